@@ -1,0 +1,67 @@
+// The source list: newest first, one heap record per source.
+
+#include "gradient.h"
+
+#include <climits>
+#include <cstdint>
+#include <new>
+
+namespace {
+
+// An ambient source's x is 100 - intensity, so that 1 - x / 100 is its weight.
+// Intensities outside 0..100 store 100: weight 0. Computed in 64 bits so that
+// extreme intensities cannot overflow.
+int ambient_x_from_intensity(int intensity)
+{
+   const std::int64_t x = 100 - static_cast<std::int64_t>(intensity);
+   return (x < 0 || x > 100) ? 100 : static_cast<int>(x);
+}
+
+// |INT_MIN| has no int; the largest reach an int can hold stands in for it.
+int absolute_radius(int radius)
+{
+   const std::int64_t magnitude = radius < 0 ? -static_cast<std::int64_t>(radius) : radius;
+   return magnitude > INT_MAX ? INT_MAX : static_cast<int>(magnitude);
+}
+
+} // namespace
+
+int init_gradient_list(GRADIENT_LIST *list)
+{
+   list->count = 0;
+   list->first = nullptr;
+   return 0;
+}
+
+int add_gradient_source(GRADIENT_LIST *list, int kind, int x, int y, int r, int g, int b,
+                        int radius)
+{
+   auto *source = new (std::nothrow) GRADIENT_SOURCE;
+   if (!source)
+      return -1;
+
+   const bool ambient = kind == GS_AMBIENT;
+   source->kind = kind;
+   source->x = ambient ? ambient_x_from_intensity(x) : x;
+   source->y = y;
+   source->r = r;
+   source->g = g;
+   source->b = b;
+   source->radius = ambient ? 100 : absolute_radius(radius);
+
+   source->next = list->first;
+   list->first = source;
+   list->count++;
+   return 0;
+}
+
+int free_gradient_list(GRADIENT_LIST *list)
+{
+   GRADIENT_SOURCE *source = list->first;
+   while (source) {
+      GRADIENT_SOURCE *next = source->next;
+      delete source;
+      source = next;
+   }
+   return init_gradient_list(list);
+}
