@@ -1,0 +1,170 @@
+// The source list: what a record stores, the newest-first order, emptying and
+// refilling, and a failed allocation.
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstddef>
+#include <new>
+#include <vector>
+
+#include "gradient.h"
+#include "memory_bitmaps.h"
+
+// Lets a test make the next nothrow allocations fail. The list allocates its
+// records with new (std::nothrow); everything else passes straight through.
+static int failing_allocations = 0;
+
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept
+{
+   if (failing_allocations > 0) {
+      failing_allocations--;
+      return nullptr;
+   }
+   try {
+      return ::operator new(size);
+   } catch (...) {
+      return nullptr;
+   }
+}
+
+namespace {
+
+struct Stored {
+   int kind, x, y, r, g, b, radius;
+};
+
+Stored stored(const GRADIENT_SOURCE *s)
+{
+   return {s->kind, s->x, s->y, s->r, s->g, s->b, s->radius};
+}
+
+bool operator==(const Stored &a, const Stored &b)
+{
+   return a.kind == b.kind && a.x == b.x && a.y == b.y && a.r == b.r && a.g == b.g &&
+          a.b == b.b && a.radius == b.radius;
+}
+
+std::ostream &operator<<(std::ostream &os, const Stored &s)
+{
+   return os << "{kind " << s.kind << ", x " << s.x << ", y " << s.y << ", rgb " << s.r << " "
+             << s.g << " " << s.b << ", radius " << s.radius << "}";
+}
+
+// The records of a list, first to last, checking the links against count.
+std::vector<const GRADIENT_SOURCE *> records(const GRADIENT_LIST &list)
+{
+   std::vector<const GRADIENT_SOURCE *> out;
+   for (const GRADIENT_SOURCE *s = list.first; s; s = s->next)
+      out.push_back(s);
+   EXPECT_EQ(static_cast<int>(out.size()), list.count);
+   return out;
+}
+
+TEST(GradientList, InitMakesAnEmptyList)
+{
+   GRADIENT_LIST list;
+   list.count = 42;
+   list.first = reinterpret_cast<GRADIENT_SOURCE *>(&list);
+   EXPECT_EQ(init_gradient_list(&list), 0);
+   EXPECT_EQ(list.count, 0);
+   EXPECT_EQ(list.first, nullptr);
+}
+
+TEST(GradientList, NewestSourceComesFirst)
+{
+   ScopedList list;
+   ASSERT_EQ(add_gradient_source(&list, GS_POINT, 1, 1, 10, 0, 0, 5), 0);
+   ASSERT_EQ(add_gradient_source(&list, GS_HLINE, 2, 2, 20, 0, 0, 5), 0);
+   ASSERT_EQ(add_gradient_source(&list, GS_VLINE, 3, 3, 30, 0, 0, 5), 0);
+
+   const auto recs = records(list.list);
+   ASSERT_EQ(recs.size(), 3u);
+   EXPECT_EQ(recs[0]->r, 30);
+   EXPECT_EQ(recs[1]->r, 20);
+   EXPECT_EQ(recs[2]->r, 10);
+   EXPECT_EQ(recs[2]->next, nullptr);
+}
+
+struct StorageCase {
+   const char *what;
+   Stored given;
+   Stored expected;
+};
+
+void PrintTo(const StorageCase &c, std::ostream *os) { *os << c.what; }
+
+class GradientSourceStorage : public ::testing::TestWithParam<StorageCase> {};
+
+TEST_P(GradientSourceStorage, StoresTheRecordAsDefined)
+{
+   const StorageCase &c = GetParam();
+   ScopedList list;
+   const Stored &g = c.given;
+   ASSERT_EQ(add_gradient_source(&list, g.kind, g.x, g.y, g.r, g.g, g.b, g.radius), 0);
+   ASSERT_EQ(list.list.count, 1);
+   EXPECT_EQ(stored(list.list.first), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+   Rules, GradientSourceStorage,
+   ::testing::Values(
+      // Ambient: x becomes 100 - intensity, radius is always 100, y is kept.
+      StorageCase{"ambient40", {GS_AMBIENT, 40, 0, 255, 255, 255, 0}, {GS_AMBIENT, 60, 0, 255, 255, 255, 100}},
+      StorageCase{"ambient0", {GS_AMBIENT, 0, 7, 1, 2, 3, -7}, {GS_AMBIENT, 100, 7, 1, 2, 3, 100}},
+      StorageCase{"ambient100", {GS_AMBIENT, 100, -3, 1, 2, 3, 500}, {GS_AMBIENT, 0, -3, 1, 2, 3, 100}},
+      StorageCase{"ambient101", {GS_AMBIENT, 101, 0, 1, 2, 3, 0}, {GS_AMBIENT, 100, 0, 1, 2, 3, 100}},
+      StorageCase{"ambientMinus5", {GS_AMBIENT, -5, 0, 1, 2, 3, 0}, {GS_AMBIENT, 100, 0, 1, 2, 3, 100}},
+      // 100 - intensity would overflow an int at both ends.
+      StorageCase{"ambientIntMin", {GS_AMBIENT, INT_MIN, 0, 1, 2, 3, 0}, {GS_AMBIENT, 100, 0, 1, 2, 3, 100}},
+      StorageCase{"ambientIntMax", {GS_AMBIENT, INT_MAX, 0, 1, 2, 3, 0}, {GS_AMBIENT, 100, 0, 1, 2, 3, 100}},
+      // Other kinds: radius made absolute; every other value stored unchanged,
+      // also the coordinate a line ignores and colours outside 0..255.
+      StorageCase{"pointNegativeRadius", {GS_POINT, -100, 499, 0, 255, 0, -200}, {GS_POINT, -100, 499, 0, 255, 0, 200}},
+      StorageCase{"pointZeroRadius", {GS_POINT, 3, 4, 5, 6, 7, 0}, {GS_POINT, 3, 4, 5, 6, 7, 0}},
+      StorageCase{"hlineKeepsX", {GS_HLINE, 1234, 240, 0, 255, 255, 200}, {GS_HLINE, 1234, 240, 0, 255, 255, 200}},
+      StorageCase{"vlineKeepsY", {GS_VLINE, 640, -99, 0, 0, 255, -200}, {GS_VLINE, 640, -99, 0, 0, 255, 200}},
+      StorageCase{"unknownKind", {9, 1, 2, 3, 4, 5, -6}, {9, 1, 2, 3, 4, 5, 6}},
+      StorageCase{"coloursUnclamped", {GS_POINT, 0, 0, -1, 256, 100000, 10}, {GS_POINT, 0, 0, -1, 256, 100000, 10}},
+      // |INT_MIN| does not fit an int: the widest reach stands in for it.
+      StorageCase{"radiusIntMin", {GS_VLINE, 0, 0, 1, 1, 1, INT_MIN}, {GS_VLINE, 0, 0, 1, 1, 1, INT_MAX}},
+      StorageCase{"radiusIntMax", {GS_POINT, INT_MIN, INT_MAX, 1, 1, 1, -INT_MAX}, {GS_POINT, INT_MIN, INT_MAX, 1, 1, 1, INT_MAX}}),
+   [](const ::testing::TestParamInfo<StorageCase> &info) { return info.param.what; });
+
+TEST(GradientList, FreeEmptiesAndTheListCanBeFilledAgain)
+{
+   GRADIENT_LIST list;
+   init_gradient_list(&list);
+   EXPECT_EQ(free_gradient_list(&list), 0); // on an empty list: only the reset
+   EXPECT_EQ(list.count, 0);
+   EXPECT_EQ(list.first, nullptr);
+
+   for (int round = 0; round < 3; round++) {
+      for (int i = 0; i < 4; i++)
+         ASSERT_EQ(add_gradient_source(&list, GS_POINT, i, i, i, i, i, i), 0);
+      EXPECT_EQ(records(list).size(), 4u);
+      EXPECT_EQ(free_gradient_list(&list), 0);
+      EXPECT_EQ(list.count, 0);
+      EXPECT_EQ(list.first, nullptr);
+   }
+}
+
+TEST(GradientList, FailedAllocationLeavesTheListAsItWas)
+{
+   ScopedList list;
+   ASSERT_EQ(add_gradient_source(&list, GS_POINT, 1, 2, 3, 4, 5, 6), 0);
+   GRADIENT_SOURCE *const first = list.list.first;
+
+   failing_allocations = 1;
+   EXPECT_EQ(add_gradient_source(&list, GS_HLINE, 9, 9, 9, 9, 9, 9), -1);
+   failing_allocations = 0;
+   EXPECT_EQ(list.list.count, 1);
+   EXPECT_EQ(list.list.first, first);
+   EXPECT_EQ(first->next, nullptr);
+
+   // The next allocation works again and links normally.
+   EXPECT_EQ(add_gradient_source(&list, GS_VLINE, 7, 7, 7, 7, 7, 7), 0);
+   EXPECT_EQ(records(list.list).size(), 2u);
+}
+
+} // namespace

@@ -1,0 +1,89 @@
+// Helpers for tests that run the real velmora program in a real X server: start
+// it (optionally under the Allegro spy), find its window, press keys with
+// xdotool, capture the window's pixels, and wait for the program to end.
+#ifndef VELMORA_TESTS_VELMORA_PROCESS_H
+#define VELMORA_TESTS_VELMORA_PROCESS_H
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+using Millis = std::chrono::milliseconds;
+
+// A scratch folder for one test, removed at the end.
+struct TempDir {
+   std::string path;
+   TempDir();
+   ~TempDir();
+   std::string file(const std::string &name) const { return path + "/" + name; }
+};
+
+std::string read_file(const std::string &path);
+std::vector<std::string> read_lines(const std::string &path);
+
+// One run of the velmora binary. Killed at the end of the test if still running.
+struct VelmoraProcess {
+   // Extra environment: VELMORA_SPY_* settings switch the spy on (see
+   // allegro_spy.c); the stand-in xmessage is always first on PATH and records
+   // into the file xmessage_log().
+   using Environment = std::map<std::string, std::string>;
+   explicit VelmoraProcess(const Environment &env = {});
+   VelmoraProcess(const VelmoraProcess &) = delete;
+   VelmoraProcess &operator=(const VelmoraProcess &) = delete;
+   ~VelmoraProcess();
+
+   // The exit status once the program has ended, or nothing after the timeout.
+   std::optional<int> wait_exit(Millis timeout = 10s);
+   bool running();
+
+   std::string out() const { return read_file(dir.file("stdout")); }
+   std::string xmessages() const { return read_file(dir.file("xmessage")); }
+   std::vector<std::string> calls() const { return read_lines(dir.file("calls")); }
+   std::string gate_file() const { return dir.file("blit-gate"); }
+
+   TempDir dir;
+   int pid = -1;
+   std::optional<int> status;
+};
+
+// A frame of 0xRRGGBB pixels.
+struct Frame {
+   int w = 0, h = 0;
+   std::vector<std::uint32_t> pixels;
+   std::uint32_t at(int x, int y) const { return pixels[std::size_t(y) * w + x]; }
+};
+
+// Where two frames first differ ("" if equal), with a count of differing pixels.
+std::string frame_difference(const Frame &got, const Frame &expected);
+
+// The X server named by $DISPLAY, shared by the tests.
+Display *x_display();
+
+// The top-level window with this title, or 0 after the timeout.
+Window find_window(const std::string &title, Millis timeout = 10s);
+
+std::string window_title(Window w);
+
+// The window's current content.
+Frame capture(Window w);
+
+// Captures until the window shows the expected frame or the timeout passes;
+// returns "" or the last difference.
+std::string wait_for_frame(Window w, const Frame &expected, Millis timeout = 10s);
+
+// Real key events through the X server's XTest extension (xdotool), to the
+// focused window. Keys are X keysym names: "space", "Escape".
+void focus(Window w);
+void key_down(const std::string &keysym);
+void key_up(const std::string &keysym);
+void tap_key(const std::string &keysym, Millis hold = 150ms);
+
+void sleep_for(Millis ms);
+
+#endif // VELMORA_TESTS_VELMORA_PROCESS_H
