@@ -1,0 +1,48 @@
+# Shared by the scripts in this folder: packages, builds and a virtual X server.
+# Sourced, not run.
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+# Debian packages the demo needs to build and run.
+DEMO_PACKAGES=(g++ cmake make pkg-config liballegro4-dev x11-utils)
+# What the tests need on top: GoogleTest, the virtual X server, key events.
+TEST_PACKAGES=(libgtest-dev libgmock-dev libx11-dev xvfb xdotool)
+
+# Installs whichever of the given packages are missing (apt-get update first).
+ensure_packages() {
+   local missing=() p
+   for p in "$@"; do
+      dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+   done
+   [ ${#missing[@]} -eq 0 ] && return 0
+   echo "== installing: ${missing[*]}"
+   local sudo=()
+   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+   "${sudo[@]}" apt-get update -q </dev/null
+   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends \
+      "${missing[@]}" </dev/null
+}
+
+# Configures and builds one tree: build_tree DIR [cmake options...]
+build_tree() {
+   local dir=$1
+   shift
+   cmake -S "$ROOT" -B "$dir" "$@" >/dev/null
+   cmake --build "$dir" -j "$(nproc)"
+}
+
+# Starts a private Xvfb on a free display and exports DISPLAY; it is stopped when
+# the calling script exits.
+start_xvfb() {
+   local fifo
+   fifo=$(mktemp -u)
+   mkfifo "$fifo"
+   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+   XVFB_PID=$!
+   local number
+   read -r -t 20 number <"$fifo" || { echo "Xvfb did not start" >&2; return 1; }
+   rm -f "$fifo"
+   export DISPLAY=":$number"
+   trap 'kill "$XVFB_PID" 2>/dev/null' EXIT
+   echo "== Xvfb on $DISPLAY"
+}
