@@ -95,7 +95,7 @@ std::vector<std::string> read_lines(const std::string &path)
    return lines;
 }
 
-VelmoraProcess::VelmoraProcess(const Environment &extra_env)
+VelmoraProcess::VelmoraProcess(const Environment &extra_env, bool hold_blits)
 {
    std::vector<std::string> env = current_environment();
    set_variable(env, "PATH", std::string(STAND_IN_DIR) + ":" + variable("PATH"));
@@ -104,6 +104,8 @@ VelmoraProcess::VelmoraProcess(const Environment &extra_env)
    set_variable(env, "LD_PRELOAD", ALLEGRO_SPY_LIBRARY);
    // A sanitized build wants its runtime first; the spy only forwards calls.
    set_variable(env, "ASAN_OPTIONS", variable("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+   if (hold_blits)
+      set_variable(env, "VELMORA_SPY_BLIT_GATE", gate_file());
    for (const auto &[name, value] : extra_env)
       set_variable(env, name, value);
 

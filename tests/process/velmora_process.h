@@ -29,11 +29,12 @@ std::vector<std::string> read_lines(const std::string &path);
 
 // One run of the velmora binary. Killed at the end of the test if still running.
 struct VelmoraProcess {
-   // Extra environment: VELMORA_SPY_* settings switch the spy on (see
-   // allegro_spy.c); the stand-in xmessage is always first on PATH and records
-   // into the file xmessage_log().
+   // The program always runs under the Allegro spy (see allegro_spy.c), which
+   // records its calls into calls(); env adds VELMORA_SPY_* settings. With
+   // hold_blits, every blit to the screen waits for gate_file() to appear. The
+   // stand-in xmessage is first on PATH and records into xmessages().
    using Environment = std::map<std::string, std::string>;
-   explicit VelmoraProcess(const Environment &env = {});
+   explicit VelmoraProcess(const Environment &env = {}, bool hold_blits = false);
    VelmoraProcess(const VelmoraProcess &) = delete;
    VelmoraProcess &operator=(const VelmoraProcess &) = delete;
    ~VelmoraProcess();
