@@ -1,0 +1,47 @@
+// Row kernels for AVX-512: eight doubles at a time. Built with -mavx512f and
+// only run where the processor reports AVX-512F.
+
+#include "row_kernels_impl.h"
+
+#include <immintrin.h>
+
+namespace {
+
+struct Avx512 {
+   using V = __m512d;
+   static constexpr int LANES = 8;
+
+   static V load(const double *p) { return _mm512_loadu_pd(p); }
+   static void store(double *p, V v) { _mm512_storeu_pd(p, v); }
+   static V set1(double x) { return _mm512_set1_pd(x); }
+   static V iota() { return _mm512_set_pd(7.0, 6.0, 5.0, 4.0, 3.0, 2.0, 1.0, 0.0); }
+   static V reverse(V a)
+   {
+      return _mm512_permutexvar_pd(_mm512_set_epi64(0, 1, 2, 3, 4, 5, 6, 7), a);
+   }
+   static V add(V a, V b) { return _mm512_add_pd(a, b); }
+   static V sub(V a, V b) { return _mm512_sub_pd(a, b); }
+   static V mul(V a, V b) { return _mm512_mul_pd(a, b); }
+   static V div(V a, V b) { return _mm512_div_pd(a, b); }
+   static V sqrt(V a) { return _mm512_sqrt_pd(a); }
+   static V abs(V a) { return _mm512_abs_pd(a); }
+   static V round_to_float(V a) { return _mm512_cvtps_pd(_mm512_cvtpd_ps(a)); }
+   static V zero_where_greater(V d, V r, V w)
+   {
+      return _mm512_maskz_mov_pd(static_cast<__mmask8>(~_mm512_cmp_pd_mask(d, r, _CMP_GT_OQ)), w);
+   }
+   static V trunc(V a) { return _mm512_roundscale_pd(a, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
+
+   static V clamp_channel(V v)
+   {
+      return _mm512_min_pd(_mm512_max_pd(v, _mm512_setzero_pd()), _mm512_set1_pd(255.0));
+   }
+   static void store_low_bits(std::uint32_t *out, V v)
+   {
+      _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), _mm512_cvtepi64_epi32(_mm512_castpd_si512(v)));
+   }
+};
+
+} // namespace
+
+const ROW_KERNELS row_kernels_avx512 = row_kernels_impl::Kernels<Avx512>::table("avx512");

@@ -1,0 +1,167 @@
+// The row kernels, written once over a small set of vector operations (ISA)
+// and instantiated per instruction set by row_kernels_<isa>.cpp. Each vector
+// lane does exactly what the scalar tail does for one pixel.
+//
+// Everything here has internal linkage: each including file is compiled for
+// its own instruction set, and the linker must never swap one file's copy of a
+// helper for another's.
+#ifndef VELMORA_ROW_KERNELS_IMPL_H
+#define VELMORA_ROW_KERNELS_IMPL_H
+
+#include "row_kernels.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace row_kernels_impl {
+namespace {
+
+inline double scalar_point_weight(double dx, double dy2, double radius)
+{
+   const double fdx = static_cast<double>(static_cast<float>(dx));
+   const double d = std::sqrt(fdx * fdx + dy2);
+   return d > radius ? 0.0 : 1.0 - d / radius;
+}
+
+inline double scalar_line_weight(double dx, double radius)
+{
+   const double d = std::fabs(dx);
+   return d > radius ? 0.0 : 1.0 - d / radius;
+}
+
+inline std::uint32_t scalar_channel(double v)
+{
+   return static_cast<std::uint32_t>(v > 255.0 ? 255.0 : (v < 0.0 ? 0.0 : v));
+}
+
+template <class ISA> struct Kernels {
+   using V = typename ISA::V;
+   static constexpr int L = ISA::LANES;
+
+   // The weights of pixels i .. i + L - 1, read forwards or backwards.
+   template <bool BACKWARDS> static V weights_at(const double *weight, int i)
+   {
+      if constexpr (BACKWARDS)
+         return ISA::reverse(ISA::load(weight - i - (L - 1)));
+      else
+         return ISA::load(weight + i);
+   }
+
+   // sum[i] = trunc(w_i * c + (SET ? base : sum[i])).
+   template <bool BACKWARDS, bool SET>
+   static void weighted(double *sum, const double *weight, double c, double base, int n)
+   {
+      const int step = BACKWARDS ? -1 : 1;
+      const V vc = ISA::set1(c), vbase = ISA::set1(base);
+      int i = 0;
+      for (; i + L <= n; i += L) {
+         V q = ISA::mul(weights_at<BACKWARDS>(weight, i), vc);
+         q = ISA::add(q, SET ? vbase : ISA::load(sum + i));
+         ISA::store(sum + i, ISA::trunc(q));
+      }
+      for (; i < n; i++)
+         sum[i] = std::trunc(weight[i * step] * c + (SET ? base : sum[i]));
+   }
+
+   static void add_weighted(double *sum, const double *weight, int step, double c, int n)
+   {
+      if (step < 0)
+         weighted<true, false>(sum, weight, c, 0.0, n);
+      else
+         weighted<false, false>(sum, weight, c, 0.0, n);
+   }
+
+   static void set_weighted(double *sum, const double *weight, int step, double c, double base,
+                            int n)
+   {
+      if (step < 0)
+         weighted<true, true>(sum, weight, c, base, n);
+      else
+         weighted<false, true>(sum, weight, c, base, n);
+   }
+
+   static void fill(double *sum, double value, int n)
+   {
+      const V v = ISA::set1(value);
+      int i = 0;
+      for (; i + L <= n; i += L)
+         ISA::store(sum + i, v);
+      for (; i < n; i++)
+         sum[i] = value;
+   }
+
+   static void add_product(double *sum, double product, int n)
+   {
+      const V vp = ISA::set1(product);
+      int i = 0;
+      for (; i + L <= n; i += L)
+         ISA::store(sum + i, ISA::trunc(ISA::add(vp, ISA::load(sum + i))));
+      for (; i < n; i++)
+         sum[i] = std::trunc(product + sum[i]);
+   }
+
+   static void point_weights(double *weight, double first_dx, double dy2, double radius, int n)
+   {
+      const V vr = ISA::set1(radius), vdy2 = ISA::set1(dy2), one = ISA::set1(1.0);
+      const V step = ISA::set1(double(L));
+      V dx = ISA::add(ISA::set1(first_dx), ISA::iota());
+      int i = 0;
+      for (; i + L <= n; i += L, dx = ISA::add(dx, step)) {
+         const V fdx = ISA::round_to_float(dx);
+         const V d = ISA::sqrt(ISA::add(ISA::mul(fdx, fdx), vdy2));
+         const V w = ISA::sub(one, ISA::div(d, vr));
+         ISA::store(weight + i, ISA::zero_where_greater(d, vr, w));
+      }
+      for (; i < n; i++)
+         weight[i] = scalar_point_weight(first_dx + i, dy2, radius);
+   }
+
+   static void line_weights(double *weight, double first_dx, double radius, int n)
+   {
+      const V vr = ISA::set1(radius), one = ISA::set1(1.0);
+      const V step = ISA::set1(double(L));
+      V dx = ISA::add(ISA::set1(first_dx), ISA::iota());
+      int i = 0;
+      for (; i + L <= n; i += L, dx = ISA::add(dx, step)) {
+         const V d = ISA::abs(dx);
+         const V w = ISA::sub(one, ISA::div(d, vr));
+         ISA::store(weight + i, ISA::zero_where_greater(d, vr, w));
+      }
+      for (; i < n; i++)
+         weight[i] = scalar_line_weight(first_dx + i, radius);
+   }
+
+   static void pack(std::uint32_t *out, const double *red, const double *green, const double *blue,
+                    int n, int red_shift, int green_shift, int blue_shift)
+   {
+      int i = 0;
+      if (red_shift <= 16 && green_shift <= 16 && blue_shift <= 16) {
+         // The clamped channels are whole numbers below 256 in separate bits, so
+         // the packed pixel is their exact sum scaled by powers of two. Added to
+         // 2^52, a whole number below 2^32 lands in the low bits of the double,
+         // where it is taken without a conversion.
+         const V rs = ISA::set1(double(1 << red_shift)), gs = ISA::set1(double(1 << green_shift));
+         const V bs = ISA::set1(double(1 << blue_shift)), two52 = ISA::set1(4503599627370496.0);
+         for (; i + L <= n; i += L) {
+            V p = ISA::add(ISA::mul(ISA::clamp_channel(ISA::load(red + i)), rs), two52);
+            p = ISA::add(p, ISA::mul(ISA::clamp_channel(ISA::load(green + i)), gs));
+            p = ISA::add(p, ISA::mul(ISA::clamp_channel(ISA::load(blue + i)), bs));
+            ISA::store_low_bits(out + i, p);
+         }
+      }
+      for (; i < n; i++)
+         out[i] = scalar_channel(red[i]) << red_shift | scalar_channel(green[i]) << green_shift |
+                  scalar_channel(blue[i]) << blue_shift;
+   }
+
+   static constexpr ROW_KERNELS table(const char *name)
+   {
+      return {name,          add_weighted, set_weighted, add_product, point_weights,
+              line_weights,  fill,         pack};
+   }
+};
+
+} // namespace
+} // namespace row_kernels_impl
+
+#endif // VELMORA_ROW_KERNELS_IMPL_H
