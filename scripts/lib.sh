@@ -5,8 +5,8 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # Debian packages the demo needs to build and run.
 DEMO_PACKAGES=(g++ cmake make pkg-config liballegro4-dev x11-utils)
-# What the tests need on top: GoogleTest, the virtual X server, key events.
-TEST_PACKAGES=(libgtest-dev libgmock-dev libx11-dev xvfb xdotool)
+# What the tests need on top: GoogleTest, Google Benchmark, the virtual X server, key events.
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xdotool)
 
 # Installs whichever of the given packages are missing (apt-get update first).
 ensure_packages() {

@@ -13,6 +13,8 @@ echo "== build"
 build_tree build
 start_xvfb
 (cd build && ctest --output-on-failure -j 1)
+echo "== benchmark runs (one short pass; bash scripts/bench.sh measures)"
+build/bench/gradient_bench --benchmark_filter='Example_(Engine|Baseline)' --benchmark_min_time=0.01 >/dev/null
 
 echo "== engine built with -O3 -march=native"
 build_tree build-native -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="-O3 -march=native"
