@@ -2,6 +2,9 @@
 // instruction set (SSE2, the x86-64 baseline; AVX2; AVX-512), chosen at run
 // time. Every version performs the same IEEE double operations, one rounding
 // each, in the same order as the scalar definition, so all give the same bits.
+//
+// Sums are ints, as in the definition; the callers make sure that no sum can
+// leave int range, so every conversion to int is an exact truncation.
 #ifndef VELMORA_ROW_KERNELS_H
 #define VELMORA_ROW_KERNELS_H
 
@@ -10,16 +13,19 @@
 struct ROW_KERNELS {
    const char *name;
 
-   // sum[i] = trunc(w_i * c + sum[i]) with w_i = weight[i * step], step 1 or -1
-   // (tables stored for |dx| are read backwards left of the source). Sums must
-   // stay within int range.
-   void (*add_weighted)(double *sum, const double *weight, int step, double c, int n);
+   // sum[i] = (int)(w_i * c + sum[i]) with w_i = weight[i * step], step 1 or -1
+   // (tables stored by |dx| are read backwards left of their source).
+   void (*add_weighted)(std::int32_t *sum, const double *weight, int step, double c, int n);
 
-   // sum[i] = trunc(w_i * c + base): the first source on sums that are all base.
-   void (*set_weighted)(double *sum, const double *weight, int step, double c, double base, int n);
+   // sum[i] = (int)(w_i * c + base): the first source on sums that are all base.
+   void (*set_weighted)(std::int32_t *sum, const double *weight, int step, double c,
+                        std::int32_t base, int n);
 
-   // sum[i] = trunc(product + sum[i]), for a weight that is the same for the whole row.
-   void (*add_product)(double *sum, double product, int n);
+   // sum[i] = (int)(product + sum[i]), for a weight that is the same for the whole row.
+   void (*add_product)(std::int32_t *sum, double product, int n);
+
+   // sum[i] = value.
+   void (*fill)(std::int32_t *sum, std::int32_t value, int n);
 
    // Point weights: for dx = first_dx + i, held as a float, d = sqrt(dx*dx + dy2)
    // and weight[i] = d > radius ? 0 : 1 - d / radius. radius > 0.
@@ -28,13 +34,10 @@ struct ROW_KERNELS {
    // Line weights: for d = |first_dx + i|, weight[i] = d > radius ? 0 : 1 - d / radius. radius > 0.
    void (*line_weights)(double *weight, double first_dx, double radius, int n);
 
-   // sum[i] = value.
-   void (*fill)(double *sum, double value, int n);
-
-   // out[i] = clamped red << red_shift | green << green_shift | blue << blue_shift,
-   // each channel clamped to 0..255.
-   void (*pack)(std::uint32_t *out, const double *red, const double *green, const double *blue,
-                int n, int red_shift, int green_shift, int blue_shift);
+   // out[i] = red << red_shift | green << green_shift | blue << blue_shift, each
+   // channel clamped to 0..255.
+   void (*pack)(std::uint32_t *out, const std::int32_t *red, const std::int32_t *green,
+                const std::int32_t *blue, int n, int red_shift, int green_shift, int blue_shift);
 };
 
 enum { KERNELS_SSE2, KERNELS_AVX2, KERNELS_AVX512, KERNEL_LEVELS };

@@ -9,10 +9,18 @@ namespace {
 
 struct Avx2 {
    using V = __m256d;
-   static constexpr int LANES = 4;
+   static constexpr int LANES = 4, PACK_LANES = 8;
 
    static V load(const double *p) { return _mm256_loadu_pd(p); }
    static void store(double *p, V v) { _mm256_storeu_pd(p, v); }
+   static V load_sums(const std::int32_t *p)
+   {
+      return _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
+   }
+   static void store_sums(std::int32_t *p, V v)
+   {
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(p), _mm256_cvttpd_epi32(v));
+   }
    static V set1(double x) { return _mm256_set1_pd(x); }
    static V iota() { return _mm256_set_pd(3.0, 2.0, 1.0, 0.0); }
    static V reverse(V a) { return _mm256_permute4x64_pd(a, 0x1b); }
@@ -27,17 +35,19 @@ struct Avx2 {
    {
       return _mm256_andnot_pd(_mm256_cmp_pd(d, r, _CMP_GT_OQ), w);
    }
-   static V trunc(V a) { return _mm256_round_pd(a, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
 
-   static V clamp_channel(V v)
+   static __m256i channel(const std::int32_t *p, int shift)
    {
-      return _mm256_min_pd(_mm256_max_pd(v, _mm256_setzero_pd()), _mm256_set1_pd(255.0));
+      __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+      v = _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), _mm256_set1_epi32(255));
+      return _mm256_sll_epi32(v, _mm_cvtsi32_si128(shift));
    }
-   static void store_low_bits(std::uint32_t *out, V v)
+   static void pack(std::uint32_t *out, const std::int32_t *r, const std::int32_t *g,
+                    const std::int32_t *b, int rs, int gs, int bs)
    {
-      const __m256i low = _mm256_permutevar8x32_epi32(_mm256_castpd_si256(v),
-                                                      _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6));
-      _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm256_castsi256_si128(low));
+      const __m256i c =
+         _mm256_or_si256(_mm256_or_si256(channel(r, rs), channel(g, gs)), channel(b, bs));
+      _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), c);
    }
 };
 

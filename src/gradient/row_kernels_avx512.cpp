@@ -9,10 +9,18 @@ namespace {
 
 struct Avx512 {
    using V = __m512d;
-   static constexpr int LANES = 8;
+   static constexpr int LANES = 8, PACK_LANES = 16;
 
    static V load(const double *p) { return _mm512_loadu_pd(p); }
    static void store(double *p, V v) { _mm512_storeu_pd(p, v); }
+   static V load_sums(const std::int32_t *p)
+   {
+      return _mm512_cvtepi32_pd(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)));
+   }
+   static void store_sums(std::int32_t *p, V v)
+   {
+      _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), _mm512_cvttpd_epi32(v));
+   }
    static V set1(double x) { return _mm512_set1_pd(x); }
    static V iota() { return _mm512_set_pd(7.0, 6.0, 5.0, 4.0, 3.0, 2.0, 1.0, 0.0); }
    static V reverse(V a)
@@ -30,15 +38,19 @@ struct Avx512 {
    {
       return _mm512_maskz_mov_pd(static_cast<__mmask8>(~_mm512_cmp_pd_mask(d, r, _CMP_GT_OQ)), w);
    }
-   static V trunc(V a) { return _mm512_roundscale_pd(a, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
 
-   static V clamp_channel(V v)
+   static __m512i channel(const std::int32_t *p, int shift)
    {
-      return _mm512_min_pd(_mm512_max_pd(v, _mm512_setzero_pd()), _mm512_set1_pd(255.0));
+      __m512i v = _mm512_loadu_si512(p);
+      v = _mm512_min_epi32(_mm512_max_epi32(v, _mm512_setzero_si512()), _mm512_set1_epi32(255));
+      return _mm512_sll_epi32(v, _mm_cvtsi32_si128(shift));
    }
-   static void store_low_bits(std::uint32_t *out, V v)
+   static void pack(std::uint32_t *out, const std::int32_t *r, const std::int32_t *g,
+                    const std::int32_t *b, int rs, int gs, int bs)
    {
-      _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), _mm512_cvtepi64_epi32(_mm512_castpd_si512(v)));
+      const __m512i c =
+         _mm512_or_si512(_mm512_or_si512(channel(r, rs), channel(g, gs)), channel(b, bs));
+      _mm512_storeu_si512(out, c);
    }
 };
 

@@ -29,9 +29,9 @@ inline double scalar_line_weight(double dx, double radius)
    return d > radius ? 0.0 : 1.0 - d / radius;
 }
 
-inline std::uint32_t scalar_channel(double v)
+inline std::uint32_t scalar_channel(std::int32_t v)
 {
-   return static_cast<std::uint32_t>(v > 255.0 ? 255.0 : (v < 0.0 ? 0.0 : v));
+   return static_cast<std::uint32_t>(v > 255 ? 255 : (v < 0 ? 0 : v));
 }
 
 template <class ISA> struct Kernels {
@@ -47,32 +47,32 @@ template <class ISA> struct Kernels {
          return ISA::load(weight + i);
    }
 
-   // sum[i] = trunc(w_i * c + (SET ? base : sum[i])).
+   // sum[i] = (int)(w_i * c + (SET ? base : sum[i])).
    template <bool BACKWARDS, bool SET>
-   static void weighted(double *sum, const double *weight, double c, double base, int n)
+   static void weighted(std::int32_t *sum, const double *weight, double c, std::int32_t base, int n)
    {
       const int step = BACKWARDS ? -1 : 1;
-      const V vc = ISA::set1(c), vbase = ISA::set1(base);
+      const V vc = ISA::set1(c), vbase = ISA::set1(double(base));
       int i = 0;
       for (; i + L <= n; i += L) {
          V q = ISA::mul(weights_at<BACKWARDS>(weight, i), vc);
-         q = ISA::add(q, SET ? vbase : ISA::load(sum + i));
-         ISA::store(sum + i, ISA::trunc(q));
+         q = ISA::add(q, SET ? vbase : ISA::load_sums(sum + i));
+         ISA::store_sums(sum + i, q);
       }
       for (; i < n; i++)
-         sum[i] = std::trunc(weight[i * step] * c + (SET ? base : sum[i]));
+         sum[i] = static_cast<std::int32_t>(weight[i * step] * c + double(SET ? base : sum[i]));
    }
 
-   static void add_weighted(double *sum, const double *weight, int step, double c, int n)
+   static void add_weighted(std::int32_t *sum, const double *weight, int step, double c, int n)
    {
       if (step < 0)
-         weighted<true, false>(sum, weight, c, 0.0, n);
+         weighted<true, false>(sum, weight, c, 0, n);
       else
-         weighted<false, false>(sum, weight, c, 0.0, n);
+         weighted<false, false>(sum, weight, c, 0, n);
    }
 
-   static void set_weighted(double *sum, const double *weight, int step, double c, double base,
-                            int n)
+   static void set_weighted(std::int32_t *sum, const double *weight, int step, double c,
+                            std::int32_t base, int n)
    {
       if (step < 0)
          weighted<true, true>(sum, weight, c, base, n);
@@ -80,24 +80,20 @@ template <class ISA> struct Kernels {
          weighted<false, true>(sum, weight, c, base, n);
    }
 
-   static void fill(double *sum, double value, int n)
-   {
-      const V v = ISA::set1(value);
-      int i = 0;
-      for (; i + L <= n; i += L)
-         ISA::store(sum + i, v);
-      for (; i < n; i++)
-         sum[i] = value;
-   }
-
-   static void add_product(double *sum, double product, int n)
+   static void add_product(std::int32_t *sum, double product, int n)
    {
       const V vp = ISA::set1(product);
       int i = 0;
       for (; i + L <= n; i += L)
-         ISA::store(sum + i, ISA::trunc(ISA::add(vp, ISA::load(sum + i))));
+         ISA::store_sums(sum + i, ISA::add(vp, ISA::load_sums(sum + i)));
       for (; i < n; i++)
-         sum[i] = std::trunc(product + sum[i]);
+         sum[i] = static_cast<std::int32_t>(product + double(sum[i]));
+   }
+
+   static void fill(std::int32_t *sum, std::int32_t value, int n)
+   {
+      for (int i = 0; i < n; i++)
+         sum[i] = value;
    }
 
    static void point_weights(double *weight, double first_dx, double dy2, double radius, int n)
@@ -131,24 +127,13 @@ template <class ISA> struct Kernels {
          weight[i] = scalar_line_weight(first_dx + i, radius);
    }
 
-   static void pack(std::uint32_t *out, const double *red, const double *green, const double *blue,
-                    int n, int red_shift, int green_shift, int blue_shift)
+   static void pack(std::uint32_t *out, const std::int32_t *red, const std::int32_t *green,
+                    const std::int32_t *blue, int n, int red_shift, int green_shift, int blue_shift)
    {
+      constexpr int P = ISA::PACK_LANES;
       int i = 0;
-      if (red_shift <= 16 && green_shift <= 16 && blue_shift <= 16) {
-         // The clamped channels are whole numbers below 256 in separate bits, so
-         // the packed pixel is their exact sum scaled by powers of two. Added to
-         // 2^52, a whole number below 2^32 lands in the low bits of the double,
-         // where it is taken without a conversion.
-         const V rs = ISA::set1(double(1 << red_shift)), gs = ISA::set1(double(1 << green_shift));
-         const V bs = ISA::set1(double(1 << blue_shift)), two52 = ISA::set1(4503599627370496.0);
-         for (; i + L <= n; i += L) {
-            V p = ISA::add(ISA::mul(ISA::clamp_channel(ISA::load(red + i)), rs), two52);
-            p = ISA::add(p, ISA::mul(ISA::clamp_channel(ISA::load(green + i)), gs));
-            p = ISA::add(p, ISA::mul(ISA::clamp_channel(ISA::load(blue + i)), bs));
-            ISA::store_low_bits(out + i, p);
-         }
-      }
+      for (; i + P <= n; i += P)
+         ISA::pack(out + i, red + i, green + i, blue + i, red_shift, green_shift, blue_shift);
       for (; i < n; i++)
          out[i] = scalar_channel(red[i]) << red_shift | scalar_channel(green[i]) << green_shift |
                   scalar_channel(blue[i]) << blue_shift;
@@ -156,8 +141,8 @@ template <class ISA> struct Kernels {
 
    static constexpr ROW_KERNELS table(const char *name)
    {
-      return {name,          add_weighted, set_weighted, add_product, point_weights,
-              line_weights,  fill,         pack};
+      return {name,          add_weighted, set_weighted, add_product, fill,
+              point_weights, line_weights, pack};
    }
 };
 

@@ -8,10 +8,18 @@ namespace {
 
 struct Sse2 {
    using V = __m128d;
-   static constexpr int LANES = 2;
+   static constexpr int LANES = 2, PACK_LANES = 4;
 
    static V load(const double *p) { return _mm_loadu_pd(p); }
    static void store(double *p, V v) { _mm_storeu_pd(p, v); }
+   static V load_sums(const std::int32_t *p)
+   {
+      return _mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)));
+   }
+   static void store_sums(std::int32_t *p, V v)
+   {
+      _mm_storel_epi64(reinterpret_cast<__m128i *>(p), _mm_cvttpd_epi32(v));
+   }
    static V set1(double x) { return _mm_set1_pd(x); }
    static V iota() { return _mm_set_pd(1.0, 0.0); }
    static V reverse(V a) { return _mm_shuffle_pd(a, a, 1); }
@@ -23,15 +31,22 @@ struct Sse2 {
    static V abs(V a) { return _mm_andnot_pd(_mm_set1_pd(-0.0), a); }
    static V round_to_float(V a) { return _mm_cvtps_pd(_mm_cvtpd_ps(a)); }
    static V zero_where_greater(V d, V r, V w) { return _mm_andnot_pd(_mm_cmpgt_pd(d, r), w); }
-   // SSE2 has no rounding instruction; the sums are always within int range,
-   // where a round trip through int32 truncates exactly.
-   static V trunc(V a) { return _mm_cvtepi32_pd(_mm_cvttpd_epi32(a)); }
 
-   static V clamp_channel(V v) { return _mm_min_pd(_mm_max_pd(v, _mm_setzero_pd()), _mm_set1_pd(255.0)); }
-   static void store_low_bits(std::uint32_t *out, V v)
+   // SSE2 has no 32-bit min and max: 0..255 by comparisons.
+   static __m128i channel(const std::int32_t *p, int shift)
    {
-      const __m128i low = _mm_shuffle_epi32(_mm_castpd_si128(v), _MM_SHUFFLE(2, 0, 2, 0));
-      _mm_storel_epi64(reinterpret_cast<__m128i *>(out), low);
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+      const __m128i top = _mm_set1_epi32(255);
+      v = _mm_and_si128(v, _mm_cmpgt_epi32(v, _mm_setzero_si128()));
+      const __m128i over = _mm_cmpgt_epi32(v, top);
+      v = _mm_or_si128(_mm_andnot_si128(over, v), _mm_and_si128(over, top));
+      return _mm_sll_epi32(v, _mm_cvtsi32_si128(shift));
+   }
+   static void pack(std::uint32_t *out, const std::int32_t *r, const std::int32_t *g,
+                    const std::int32_t *b, int rs, int gs, int bs)
+   {
+      const __m128i c = _mm_or_si128(_mm_or_si128(channel(r, rs), channel(g, gs)), channel(b, bs));
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(out), c);
    }
 };
 

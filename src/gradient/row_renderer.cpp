@@ -399,8 +399,8 @@ bool prepare_row_renderer(ROW_RENDERER &rows, const GRADIENT_LIST &list, int x0,
    plan_column_tables(rows, &budget);
 
    const std::size_t n = x1 - x0;
-   for (std::vector<double> &sum : rows.sums)
-      sum.assign(n, 0.0);
+   for (std::vector<std::int32_t> &sum : rows.sums)
+      sum.assign(n, 0);
    rows.weights.assign(n, 0.0);
    rows.packed.assign(n, 0);
    rows.signature.assign(rows.sources.size(), 0.0);
@@ -420,7 +420,7 @@ const std::uint32_t *render_row(ROW_RENDERER &rows, int y)
    // then a row-wide source changes base alone, and the first source with a
    // span writes the channel's sums in one pass.
    const int n = rows.x1 - rows.x0;
-   double base[3] = {0, 0, 0};
+   std::int32_t base[3] = {0, 0, 0};
    bool flat[3] = {true, true, true};
    for (const PLANNED_SOURCE &p : rows.sources) {
       if (p.shape == SHAPE_EVERYWHERE || p.shape == SHAPE_ROW) {
@@ -432,8 +432,8 @@ const std::uint32_t *render_row(ROW_RENDERER &rows, int y)
                continue;
             double q = w * p.component[ch];
             if (flat[ch]) {
-               q = q + base[ch];
-               base[ch] = std::trunc(q);
+               q = q + double(base[ch]);
+               base[ch] = static_cast<std::int32_t>(q);
             } else {
                rows.kernels->add_product(rows.sums[ch].data(), q, n);
             }
@@ -449,7 +449,7 @@ const std::uint32_t *render_row(ROW_RENDERER &rows, int y)
          const double c = p.component[ch];
          if (c == 0.0)
             continue;
-         double *sum = rows.sums[ch].data();
+         std::int32_t *sum = rows.sums[ch].data();
          if (flat[ch]) {
             rows.kernels->fill(sum, base[ch], lo);
             rows.kernels->fill(sum + hi, base[ch], n - hi);

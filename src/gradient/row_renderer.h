@@ -2,9 +2,9 @@
 // the arithmetic of the per-pixel definition.
 //
 // What makes it fast, without changing a single rounding:
-// - The running sums are integers below 2^31 whenever the components' sizes
-//   add up to less than that; then they can live in doubles, and a source
-//   of weight 0 (out of reach) provably changes nothing, so it is skipped.
+// - The running sums stay below 2^31 whenever the components' sizes add up to
+//   less than that; then no sum saturates, and a source of weight 0 (out of
+//   reach) provably changes nothing, so it is skipped.
 // - A source's weight depends on less than the whole pixel: ambient sources
 //   and unknown kinds on nothing, horizontal lines on the row, vertical lines
 //   on the column, points on (|dx|, |dy|). Weights are computed once per
@@ -37,7 +37,8 @@ struct ROW_RENDERER {
    std::vector<std::vector<double>> column_weights; // one per vertical line with a table
 
    // Per row scratch.
-   std::vector<double> sums[3], weights, signature, previous_signature;
+   std::vector<std::int32_t> sums[3];
+   std::vector<double> weights, signature, previous_signature;
    std::vector<std::uint32_t> packed;
    bool packed_valid = false;
 
