@@ -17,7 +17,7 @@
 #include <allegro/internal/aintern.h> // _drawing_mode
 
 #include <algorithm>
-#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -133,7 +133,7 @@ void render_lines_directly(BITMAP *bitmap, const GRADIENT_LIST &list, const ROW_
       if (drawn == 1) // Esc is held: this row's work is one pixel
          line[0] = packed_exact_pixel(list, x0, y);
       else
-         std::memcpy(line, render_row(rows, y), drawn * sizeof *line);
+         render_row(rows, y, line, drawn);
    }
    bmp_unwrite_line(bitmap);
 }
@@ -147,6 +147,7 @@ void render_with_putpixel(BITMAP *bitmap, const GRADIENT_LIST &list, const ROW_K
       render_pixel_by_pixel(bitmap, list);
       return;
    }
+   std::vector<std::uint32_t> row(bitmap->w);
    for (int y = 0; y < bitmap->h; y++) {
       int x = 0;
       if (escape_down()) {
@@ -155,7 +156,7 @@ void render_with_putpixel(BITMAP *bitmap, const GRADIENT_LIST &list, const ROW_K
             continue;
          x = 1;
       }
-      const std::uint32_t *row = render_row(rows, y);
+      render_row(rows, y, row.data(), bitmap->w);
       for (; x < bitmap->w; x++) {
          const std::uint32_t c = row[x];
          putpixel(bitmap, x, y, makecol(c >> 16 & 255, c >> 8 & 255, c & 255));

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -405,16 +406,19 @@ bool prepare_row_renderer(ROW_RENDERER &rows, const GRADIENT_LIST &list, int x0,
    rows.packed.assign(n, 0);
    rows.signature.assign(rows.sources.size(), 0.0);
    rows.previous_signature.assign(rows.sources.size(), 0.0);
-   rows.packed_valid = false;
+   rows.last_row = nullptr;
    return true;
 }
 
-const std::uint32_t *render_row(ROW_RENDERER &rows, int y)
+void render_row(ROW_RENDERER &rows, int y, std::uint32_t *out, int count)
 {
    for (std::size_t i = 0; i < rows.sources.size(); i++)
       locate_in_row(rows, rows.sources[i], y, &rows.signature[i]);
-   if (rows.packed_valid && rows.signature == rows.previous_signature)
-      return rows.packed.data();
+   if (rows.last_row && rows.signature == rows.previous_signature) {
+      if (out != rows.last_row)
+         std::memcpy(out, rows.last_row, count * sizeof *out);
+      return;
+   }
 
    // A channel is flat while every pixel of the row holds the same sum (base):
    // then a row-wide source changes base alone, and the first source with a
@@ -465,19 +469,22 @@ const std::uint32_t *render_row(ROW_RENDERER &rows, int y)
       }
    }
 
+   // A whole row goes straight to out; part of one through the scratch row.
+   std::uint32_t *packed = count == n ? out : rows.packed.data();
    if (flat[0] && flat[1] && flat[2]) {
       std::uint32_t pixel;
       rows.kernels->pack(&pixel, &base[0], &base[1], &base[2], 1, rows.shifts[0], rows.shifts[1],
                          rows.shifts[2]);
-      std::fill(rows.packed.begin(), rows.packed.end(), pixel);
+      std::fill(packed, packed + n, pixel);
    } else {
       for (int ch = 0; ch < 3; ch++)
          if (flat[ch])
             rows.kernels->fill(rows.sums[ch].data(), base[ch], n);
-      rows.kernels->pack(rows.packed.data(), rows.sums[0].data(), rows.sums[1].data(),
-                         rows.sums[2].data(), n, rows.shifts[0], rows.shifts[1], rows.shifts[2]);
+      rows.kernels->pack(packed, rows.sums[0].data(), rows.sums[1].data(), rows.sums[2].data(), n,
+                         rows.shifts[0], rows.shifts[1], rows.shifts[2]);
    }
+   if (packed != out)
+      std::memcpy(out, packed, count * sizeof *out);
    rows.signature.swap(rows.previous_signature);
-   rows.packed_valid = true;
-   return rows.packed.data();
+   rows.last_row = packed;
 }

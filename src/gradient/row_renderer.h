@@ -40,7 +40,7 @@ struct ROW_RENDERER {
    std::vector<std::int32_t> sums[3];
    std::vector<double> weights, signature, previous_signature;
    std::vector<std::uint32_t> packed;
-   bool packed_valid = false;
+   const std::uint32_t *last_row = nullptr; // the last whole row packed, or nullptr
 
    ROW_RENDERER();
    ~ROW_RENDERER();
@@ -54,7 +54,9 @@ struct ROW_RENDERER {
 bool prepare_row_renderer(ROW_RENDERER &rows, const GRADIENT_LIST &list, int x0, int x1,
                           int height, const int shifts[3], const ROW_KERNELS *kernels);
 
-// The packed pixels of row y for columns [x0, x1); valid until the next call.
-const std::uint32_t *render_row(ROW_RENDERER &rows, int y);
+// Writes the first `count` packed pixels of row y (columns x0, x0 + 1, ...) to
+// out. A whole row is packed straight into out, which must then keep it until
+// the next call, when it may serve as the next row if that is the same.
+void render_row(ROW_RENDERER &rows, int y, std::uint32_t *out, int count);
 
 #endif // VELMORA_ROW_RENDERER_H
