@@ -13,6 +13,10 @@
 struct ROW_KERNELS {
    const char *name;
 
+   // Whether copying a weight costs less than computing it (a square root and
+   // a division): then weight tables take what their symmetry gives.
+   bool copy_weights;
+
    // sum[i] = (int)(w_i * c + sum[i]) with w_i = weight[i * step], step 1 or -1
    // (tables stored by |dx| are read backwards left of their source).
    void (*add_weighted)(std::int32_t *sum, const double *weight, int step, double c, int n);

@@ -53,4 +53,4 @@ struct Avx2 {
 
 } // namespace
 
-const ROW_KERNELS row_kernels_avx2 = row_kernels_impl::Kernels<Avx2>::table("avx2");
+const ROW_KERNELS row_kernels_avx2 = row_kernels_impl::Kernels<Avx2>::table("avx2", true);

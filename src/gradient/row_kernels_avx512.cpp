@@ -56,4 +56,6 @@ struct Avx512 {
 
 } // namespace
 
-const ROW_KERNELS row_kernels_avx512 = row_kernels_impl::Kernels<Avx512>::table("avx512");
+// Eight square roots and divisions at a time cost less than copying eight
+// weights one by one from across a table.
+const ROW_KERNELS row_kernels_avx512 = row_kernels_impl::Kernels<Avx512>::table("avx512", false);

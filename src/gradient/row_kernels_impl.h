@@ -139,10 +139,10 @@ template <class ISA> struct Kernels {
                   scalar_channel(blue[i]) << blue_shift;
    }
 
-   static constexpr ROW_KERNELS table(const char *name)
+   static constexpr ROW_KERNELS table(const char *name, bool copy_weights)
    {
-      return {name,          add_weighted, set_weighted, add_product, fill,
-              point_weights, line_weights, pack};
+      return {name, copy_weights,  add_weighted, set_weighted, add_product,
+              fill, point_weights, line_weights, pack};
    }
 };
 

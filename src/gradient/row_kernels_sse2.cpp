@@ -52,4 +52,4 @@ struct Sse2 {
 
 } // namespace
 
-const ROW_KERNELS row_kernels_sse2 = row_kernels_impl::Kernels<Sse2>::table("sse2");
+const ROW_KERNELS row_kernels_sse2 = row_kernels_impl::Kernels<Sse2>::table("sse2", true);

@@ -59,7 +59,9 @@ struct POINT_TABLE {
    std::vector<std::int64_t> half;   // per b: the largest a stored
    std::vector<std::size_t> start;   // per b: where a = min_a is in weights
    std::unique_ptr<double[]> weights;
-   std::int64_t copied = 0;          // entries that come from the (a, b) symmetry
+   std::int64_t copied = 0;          // entries that the (a, b) symmetry can give
+   bool copies = false;              // whether it does: then all rows are filled at once
+   std::vector<bool> filled;         // otherwise per b, whether its row is filled yet
 };
 
 // Part of a row that a source reaches, with the weight of its first pixel and
@@ -159,7 +161,7 @@ std::size_t table_entries(const POINT_TABLE &t)
 // Computes the table's weights, row by row from b = first_b. A weight depends
 // on a and b alike, so where row a < b exists and holds column b, entry (a, b)
 // is copied from there instead of computed again.
-void fill_point_table(POINT_TABLE &t, const ROW_KERNELS &kernels)
+void fill_point_table_with_copies(POINT_TABLE &t, const ROW_KERNELS &kernels)
 {
    auto entry = [&t](std::int64_t b, std::int64_t a) {
       return t.weights.get() + t.start[b - t.first_b] + (a - t.min_a);
@@ -183,6 +185,20 @@ void fill_point_table(POINT_TABLE &t, const ROW_KERNELS &kernels)
    }
 }
 
+// The weights of table row b. Without copies, rows are computed when first
+// needed, so that their first use finds them in the cache.
+const double *point_table_row(POINT_TABLE &t, std::int64_t b, const ROW_KERNELS &kernels)
+{
+   const std::size_t i = b - t.first_b;
+   double *row = t.weights.get() + t.start[i];
+   if (!t.copies && !t.filled[i]) {
+      kernels.point_weights(row, double(t.min_a), double(b) * double(b), double(t.radius),
+                            int(t.half[i] - t.min_a + 1));
+      t.filled[i] = true;
+   }
+   return row;
+}
+
 // Shares one table between the point sources of one radius where that saves
 // square roots and divisions, as long as all tables fit the budget.
 void plan_point_tables(ROW_RENDERER &rows, std::size_t *budget)
@@ -203,7 +219,8 @@ void plan_point_tables(ROW_RENDERER &rows, std::size_t *budget)
       for (const PLANNED_SOURCE *p : users)
          direct += direct_point_cost(*p, rows.x0, rows.x1, rows.height);
       auto t = point_table_shape(radius, users, rows);
-      const std::int64_t computed = std::int64_t(table_entries(*t)) - t->copied;
+      t->copies = rows.kernels->copy_weights;
+      const std::int64_t computed = std::int64_t(table_entries(*t)) - (t->copies ? t->copied : 0);
       if (computed < direct)
          candidates.push_back({std::move(t), users, direct - computed});
    }
@@ -215,8 +232,12 @@ void plan_point_tables(ROW_RENDERER &rows, std::size_t *budget)
       if (bytes > *budget)
          continue;
       *budget -= bytes;
-      c.table->weights.reset(new double[table_entries(*c.table)]); // every entry is filled
-      fill_point_table(*c.table, *rows.kernels);
+      POINT_TABLE &t = *c.table;
+      t.weights.reset(new double[table_entries(t)]); // every entry is filled before it is read
+      if (t.copies)
+         fill_point_table_with_copies(t, *rows.kernels);
+      else
+         t.filled.assign(t.half.size(), false);
       for (PLANNED_SOURCE *p : c.users)
          p->table = c.table.get();
       rows.point_tables.push_back(std::move(c.table));
@@ -347,7 +368,7 @@ int segments_in_row(ROW_RENDERER &rows, const PLANNED_SOURCE &p, int y, SEGMENT 
       out[0] = {lo, hi, scratch, 1};
    } else {
       const POINT_TABLE &t = *p.table;
-      const double *row = t.weights.get() + t.start[std::llabs(p.y - y) - t.first_b];
+      const double *row = point_table_row(*p.table, std::llabs(p.y - y), *rows.kernels);
       const int centre = int(std::clamp<std::int64_t>(p.x - rows.x0, lo, hi));
       int count = 0; // left of the source |dx| falls, right of it |dx| grows
       if (lo < centre)
