@@ -4,29 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstddef>
-#include <new>
 #include <vector>
 
+#include "allocation_failures.h"
 #include "gradient.h"
 #include "memory_bitmaps.h"
-
-// Lets a test make the next nothrow allocations fail. The list allocates its
-// records with new (std::nothrow); everything else passes straight through.
-static int failing_allocations = 0;
-
-void *operator new(std::size_t size, const std::nothrow_t &) noexcept
-{
-   if (failing_allocations > 0) {
-      failing_allocations--;
-      return nullptr;
-   }
-   try {
-      return ::operator new(size);
-   } catch (...) {
-      return nullptr;
-   }
-}
 
 namespace {
 
@@ -155,9 +137,9 @@ TEST(GradientList, FailedAllocationLeavesTheListAsItWas)
    ASSERT_EQ(add_gradient_source(&list, GS_POINT, 1, 2, 3, 4, 5, 6), 0);
    GRADIENT_SOURCE *const first = list.list.first;
 
-   failing_allocations = 1;
+   failing_nothrow_allocations = 1;
    EXPECT_EQ(add_gradient_source(&list, GS_HLINE, 9, 9, 9, 9, 9, 9), -1);
-   failing_allocations = 0;
+   failing_nothrow_allocations = 0;
    EXPECT_EQ(list.list.count, 1);
    EXPECT_EQ(list.list.first, first);
    EXPECT_EQ(first->next, nullptr);
@@ -168,3 +150,24 @@ TEST(GradientList, FailedAllocationLeavesTheListAsItWas)
 }
 
 } // namespace
+
+// An example that loses a source halfway through still holds the others, in
+// order, and the list releases every one of them.
+TEST(GradientList, ExampleMissingASourceHalfwayThrough)
+{
+   GRADIENT_LIST list;
+   init_gradient_list(&list);
+   int added = 0;
+   for (int i = 0; i < 9; i++) { // the fifth source fails
+      failing_nothrow_allocations = i == 4 ? 1 : 0;
+      if (add_gradient_source(&list, GS_POINT, i, i, i, i, i, 10) == 0)
+         added++;
+   }
+   EXPECT_EQ(added, 8);
+   const auto recs = records(list);
+   ASSERT_EQ(recs.size(), 8u);
+   EXPECT_EQ(recs[3]->x, 5); // newest first: 8 7 6 5 3 2 1 0
+   EXPECT_EQ(recs[4]->x, 3);
+   EXPECT_EQ(free_gradient_list(&list), 0); // a leak here fails the sanitizer build
+   EXPECT_EQ(list.count, 0);
+}

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "allocation_failures.h"
 #include "examples.h"
 #include "gradient.h"
 #include "memory_bitmaps.h"
@@ -179,6 +180,21 @@ TEST(RenderGradient, NullArgumentsDrawNothing)
    for (int y = 0; y < 3; y++)
       for (int x = 0; x < 4; x++)
          EXPECT_EQ(getpixel(bmp.get(), x, y), SENTINEL);
+}
+
+// Without memory for its scratch rows and tables the renderer still draws every
+// pixel, one at a time.
+TEST(RenderGradient, DrawsEvenWithoutScratchMemory)
+{
+   ScopedList list;
+   fill_example_list(&list, 1);
+   BitmapPtr expected = make_bitmap(40, 30);
+   reference_render(expected.get(), &list);
+   BitmapPtr bmp = make_bitmap(40, 30);
+   failing_throwing_allocations = true;
+   render_gradient(bmp.get(), &list);
+   failing_throwing_allocations = false;
+   EXPECT_EQ(first_difference(bmp.get(), expected.get()), "");
 }
 
 // The sources of every example, every pixel, against the yardstick.

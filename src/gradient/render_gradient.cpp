@@ -17,6 +17,7 @@
 #include <allegro/internal/aintern.h> // _drawing_mode
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 namespace {
@@ -177,12 +178,18 @@ void render_gradient_with(BITMAP *bitmap, const GRADIENT_LIST *list, const ROW_K
 {
    if (!bitmap || !list)
       return;
-   if (!kernels)
+   try {
+      if (!kernels)
+         render_pixel_by_pixel(bitmap, *list);
+      else if (lines_can_be_written_directly(bitmap))
+         render_lines_directly(bitmap, *list, kernels);
+      else
+         render_with_putpixel(bitmap, *list, kernels);
+   } catch (const std::bad_alloc &) {
+      // The row renderer's scratch memory is all taken before the first pixel
+      // is drawn; without it, the pixels come one by one, needing none.
       render_pixel_by_pixel(bitmap, *list);
-   else if (lines_can_be_written_directly(bitmap))
-      render_lines_directly(bitmap, *list, kernels);
-   else
-      render_with_putpixel(bitmap, *list, kernels);
+   }
 }
 
 void render_gradient(BITMAP *bitmap, const GRADIENT_LIST *list)

@@ -1,0 +1,12 @@
+// Lets a test make heap allocations fail on purpose, to see what the code does
+// when memory runs out, without waiting for the heap to run out.
+#ifndef VELMORA_TESTS_ALLOCATION_FAILURES_H
+#define VELMORA_TESTS_ALLOCATION_FAILURES_H
+
+// The next this many allocations with new (std::nothrow) return nullptr.
+extern int failing_nothrow_allocations;
+
+// While set, every allocation with plain new throws std::bad_alloc.
+extern bool failing_throwing_allocations;
+
+#endif // VELMORA_TESTS_ALLOCATION_FAILURES_H
