@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a Debian machine (packages installed only where missing), builds the
 # project and runs every test: the unit tests, the tests of the real program in
-# a virtual X server, the engine again built with -O3 -march=native, and the
-# unit tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+# a virtual X server, the engine again built with -O3 -march=native, and all
+# tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$ROOT"
@@ -20,8 +20,8 @@ echo "== engine built with -O3 -march=native"
 build_tree build-native -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="-O3 -march=native"
 (cd build-native && ctest --output-on-failure -LE x11)
 
-echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+echo "== all tests again under AddressSanitizer (with leak checks) and UndefinedBehaviorSanitizer"
 build_tree build-sanitize -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON
-(cd build-sanitize && ctest --output-on-failure -LE x11)
+(cd build-sanitize && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j 1)
 
 echo "== all tests passed"

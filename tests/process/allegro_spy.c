@@ -16,6 +16,8 @@
      VELMORA_SPY_BLIT_GATE=FILE hold every blit() to the screen until FILE exists
                                 (at most 20 s), so that a test can look at what
                                 the screen showed just before
+     VELMORA_SPY_FAIL_NEW=N     make the program's Nth allocation with
+                                new (std::nothrow) fail (counted from 1)
 */
 #define _GNU_SOURCE
 #include <allegro.h>
@@ -224,4 +226,18 @@ void blit(BITMAP *source, BITMAP *dest, int sx, int sy, int dx, int dy, int w, i
       unlink(gate);
    }
    f(source, dest, sx, sy, dx, dy, w, h);
+}
+
+/* operator new(std::size_t, const std::nothrow_t &), by its mangled name: the
+   allocation of the program's gradient sources. */
+void *_ZnwmRKSt9nothrow_t(size_t size, const void *tag)
+{
+   void *(*f)(size_t, const void *) = real("_ZnwmRKSt9nothrow_t");
+   static int count = 0;
+   const char *fail = getenv("VELMORA_SPY_FAIL_NEW");
+   if (fail && called_by_program(__builtin_return_address(0)) && ++count == atoi(fail)) {
+      record("new (nothrow) %zu -> NULL", size);
+      return NULL;
+   }
+   return f(size, tag);
 }

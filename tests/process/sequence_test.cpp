@@ -9,6 +9,7 @@
 
 #include <allegro.h>
 
+#include <algorithm>
 #include <fstream>
 #include <vector>
 
@@ -62,12 +63,16 @@ Frame frame_of(BITMAP *bmp)
    return f;
 }
 
-// Renders example n (1-based) into bmp, as the program renders into its back buffer.
-void render_example(BITMAP *bmp, int n)
+// Renders example n (1-based) into bmp, as the program renders into its back
+// buffer, without its source number `missing` (1-based) if one is given.
+void render_example(BITMAP *bmp, int n, int missing = 0)
 {
    ScopedList list;
-   for (const Source &s : EXAMPLES[n - 1])
-      add_gradient_source(&list, s.kind, s.x, s.y, s.r, s.g, s.b, s.radius);
+   for (std::size_t i = 0; i < EXAMPLES[n - 1].size(); i++) {
+      const Source &s = EXAMPLES[n - 1][i];
+      if (int(i) + 1 != missing)
+         add_gradient_source(&list, s.kind, s.x, s.y, s.r, s.g, s.b, s.radius);
+   }
    render_gradient(bmp, &list);
 }
 
@@ -79,10 +84,10 @@ void draw_text(BITMAP *bmp, const Text &t, int background)
 }
 
 // Example n with its prompts: both for examples 1 to 4, only the quit prompt for 5.
-Frame example_frame(int n)
+Frame example_frame(int n, int missing_source = 0)
 {
    BitmapPtr bmp = make_bitmap(640, 480);
-   render_example(bmp.get(), n);
+   render_example(bmp.get(), n, missing_source);
    if (n < 5)
       draw_text(bmp.get(), NEXT, -1);
    draw_text(bmp.get(), QUIT, -1);
@@ -217,6 +222,25 @@ TEST(Sequence, EscDuringTheRenderCutsItShort)
    EXPECT_TRUE(demo.process.running());
    key_up("Escape");
    EXPECT_EQ(demo.process.wait_exit(), 0);
+}
+
+// When a source cannot be allocated, the example is drawn without it and the
+// demonstration goes on; the list still frees the others (the sanitizer build
+// runs this test with leak checking).
+TEST(Sequence, AnAllocationFailureLeavesOutOneSource)
+{
+   // Example 1 allocates four sources; the ninth allocation is example 2's fifth.
+   Demo demo(VelmoraProcess::Environment{{"VELMORA_SPY_FAIL_NEW", "9"}});
+   ASSERT_NE(demo.window, 0u);
+   ASSERT_EQ(demo.shows(example_frame(1)), "");
+   tap_key("space");
+   ASSERT_EQ(demo.shows(example_frame(2, 5)), "");
+   tap_key("space");
+   ASSERT_EQ(demo.shows(example_frame(3)), "");
+   tap_key("Escape");
+   EXPECT_EQ(demo.process.wait_exit(), 0);
+   const auto calls = demo.process.calls();
+   EXPECT_EQ(std::count(calls.begin(), calls.end(), "new (nothrow) 40 -> NULL"), 1);
 }
 
 // On a display granted at another size the screens follow it, while the
