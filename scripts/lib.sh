@@ -5,8 +5,10 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # Debian packages the demo needs to build and run.
 DEMO_PACKAGES=(g++ cmake make pkg-config liballegro4-dev x11-utils)
-# What the tests need on top: GoogleTest, Google Benchmark, the virtual X server, key events.
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xdotool)
+# What the tests need on top: GoogleTest, Google Benchmark, the virtual X
+# server and key events, valgrind, and clang with libFuzzer for the fuzz target.
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xdotool valgrind
+               clang libclang-rt-14-dev llvm)
 
 # Installs whichever of the given packages are missing (apt-get update first).
 ensure_packages() {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up a Debian machine (packages installed only where missing), builds the
 # project and runs every test: the unit tests, the tests of the real program in
-# a virtual X server, the engine again built with -O3 -march=native, and all
-# tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# a virtual X server (one of them under valgrind's memcheck), the engine again
+# built with -O3 -march=native, all tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and two minutes of fuzzing the renderer.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$ROOT"
@@ -23,5 +24,21 @@ build_tree build-native -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="-O3 -march
 echo "== all tests again under AddressSanitizer (with leak checks) and UndefinedBehaviorSanitizer"
 build_tree build-sanitize -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON
 (cd build-sanitize && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j 1)
+
+echo "== fuzzing the renderer for two minutes, from the seed corpus"
+CC=clang CXX=clang++ build_tree build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_FUZZ=ON \
+   -DVELMORA_SANITIZE=ON -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF
+mkdir -p build-fuzz/findings
+work=$(mktemp -d)
+status=0
+build-fuzz/fuzz/gradient_fuzz -max_total_time=120 -timeout=20 -print_final_stats=1 \
+   -artifact_prefix=build-fuzz/findings/ "$work" fuzz/corpus >build-fuzz/fuzz.log 2>&1 || status=$?
+rm -rf "$work"
+grep -E "^stat::number_of_executed_units|^stat::average_exec_per_sec" build-fuzz/fuzz.log || true
+if [ "$status" -ne 0 ]; then
+   tail -n 60 build-fuzz/fuzz.log
+   echo "the fuzzer found a fault (status $status); the input is in build-fuzz/findings/"
+   exit 1
+fi
 
 echo "== all tests passed"

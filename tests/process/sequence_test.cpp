@@ -1,136 +1,19 @@
 // The whole demonstration, end to end: the real program in a real X server,
 // driven by real key events, its window captured and compared pixel by pixel
-// with frames composed here. The expected frames come from this file's own
-// copy of the five examples and of the texts' positions, rendered with the
-// engine and Allegro's text functions on memory bitmaps, so that a changed
-// example, prompt, position or key rule makes these tests fail.
+// with the frames of expected_frames.h, so that a changed example, prompt,
+// position or key rule makes these tests fail.
 
 #include <gtest/gtest.h>
 
 #include <allegro.h>
 
 #include <algorithm>
-#include <fstream>
-#include <vector>
 
-#include "gradient.h"
+#include "expected_frames.h"
 #include "memory_bitmaps.h"
 #include "velmora_process.h"
 
 namespace {
-
-const char *const TITLE = "Velmora (03/Aug/2005) -Tarquel-";
-
-struct Source {
-   int kind, x, y, r, g, b, radius;
-};
-
-// The five examples as the demonstration is meant to show them.
-const std::vector<std::vector<Source>> EXAMPLES = {
-   {{GS_POINT, 0, 0, 255, 255, 0, 500}, {GS_POINT, 639, 479, 0, 255, 0, 500},
-    {GS_POINT, 320, 240, 0, 0, 255, 500}, {GS_AMBIENT, 40, 0, 255, 255, 255, 0}},
-   {{GS_POINT, -100, -100, 255, 0, 0, 500}, {GS_HLINE, 0, 240, 0, 255, 255, 200},
-    {GS_VLINE, 640, 0, 0, 0, 255, 200}, {GS_POINT, 0, 499, 0, 255, 0, 300},
-    {GS_POINT, 320, 240, 255, 255, 0, 100}, {GS_POINT, 320, 0, 255, 255, 0, 150},
-    {GS_POINT, 480, 480, 255, 255, 0, 150}, {GS_HLINE, 0, 470, 128, 128, 128, 30},
-    {GS_POINT, 300, 400, 255, 32, 32, 180}},
-   {{GS_VLINE, 0, 0, 32, 32, 128, 640}, {GS_VLINE, 640, 0, 255, 255, 255, 640}},
-   {{GS_VLINE, 0, 0, 128, 255, 255, 640}, {GS_VLINE, 640, 0, 32, 32, 128, 640},
-    {GS_HLINE, 0, 240, 228, 228, 32, 120}},
-   {{GS_POINT, 320, 0, 255, 255, 0, 500}, {GS_POINT, 639, 479, 255, 0, 0, 500},
-    {GS_POINT, 320, 240, 0, 0, 255, 500}, {GS_AMBIENT, 10, 0, 255, 255, 255, 0}},
-};
-
-// The texts and the cells they cover at 640x480 (8x8 glyphs): left, top, right, bottom.
-struct Text {
-   const char *text;
-   int left, top, right, bottom;
-};
-const Text BUSY = {"caculating on backbuffer (stand by...)", 168, 240, 471, 247};
-const Text NEXT = {"hit spacebar for next example", 204, 235, 435, 242};
-const Text QUIT = {"hit escape to quit", 248, 245, 391, 252};
-
-Frame frame_of(BITMAP *bmp)
-{
-   Frame f;
-   f.w = bmp->w;
-   f.h = bmp->h;
-   for (int y = 0; y < f.h; y++)
-      for (int x = 0; x < f.w; x++) {
-         const int c = getpixel(bmp, x, y);
-         f.pixels.push_back(std::uint32_t(getr32(c) << 16 | getg32(c) << 8 | getb32(c)));
-      }
-   return f;
-}
-
-// Renders example n (1-based) into bmp, as the program renders into its back
-// buffer, without its source number `missing` (1-based) if one is given.
-void render_example(BITMAP *bmp, int n, int missing = 0)
-{
-   ScopedList list;
-   for (std::size_t i = 0; i < EXAMPLES[n - 1].size(); i++) {
-      const Source &s = EXAMPLES[n - 1][i];
-      if (int(i) + 1 != missing)
-         add_gradient_source(&list, s.kind, s.x, s.y, s.r, s.g, s.b, s.radius);
-   }
-   render_gradient(bmp, &list);
-}
-
-void draw_text(BITMAP *bmp, const Text &t, int background)
-{
-   ASSERT_EQ(text_length(font, t.text), t.right - t.left + 1) << t.text;
-   ASSERT_EQ(text_height(font), t.bottom - t.top + 1);
-   textout_ex(bmp, font, t.text, t.left, t.top, makecol(0, 0, 0), background);
-}
-
-// Example n with its prompts: both for examples 1 to 4, only the quit prompt for 5.
-Frame example_frame(int n, int missing_source = 0)
-{
-   BitmapPtr bmp = make_bitmap(640, 480);
-   render_example(bmp.get(), n, missing_source);
-   if (n < 5)
-      draw_text(bmp.get(), NEXT, -1);
-   draw_text(bmp.get(), QUIT, -1);
-   return frame_of(bmp.get());
-}
-
-Frame busy_frame()
-{
-   BitmapPtr bmp = make_bitmap(640, 480, makecol(255, 255, 255));
-   line(bmp.get(), 0, 0, 639, 479, makecol(0, 0, 0));
-   line(bmp.get(), 0, 479, 639, 0, makecol(0, 0, 0));
-   draw_text(bmp.get(), BUSY, makecol(255, 255, 255));
-   return frame_of(bmp.get());
-}
-
-// A running demonstration with its window found and focused.
-struct Demo {
-   VelmoraProcess process;
-   Window window = 0;
-
-   explicit Demo(const VelmoraProcess::Environment &env = {}, bool hold_blits = false)
-      : process(env, hold_blits)
-   {
-      window = find_window(TITLE);
-      if (window)
-         focus(window);
-   }
-
-   std::string shows(const Frame &expected, Millis timeout = 10s)
-   {
-      return wait_for_frame(window, expected, timeout);
-   }
-
-   // The frame stays as it is for a while.
-   std::string keeps_showing(const Frame &expected, Millis duration = 400ms)
-   {
-      sleep_for(duration);
-      return frame_difference(capture(window), expected);
-   }
-
-   // With blits held: lets the held blit through.
-   void open_gate() { std::ofstream(process.gate_file()).put('\n'); }
-};
 
 TEST(Sequence, ShowsTheFiveExamplesInOrderAndEndsOnEsc)
 {
@@ -171,7 +54,7 @@ TEST(Sequence, HeldSpaceStepsExactlyOneExampleOnItsRelease)
 // keys can be put down before the program starts its wait.
 TEST(Sequence, BusyScreenThenEscWinsOverSpace)
 {
-   Demo demo({}, true);
+   Demo demo(holding_blits());
    ASSERT_NE(demo.window, 0u);
    ASSERT_EQ(demo.shows(busy_frame()), "") << "busy screen of example 1";
    demo.open_gate();
@@ -230,7 +113,7 @@ TEST(Sequence, EscDuringTheRenderCutsItShort)
 TEST(Sequence, AnAllocationFailureLeavesOutOneSource)
 {
    // Example 1 allocates four sources; the ninth allocation is example 2's fifth.
-   Demo demo(VelmoraProcess::Environment{{"VELMORA_SPY_FAIL_NEW", "9"}});
+   Demo demo(with_env({{"VELMORA_SPY_FAIL_NEW", "9"}}));
    ASSERT_NE(demo.window, 0u);
    ASSERT_EQ(demo.shows(example_frame(1)), "");
    tap_key("space");
@@ -247,7 +130,7 @@ TEST(Sequence, AnAllocationFailureLeavesOutOneSource)
 // examples keep their fixed coordinates.
 TEST(Sequence, ScreensFollowTheGrantedDisplaySize)
 {
-   Demo demo(VelmoraProcess::Environment{{"VELMORA_SPY_MODE_SIZE", "800x600"}});
+   Demo demo(with_env({{"VELMORA_SPY_MODE_SIZE", "800x600"}}));
    ASSERT_NE(demo.window, 0u);
    BitmapPtr bmp = make_bitmap(800, 600);
    render_example(bmp.get(), 1);

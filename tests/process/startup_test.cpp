@@ -8,8 +8,6 @@
 
 namespace {
 
-const char *const TITLE = "Velmora (03/Aug/2005) -Tarquel-";
-
 const std::vector<std::string> START = {
    "allegro_init -> 0",
    "install_keyboard -> 0",
@@ -42,8 +40,8 @@ void quit_with_escape(VelmoraProcess &p, Window w)
 TEST(Startup, OpensTheTitledWindowAndShutsDownInOrder)
 {
    VelmoraProcess p;
-   const Window w = find_window(TITLE);
-   ASSERT_NE(w, 0u) << "no window titled " << TITLE;
+   const Window w = find_window(VELMORA_TITLE);
+   ASSERT_NE(w, 0u) << "no window titled " << VELMORA_TITLE;
    const Frame frame = capture(w);
    EXPECT_EQ(frame.w, 640);
    EXPECT_EQ(frame.h, 480);
@@ -51,29 +49,29 @@ TEST(Startup, OpensTheTitledWindowAndShutsDownInOrder)
    quit_with_escape(p, w);
    EXPECT_EQ(p.calls(), concat(concat(START, {"set_gfx_mode GFX_AUTODETECT_WINDOWED 640 480 -> 0",
                                               "create_bitmap_ex 32 640 480 -> bitmap",
-                                              std::string("set_window_title ") + TITLE}),
+                                              std::string("set_window_title ") + VELMORA_TITLE}),
                                SHUTDOWN));
    EXPECT_EQ(p.xmessages(), "");
 }
 
 TEST(Startup, FallsBackToFullScreenWithoutAMessage)
 {
-   VelmoraProcess p(VelmoraProcess::Environment{{"VELMORA_SPY_FAIL", "windowed"}});
-   const Window w = find_window(TITLE);
+   VelmoraProcess p(with_env({{"VELMORA_SPY_FAIL", "windowed"}}));
+   const Window w = find_window(VELMORA_TITLE);
    ASSERT_NE(w, 0u);
    quit_with_escape(p, w);
    EXPECT_EQ(p.calls(), concat(concat(START, {"set_gfx_mode GFX_AUTODETECT_WINDOWED 640 480 -> -1",
                                               "set_gfx_mode GFX_AUTODETECT_FULLSCREEN 640 480 -> 0",
                                               "create_bitmap_ex 32 640 480 -> bitmap",
-                                              std::string("set_window_title ") + TITLE}),
+                                              std::string("set_window_title ") + VELMORA_TITLE}),
                                SHUTDOWN));
    EXPECT_EQ(p.xmessages(), "");
 }
 
 TEST(Startup, BackBufferTakesTheSizeTheDisplayGranted)
 {
-   VelmoraProcess p(VelmoraProcess::Environment{{"VELMORA_SPY_MODE_SIZE", "800x600"}});
-   const Window w = find_window(TITLE);
+   VelmoraProcess p(with_env({{"VELMORA_SPY_MODE_SIZE", "800x600"}}));
+   const Window w = find_window(VELMORA_TITLE);
    ASSERT_NE(w, 0u);
    EXPECT_EQ(capture(w).w, 800);
    quit_with_escape(p, w);
@@ -98,7 +96,7 @@ class StartupFailure : public ::testing::TestWithParam<FailureCase> {};
 TEST_P(StartupFailure, EndsAtOnceWithItsStatusAndMessage)
 {
    const FailureCase &c = GetParam();
-   VelmoraProcess p(VelmoraProcess::Environment{{"VELMORA_SPY_FAIL", c.fail}});
+   VelmoraProcess p(with_env({{"VELMORA_SPY_FAIL", c.fail}}));
    const std::optional<int> status = p.wait_exit();
    ASSERT_TRUE(status.has_value()) << "the program did not end by itself";
    EXPECT_EQ(*status, c.status);

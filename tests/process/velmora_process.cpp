@@ -1,5 +1,6 @@
 #include "velmora_process.h"
 
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -95,18 +96,34 @@ std::vector<std::string> read_lines(const std::string &path)
    return lines;
 }
 
-VelmoraProcess::VelmoraProcess(const Environment &extra_env, bool hold_blits)
+Launch with_env(std::map<std::string, std::string> env)
+{
+   Launch launch;
+   launch.env = std::move(env);
+   return launch;
+}
+
+Launch holding_blits()
+{
+   Launch launch;
+   launch.hold_blits = true;
+   return launch;
+}
+
+VelmoraProcess::VelmoraProcess(const Launch &launch)
 {
    std::vector<std::string> env = current_environment();
    set_variable(env, "PATH", std::string(STAND_IN_DIR) + ":" + variable("PATH"));
    set_variable(env, "VELMORA_XMESSAGE_LOG", dir.file("xmessage"));
-   set_variable(env, "VELMORA_SPY_LOG", dir.file("calls"));
-   set_variable(env, "LD_PRELOAD", ALLEGRO_SPY_LIBRARY);
-   // A sanitized build wants its runtime first; the spy only forwards calls.
-   set_variable(env, "ASAN_OPTIONS", variable("ASAN_OPTIONS") + ":verify_asan_link_order=0");
-   if (hold_blits)
+   if (launch.wrapper.empty()) {
+      set_variable(env, "VELMORA_SPY_LOG", dir.file("calls"));
+      set_variable(env, "LD_PRELOAD", ALLEGRO_SPY_LIBRARY);
+      // A sanitized build wants its runtime first; the spy only forwards calls.
+      set_variable(env, "ASAN_OPTIONS", variable("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+   }
+   if (launch.hold_blits)
       set_variable(env, "VELMORA_SPY_BLIT_GATE", gate_file());
-   for (const auto &[name, value] : extra_env)
+   for (const auto &[name, value] : launch.env)
       set_variable(env, name, value);
 
    std::vector<char *> envp;
@@ -120,11 +137,16 @@ VelmoraProcess::VelmoraProcess(const Environment &extra_env, bool hold_blits)
    const std::string out = dir.file("stdout"), err = dir.file("stderr");
    posix_spawn_file_actions_addopen(&io, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
    posix_spawn_file_actions_addopen(&io, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-   char *argv[] = {const_cast<char *>(VELMORA_BINARY), nullptr};
-   const int failed = posix_spawn(&pid, VELMORA_BINARY, &io, nullptr, argv, envp.data());
+   std::vector<std::string> args = launch.wrapper;
+   args.push_back(VELMORA_BINARY);
+   std::vector<char *> argv;
+   for (std::string &a : args)
+      argv.push_back(a.data());
+   argv.push_back(nullptr);
+   const int failed = posix_spawnp(&pid, argv[0], &io, nullptr, argv.data(), envp.data());
    posix_spawn_file_actions_destroy(&io);
    if (failed)
-      throw std::runtime_error("cannot start " VELMORA_BINARY);
+      throw std::runtime_error("cannot start " + args[0]);
 }
 
 VelmoraProcess::~VelmoraProcess()
@@ -293,4 +315,29 @@ void tap_key(const std::string &keysym, Millis hold)
 void sleep_for(Millis ms)
 {
    std::this_thread::sleep_for(ms);
+}
+
+const char *const VELMORA_TITLE = "Velmora (03/Aug/2005) -Tarquel-";
+
+Demo::Demo(const Launch &launch, Millis startup) : process(launch)
+{
+   window = find_window(VELMORA_TITLE, startup);
+   if (window)
+      focus(window);
+}
+
+std::string Demo::shows(const Frame &expected, Millis timeout)
+{
+   return wait_for_frame(window, expected, timeout);
+}
+
+std::string Demo::keeps_showing(const Frame &expected, Millis duration)
+{
+   sleep_for(duration);
+   return frame_difference(capture(window), expected);
+}
+
+void Demo::open_gate()
+{
+   std::ofstream(process.gate_file()).put('\n');
 }

@@ -4,14 +4,17 @@
 #ifndef VELMORA_TESTS_VELMORA_PROCESS_H
 #define VELMORA_TESTS_VELMORA_PROCESS_H
 
-#include <X11/Xlib.h>
-
 #include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+// The X types used here, as Xlib defines them, without Xlib's macros (None,
+// Bool, ...) that would clash with GoogleTest's names.
+typedef struct _XDisplay Display;
+typedef unsigned long Window;
 
 using namespace std::chrono_literals;
 using Millis = std::chrono::milliseconds;
@@ -27,14 +30,26 @@ struct TempDir {
 std::string read_file(const std::string &path);
 std::vector<std::string> read_lines(const std::string &path);
 
+// How to start the program.
+struct Launch {
+   // Extra environment, such as VELMORA_SPY_* settings for the spy.
+   std::map<std::string, std::string> env;
+   // Every blit to the screen waits for gate_file() to appear.
+   bool hold_blits = false;
+   // A command to run the program under (valgrind, say), or none. The spy is
+   // left out then.
+   std::vector<std::string> wrapper;
+};
+
+Launch with_env(std::map<std::string, std::string> env);
+Launch holding_blits();
+
 // One run of the velmora binary. Killed at the end of the test if still running.
 struct VelmoraProcess {
-   // The program always runs under the Allegro spy (see allegro_spy.c), which
-   // records its calls into calls(); env adds VELMORA_SPY_* settings. With
-   // hold_blits, every blit to the screen waits for gate_file() to appear. The
-   // stand-in xmessage is first on PATH and records into xmessages().
-   using Environment = std::map<std::string, std::string>;
-   explicit VelmoraProcess(const Environment &env = {}, bool hold_blits = false);
+   // The program runs under the Allegro spy (see allegro_spy.c), which records
+   // its calls into calls(). The stand-in xmessage is first on PATH and records
+   // into xmessages().
+   explicit VelmoraProcess(const Launch &launch = {});
    VelmoraProcess(const VelmoraProcess &) = delete;
    VelmoraProcess &operator=(const VelmoraProcess &) = delete;
    ~VelmoraProcess();
@@ -86,5 +101,24 @@ void key_up(const std::string &keysym);
 void tap_key(const std::string &keysym, Millis hold = 150ms);
 
 void sleep_for(Millis ms);
+
+extern const char *const VELMORA_TITLE;
+
+// A running demonstration with its window found and focused.
+struct Demo {
+   VelmoraProcess process;
+   Window window = 0;
+
+   explicit Demo(const Launch &launch = {}, Millis startup = 10s);
+
+   // Waits for the window to show the frame; "" or the last difference.
+   std::string shows(const Frame &expected, Millis timeout = 10s);
+
+   // Whether the window keeps showing the frame for a while; "" or the difference.
+   std::string keeps_showing(const Frame &expected, Millis duration = 400ms);
+
+   // With blits held: lets the held blit through.
+   void open_gate();
+};
 
 #endif // VELMORA_TESTS_VELMORA_PROCESS_H

@@ -1,0 +1,145 @@
+// A libFuzzer target for the renderer. Each input becomes a small bitmap (its
+// size, a clipping rectangle, the kernels to use) and a source list whose every
+// field may take any int. Everything is built with AddressSanitizer and
+// UndefinedBehaviorSanitizer, so undefined behaviour anywhere is a finding;
+// inputs within the ordinary ranges are also drawn by the plain yardstick
+// renderer, and any pixel that differs is a finding too.
+
+#include <allegro.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "gradient.h"
+#include "reference_render.h"
+#include "render_internal.h"
+
+namespace {
+
+// Reads the input front to back; past its end, everything is zero.
+struct Input {
+   const std::uint8_t *data;
+   std::size_t size;
+
+   bool empty() const { return size == 0; }
+
+   std::uint8_t byte()
+   {
+      if (!size)
+         return 0;
+      size--;
+      return *data++;
+   }
+
+   std::int32_t int32()
+   {
+      std::uint32_t v = 0;
+      for (int i = 0; i < 4; i++)
+         v = v << 8 | byte();
+      return static_cast<std::int32_t>(v);
+   }
+
+   // Mostly small values, near where sources and pixels are, now and then any
+   // int at all: a leading byte with its top bit set takes the next four.
+   std::int32_t field()
+   {
+      const std::uint8_t lead = byte();
+      if (lead & 0x80)
+         return int32();
+      return static_cast<std::int8_t>(lead << 1) * 4 + (byte() % 4);
+   }
+};
+
+const std::int32_t ORDINARY_REACH = 1000000;
+
+bool ordinary_coordinate(std::int32_t v)
+{
+   return v >= -ORDINARY_REACH && v <= ORDINARY_REACH;
+}
+
+bool ordinary_component(std::int32_t v)
+{
+   return v >= 0 && v <= 255;
+}
+
+struct FuzzCase {
+   int w, h;
+   bool clip;
+   int cl, ct, cr, cb;
+   const ROW_KERNELS *kernels;
+};
+
+BITMAP *make_target(const FuzzCase &c)
+{
+   BITMAP *bmp = create_bitmap_ex(32, c.w, c.h);
+   clear_to_color(bmp, makecol(12, 34, 56));
+   if (c.clip)
+      set_clip_rect(bmp, c.cl, c.ct, c.cr, c.cb);
+   return bmp;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+   if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0)
+      std::abort();
+   set_color_depth(32);
+   return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+   Input in{data, size};
+   FuzzCase c;
+   c.w = 1 + in.byte() % 64;
+   c.h = 1 + in.byte() % 48;
+   const std::uint8_t options = in.byte();
+   c.clip = options & 4;
+   c.cl = in.byte() % c.w;
+   c.ct = in.byte() % c.h;
+   c.cr = c.cl + in.byte() % (c.w - c.cl);
+   c.cb = c.ct + in.byte() % (c.h - c.ct);
+   const int level = options & 3; // 0: pixel by pixel, else the kernels of level - 1
+   c.kernels = level == 0 ? nullptr : row_kernels(level - 1);
+   if (level != 0 && !c.kernels)
+      c.kernels = best_row_kernels();
+
+   GRADIENT_LIST list;
+   init_gradient_list(&list);
+   bool ordinary = true;
+   while (!in.empty() && list.count < 24) {
+      const std::uint8_t lead = in.byte();
+      const int kind = (lead & 0x80) ? in.int32() : lead % 6 - 1;
+      const std::int32_t x = in.field(), y = in.field(), radius = in.field();
+      const std::int32_t r = (lead & 0x40) ? in.int32() : in.byte();
+      const std::int32_t g = (lead & 0x20) ? in.int32() : in.byte();
+      const std::int32_t b = (lead & 0x10) ? in.int32() : in.byte();
+      if (add_gradient_source(&list, kind, x, y, r, g, b, radius) != 0)
+         std::abort();
+      ordinary = ordinary && ordinary_coordinate(x) && ordinary_coordinate(y) &&
+                 ordinary_coordinate(radius) && ordinary_component(r) &&
+                 ordinary_component(g) && ordinary_component(b);
+   }
+
+   BITMAP *got = make_target(c);
+   render_gradient_with(got, &list, c.kernels);
+   if (ordinary) {
+      BITMAP *expected = make_target(c);
+      reference_render(expected, &list);
+      for (int y = 0; y < c.h; y++)
+         for (int x = 0; x < c.w; x++)
+            if (getpixel(got, x, y) != getpixel(expected, x, y)) {
+               std::fprintf(stderr, "pixel (%d, %d) of %dx%d differs from the yardstick (%s)\n", x,
+                            y, c.w, c.h, c.kernels ? c.kernels->name : "pixel by pixel");
+               std::abort();
+            }
+      destroy_bitmap(expected);
+   }
+   destroy_bitmap(got);
+   free_gradient_list(&list);
+   return 0;
+}
