@@ -3,8 +3,8 @@
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-# Debian packages the demo needs to build and run.
-DEMO_PACKAGES=(g++ cmake make pkg-config liballegro4-dev x11-utils)
+# Debian packages the demo and velmora-render need to build and run.
+DEMO_PACKAGES=(g++ cmake make pkg-config liballegro4-dev libpng-dev x11-utils)
 # What the tests need on top: GoogleTest, Google Benchmark, the virtual X
 # server and key events, valgrind, and clang with libFuzzer for the fuzz target.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xdotool valgrind
