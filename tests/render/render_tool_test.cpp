@@ -140,18 +140,24 @@ std::vector<Source> example_sources(int n)
    return out;
 }
 
+// Example n rendered by the tool into the scratch folder and read back, or null.
+BitmapPtr tool_example(const Scratch &scratch, int n)
+{
+   const std::string name = "example-" + std::to_string(n) + ".png";
+   const ToolRun r = run_tool(scratch, {"--example", std::to_string(n), "-o", name});
+   EXPECT_EQ(r.status, 0) << r.err;
+   EXPECT_EQ(r.err, "");
+   return read_png(scratch / name);
+}
+
 TEST(RenderTool, ExamplesMatchTheEngine)
 {
    Scratch scratch;
    for (int n = 1; n <= EXAMPLE_COUNT; n++) {
-      const std::string name = "example-" + std::to_string(n) + ".png";
-      const ToolRun r = run_tool(scratch, {"--example", std::to_string(n), "-o", name});
-      ASSERT_EQ(r.status, 0) << r.err;
-      EXPECT_EQ(r.err, "");
-      BitmapPtr got = read_png(scratch / name);
-      ASSERT_TRUE(got) << name << " is not a PNG file";
+      BitmapPtr got = tool_example(scratch, n);
+      ASSERT_TRUE(got) << "example " << n << " gave no PNG file";
       BitmapPtr expected = engine_picture(example_sources(n), 640, 480);
-      EXPECT_EQ(first_difference(got.get(), expected.get()), "") << name;
+      EXPECT_EQ(first_difference(got.get(), expected.get()), "") << "example " << n;
    }
    const ToolRun r = run_tool(scratch, {"--example", "2", "--size", "123x45", "-o", "small.png"});
    ASSERT_EQ(r.status, 0) << r.err;
@@ -226,9 +232,7 @@ TEST(RenderTool, GalleryPicturesAreUpToDate)
    Scratch scratch;
    for (int n = 1; n <= EXAMPLE_COUNT; n++) {
       const std::string name = "example-" + std::to_string(n) + ".png";
-      const ToolRun r = run_tool(scratch, {"--example", std::to_string(n), "-o", name});
-      ASSERT_EQ(r.status, 0) << r.err;
-      BitmapPtr fresh = read_png(scratch / name);
+      BitmapPtr fresh = tool_example(scratch, n);
       BitmapPtr committed = read_png(fs::path(GALLERY_DIR) / name);
       ASSERT_TRUE(fresh);
       ASSERT_TRUE(committed) << GALLERY_DIR << "/" << name << " is missing";
