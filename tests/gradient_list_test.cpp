@@ -9,6 +9,7 @@
 #include "allocation_failures.h"
 #include "gradient.h"
 #include "memory_bitmaps.h"
+#include "random_sources.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ void PrintTo(const StorageCase &c, std::ostream *os) { *os << c.what; }
 
 class GradientSourceStorage : public ::testing::TestWithParam<StorageCase> {};
 
-TEST_P(GradientSourceStorage, StoresTheRecordAsDefined)
+TEST_P(GradientSourceStorage, StoresWhatTheHeaderPromises)
 {
    const StorageCase &c = GetParam();
    ScopedList list;
@@ -147,6 +148,28 @@ TEST(GradientList, FailedAllocationLeavesTheListAsItWas)
    // The next allocation works again and links normally.
    EXPECT_EQ(add_gradient_source(&list, GS_VLINE, 7, 7, 7, 7, 7, 7), 0);
    EXPECT_EQ(records(list.list).size(), 2u);
+}
+
+// A NULL list or source is refused, not dereferenced.
+TEST(GradientList, NullArgumentsAreRefused)
+{
+   EXPECT_EQ(init_gradient_list(nullptr), -1);
+   EXPECT_EQ(add_gradient_source(nullptr, GS_POINT, 1, 2, 3, 4, 5, 6), -1);
+   EXPECT_EQ(free_gradient_list(nullptr), -1);
+   EXPECT_EQ(get_source_distance(3, 4, nullptr), 0.0);
+}
+
+TEST(GradientList, DistanceByKind)
+{
+   ScopedList list;
+   fill(&list, {{GS_POINT, 3, 4, 1, 1, 1, 9}, {GS_HLINE, 0, -5, 1, 1, 1, 9},
+                {GS_VLINE, 7, 0, 1, 1, 1, 9}, {GS_AMBIENT, 30, 0, 1, 1, 1, 0}, {17, 1, 1, 1, 1, 1, 9}});
+   const auto recs = records(list.list); // newest first
+   EXPECT_EQ(get_source_distance(0, 0, recs[0]), 0.0);  // unknown kind
+   EXPECT_EQ(get_source_distance(0, 0, recs[1]), 70.0); // ambient: 100 - intensity
+   EXPECT_EQ(get_source_distance(2, 0, recs[2]), 5.0);  // vertical line at column 7
+   EXPECT_EQ(get_source_distance(0, 2, recs[3]), 7.0);  // horizontal line at row -5
+   EXPECT_EQ(get_source_distance(0, 0, recs[4]), 5.0);  // point at (3, 4)
 }
 
 } // namespace

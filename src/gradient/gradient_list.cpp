@@ -1,6 +1,8 @@
-// The source list: newest first, one heap record per source.
+// The source list: newest first, one heap record per source; and the distance
+// of a source to a pixel.
 
 #include "gradient.h"
+#include "source_math.h"
 
 #include <climits>
 #include <cstdint>
@@ -28,6 +30,8 @@ int absolute_radius(int radius)
 
 int init_gradient_list(GRADIENT_LIST *list)
 {
+   if (!list)
+      return -1;
    list->count = 0;
    list->first = nullptr;
    return 0;
@@ -36,6 +40,8 @@ int init_gradient_list(GRADIENT_LIST *list)
 int add_gradient_source(GRADIENT_LIST *list, int kind, int x, int y, int r, int g, int b,
                         int radius)
 {
+   if (!list || list->count == INT_MAX)
+      return -1;
    auto *source = new (std::nothrow) GRADIENT_SOURCE;
    if (!source)
       return -1;
@@ -57,6 +63,8 @@ int add_gradient_source(GRADIENT_LIST *list, int kind, int x, int y, int r, int 
 
 int free_gradient_list(GRADIENT_LIST *list)
 {
+   if (!list)
+      return -1;
    GRADIENT_SOURCE *source = list->first;
    while (source) {
       GRADIENT_SOURCE *next = source->next;
@@ -64,4 +72,9 @@ int free_gradient_list(GRADIENT_LIST *list)
       source = next;
    }
    return init_gradient_list(list);
+}
+
+double get_source_distance(int px, int py, const GRADIENT_SOURCE *source)
+{
+   return source ? velmora::source_distance(px, py, *source) : 0.0;
 }
