@@ -21,6 +21,8 @@
 
 namespace {
 
+using namespace velmora; // the renderer's inside, to compare its ways of drawing
+
 using Renderer = void (*)(BITMAP *, const GRADIENT_LIST *);
 
 struct Source {

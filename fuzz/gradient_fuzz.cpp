@@ -3,7 +3,9 @@
 // field may take any int. Everything is built with AddressSanitizer and
 // UndefinedBehaviorSanitizer, so undefined behaviour anywhere is a finding;
 // inputs within the ordinary ranges are also drawn by the plain yardstick
-// renderer, and any pixel that differs is a finding too.
+// renderer, and any pixel that differs is a finding too. Every input is also
+// rendered through the canvas call over the bitmap's clipping rectangle, in
+// another pixel format, and must give the bitmap's colours there.
 
 #include <allegro.h>
 
@@ -12,12 +14,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "gradient.h"
 #include "reference_render.h"
 #include "render_internal.h"
 
 namespace {
+
+using namespace velmora; // the renderer's inside, to compare its ways of drawing
 
 // Reads the input front to back; past its end, everything is zero.
 struct Input {
@@ -81,6 +86,30 @@ BITMAP *make_target(const FuzzCase &c)
    return bmp;
 }
 
+// The canvas call over the drawn part of the bitmap, with blue in the low byte
+// and alpha on top, must give the colours render_gradient_with() drew there.
+void expect_canvas_equal(BITMAP *drawn, const GRADIENT_LIST &list, const FuzzCase &c)
+{
+   const int x0 = c.clip ? c.cl : 0, y0 = c.clip ? c.ct : 0;
+   const int w = (c.clip ? c.cr + 1 : c.w) - x0, h = (c.clip ? c.cb + 1 : c.h) - y0;
+   std::vector<std::uint32_t> pixels(std::size_t(w) * h);
+   const GRADIENT_CANVAS canvas = {pixels.data(), w, h, w, x0, y0, 0, 8, 16, 0xFF000000u};
+   if (render_canvas_with(&canvas, &list, c.kernels) != 0)
+      std::abort();
+   for (int j = 0; j < h; j++)
+      for (int i = 0; i < w; i++) {
+         const int bitmap = getpixel(drawn, x0 + i, y0 + j);
+         const std::uint32_t want = 0xFF000000u | std::uint32_t(getr32(bitmap)) |
+                                    std::uint32_t(getg32(bitmap)) << 8 |
+                                    std::uint32_t(getb32(bitmap)) << 16;
+         if (pixels[std::size_t(j) * w + i] != want) {
+            std::fprintf(stderr, "canvas pixel (%d, %d) differs from the bitmap's (%s)\n",
+                         x0 + i, y0 + j, c.kernels ? c.kernels->name : "pixel by pixel");
+            std::abort();
+         }
+      }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -127,6 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
    BITMAP *got = make_target(c);
    render_gradient_with(got, &list, c.kernels);
+   expect_canvas_equal(got, list, c);
    if (ordinary) {
       BITMAP *expected = make_target(c);
       reference_render(expected, &list);

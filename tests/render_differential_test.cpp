@@ -15,10 +15,13 @@
 #include "examples.h"
 #include "gradient.h"
 #include "memory_bitmaps.h"
+#include "random_sources.h"
 #include "reference_render.h"
 #include "render_internal.h"
 
 namespace {
+
+using namespace velmora; // the renderer's inside, to compare its ways of drawing
 
 struct Renderer {
    std::string name;
@@ -33,72 +36,6 @@ std::vector<Renderer> renderers()
       if (const ROW_KERNELS *k = row_kernels(level))
          out.push_back({k->name, k});
    return out;
-}
-
-struct Source {
-   int kind, x, y, r, g, b, radius;
-};
-
-std::ostream &operator<<(std::ostream &os, const Source &s)
-{
-   return os << "{" << s.kind << ", " << s.x << ", " << s.y << ", " << s.r << ", " << s.g << ", "
-             << s.b << ", " << s.radius << "}";
-}
-
-std::string describe(const std::vector<Source> &sources)
-{
-   std::ostringstream out;
-   for (const Source &s : sources)
-      out << s << " ";
-   return out.str();
-}
-
-// Random lists of ordinary sources for a w x h image: every kind and some
-// unknown codes, positions on and off the image, radii from 0 to well beyond
-// it, components 0..255; now and then an extreme value anywhere.
-class SourceMaker {
- public:
-   explicit SourceMaker(unsigned seed) : rng_(seed) {}
-
-   std::vector<Source> list(int w, int h)
-   {
-      std::vector<Source> out(pick(0, 10));
-      const int span = std::max(w, h);
-      for (Source &s : out) {
-         const int kinds[] = {GS_AMBIENT, GS_POINT, GS_POINT, GS_HLINE, GS_VLINE, 4, -2};
-         s.kind = kinds[pick(0, 6)];
-         s.x = s.kind == GS_AMBIENT ? pick(-10, 110) : pick(-span, w + span);
-         s.y = pick(-span, h + span);
-         s.r = pick(0, 255);
-         s.g = pick(0, 2) ? pick(0, 255) : 0;
-         s.b = pick(0, 255);
-         s.radius = pick(0, 4) ? pick(0, 2 * span) : pick(0, 3);
-         if (pick(0, 40) == 0)
-            extreme(s);
-      }
-      return out;
-   }
-
- private:
-   int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
-
-   void extreme(Source &s)
-   {
-      const int values[] = {INT_MIN, INT_MIN + 1, -(1 << 24) - 3, (1 << 24) + 1, INT_MAX - 1, INT_MAX};
-      switch (pick(0, 2)) {
-      case 0: s.x = values[pick(0, 5)]; break;
-      case 1: s.y = values[pick(0, 5)]; break;
-      default: s.radius = values[pick(0, 5)]; break;
-      }
-   }
-
-   std::mt19937 rng_;
-};
-
-void fill(GRADIENT_LIST *list, const std::vector<Source> &sources)
-{
-   for (const Source &s : sources)
-      ASSERT_EQ(add_gradient_source(list, s.kind, s.x, s.y, s.r, s.g, s.b, s.radius), 0);
 }
 
 // Renders with the yardstick and with each renderer into bitmaps made by

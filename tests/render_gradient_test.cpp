@@ -12,22 +12,12 @@
 #include "examples.h"
 #include "gradient.h"
 #include "memory_bitmaps.h"
+#include "random_sources.h"
 #include "reference_render.h"
 
 namespace {
 
 const int SENTINEL = 0x123456; // what make_bitmap() fills with: "not drawn"
-
-struct Source {
-   int kind, x, y, r, g, b, radius;
-};
-
-// A list of the given sources, added in order (so the last is applied first).
-void fill(GRADIENT_LIST *list, const std::vector<Source> &sources)
-{
-   for (const Source &s : sources)
-      ASSERT_EQ(add_gradient_source(list, s.kind, s.x, s.y, s.r, s.g, s.b, s.radius), 0);
-}
 
 BitmapPtr render_example(int index, int w = 640, int h = 480)
 {

@@ -1,16 +1,15 @@
-// The renderer: every pixel of a bitmap from a source list.
+// render_gradient(): the engine's Allegro 4 layer, drawing into a BITMAP.
 //
-// Pixels are computed a row at a time (row_renderer.h) and then written in
-// order, reading key[KEY_ESC] after every pixel as the definition does. A
-// plain 32-bit memory bitmap in solid drawing mode has its lines written
-// directly, within its clipping rectangle; every other bitmap (screen, video,
-// other depths, other drawing modes, a wrapped vtable) gets makecol() and
-// putpixel() for each pixel, exactly as defined. Lists the row renderer cannot
-// do exactly are drawn pixel by pixel with the scalar definition.
+// Every pixel gets makecol() of its colour at the current colour depth, and
+// key[KEY_ESC] is read after every pixel, as gradient.h promises. A plain
+// 32-bit memory bitmap in solid drawing mode has the rows of its clipping
+// rectangle rendered straight into its lines by the core (render_region.h);
+// every other bitmap (screen, video, other depths, other drawing modes, a
+// wrapped vtable) gets makecol() and putpixel() for each pixel.
 
 #include "gradient.h"
 #include "render_internal.h"
-#include "row_renderer.h"
+#include "render_region.h"
 #include "source_math.h"
 
 #include <allegro.h>
@@ -20,48 +19,19 @@
 #include <new>
 #include <vector>
 
+namespace velmora {
+
 namespace {
-
-struct RGB_SUMS {
-   int r, g, b;
-};
-
-// One pixel straight from the definition.
-RGB_SUMS exact_pixel(const GRADIENT_LIST &list, int x, int y)
-{
-   int sum[3] = {0, 0, 0};
-   int visited = 0;
-   for (const GRADIENT_SOURCE *s = list.first; s && visited < list.count; s = s->next, visited++) {
-      const double d = source_distance(x, y, *s);
-      if (source_out_of_reach(d, s->radius))
-         continue;
-      const double weight = source_weight(d, s->radius);
-      sum[0] = add_weighted(sum[0], weight, s->r);
-      sum[1] = add_weighted(sum[1], weight, s->g);
-      sum[2] = add_weighted(sum[2], weight, s->b);
-   }
-   return {clamp_channel(sum[0]), clamp_channel(sum[1]), clamp_channel(sum[2])};
-}
-
-void put_exact_pixel(BITMAP *bitmap, const GRADIENT_LIST &list, int x, int y)
-{
-   const RGB_SUMS c = exact_pixel(list, x, y);
-   putpixel(bitmap, x, y, makecol(c.r, c.g, c.b));
-}
 
 bool escape_down()
 {
    return key[KEY_ESC] != 0;
 }
 
-void render_pixel_by_pixel(BITMAP *bitmap, const GRADIENT_LIST &list)
+void put_exact_pixel(BITMAP *bitmap, const GRADIENT_LIST &list, int x, int y)
 {
-   for (int y = 0; y < bitmap->h; y++)
-      for (int x = 0; x < bitmap->w; x++) {
-         put_exact_pixel(bitmap, list, x, y);
-         if (escape_down())
-            break;
-      }
+   const RGB_CHANNELS c = exact_channels(list, x, y);
+   putpixel(bitmap, x, y, makecol(c.r, c.g, c.b));
 }
 
 // Where putpixel() would store a makecol() colour unchanged into the bitmap's
@@ -98,13 +68,27 @@ int pixels_before_escape(int n)
    return n;
 }
 
-std::uint32_t packed_exact_pixel(const GRADIENT_LIST &list, int x, int y)
-{
-   const RGB_SUMS c = exact_pixel(list, x, y);
-   return makecol32(c.r, c.g, c.b);
-}
+// The lines of a memory bitmap's clipping rectangle, with the Esc reads.
+class BITMAP_LINES final : public ROW_SINK {
+ public:
+   BITMAP_LINES(BITMAP *bitmap, int x0, int x1) : bitmap_(bitmap), x0_(x0), x1_(x1) {}
 
-// Writes the visible part of each row straight into the bitmap's lines.
+   std::uint32_t *begin_row(int y, int *count) override
+   {
+      auto *line = reinterpret_cast<std::uint32_t *>(bmp_write_line(bitmap_, y)) + x0_;
+      // Pixels left of the clip draw nothing; Esc read after them ends the row.
+      if (x0_ > 0 && escape_down())
+         *count = 0;
+      else
+         *count = pixels_before_escape(x1_ - x0_);
+      return line;
+   }
+
+ private:
+   BITMAP *bitmap_;
+   int x0_, x1_;
+};
+
 void render_lines_directly(BITMAP *bitmap, const GRADIENT_LIST &list, const ROW_KERNELS *kernels)
 {
    int x0 = 0, y0 = 0, x1 = bitmap->w, y1 = bitmap->h;
@@ -117,34 +101,30 @@ void render_lines_directly(BITMAP *bitmap, const GRADIENT_LIST &list, const ROW_
    if (x0 >= x1 || y0 >= y1)
       return; // every pixel is clipped away
 
-   ROW_RENDERER rows;
-   const int shifts[3] = {_rgb_r_shift_32, _rgb_g_shift_32, _rgb_b_shift_32};
-   if (!prepare_row_renderer(rows, list, x0, x1, bitmap->h, shifts, kernels)) {
-      render_pixel_by_pixel(bitmap, list);
-      return;
-   }
-
+   const PIXEL_FORMAT format = {{_rgb_r_shift_32, _rgb_g_shift_32, _rgb_b_shift_32}, 0};
+   BITMAP_LINES lines(bitmap, x0, x1);
    bmp_select(bitmap);
-   for (int y = y0; y < y1; y++) {
-      auto *line = reinterpret_cast<std::uint32_t *>(bmp_write_line(bitmap, y)) + x0;
-      // Pixels left of the clip draw nothing; Esc read after them ends the row.
-      if (x0 > 0 && escape_down())
-         continue;
-      const int drawn = pixels_before_escape(x1 - x0);
-      if (drawn == 1) // Esc is held: this row's work is one pixel
-         line[0] = packed_exact_pixel(list, x0, y);
-      else
-         render_row(rows, y, line, drawn);
-   }
+   render_region(list, {x0, x1, y0, y1}, format, kernels, lines);
    bmp_unwrite_line(bitmap);
 }
 
-// Any other bitmap: makecol() and putpixel() for every pixel.
+void render_pixel_by_pixel(BITMAP *bitmap, const GRADIENT_LIST &list)
+{
+   for (int y = 0; y < bitmap->h; y++)
+      for (int x = 0; x < bitmap->w; x++) {
+         put_exact_pixel(bitmap, list, x, y);
+         if (escape_down())
+            break;
+      }
+}
+
+// Any other bitmap: makecol() and putpixel() for every pixel, rows computed by
+// the row renderer where it can.
 void render_with_putpixel(BITMAP *bitmap, const GRADIENT_LIST &list, const ROW_KERNELS *kernels)
 {
    ROW_RENDERER rows;
-   const int shifts[3] = {16, 8, 0};
-   if (!prepare_row_renderer(rows, list, 0, bitmap->w, bitmap->h, shifts, kernels)) {
+   const PIXEL_FORMAT format = {{16, 8, 0}, 0};
+   if (!kernels || !prepare_row_renderer(rows, list, {0, bitmap->w, 0, bitmap->h}, format, kernels)) {
       render_pixel_by_pixel(bitmap, list);
       return;
    }
@@ -169,22 +149,16 @@ void render_with_putpixel(BITMAP *bitmap, const GRADIENT_LIST &list, const ROW_K
 
 } // namespace
 
-double get_source_distance(int px, int py, const GRADIENT_SOURCE *source)
-{
-   return source_distance(px, py, *source);
-}
-
 void render_gradient_with(BITMAP *bitmap, const GRADIENT_LIST *list, const ROW_KERNELS *kernels)
 {
    if (!bitmap || !list)
       return;
+   if (lines_can_be_written_directly(bitmap)) {
+      render_lines_directly(bitmap, *list, kernels);
+      return;
+   }
    try {
-      if (!kernels)
-         render_pixel_by_pixel(bitmap, *list);
-      else if (lines_can_be_written_directly(bitmap))
-         render_lines_directly(bitmap, *list, kernels);
-      else
-         render_with_putpixel(bitmap, *list, kernels);
+      render_with_putpixel(bitmap, *list, kernels);
    } catch (const std::bad_alloc &) {
       // The row renderer's scratch memory is all taken before the first pixel
       // is drawn; without it, the pixels come one by one, needing none.
@@ -192,7 +166,9 @@ void render_gradient_with(BITMAP *bitmap, const GRADIENT_LIST *list, const ROW_K
    }
 }
 
+} // namespace velmora
+
 void render_gradient(BITMAP *bitmap, const GRADIENT_LIST *list)
 {
-   render_gradient_with(bitmap, list, best_row_kernels());
+   velmora::render_gradient_with(bitmap, list, velmora::best_row_kernels());
 }

@@ -1,15 +1,26 @@
-// Inside the renderer: the ways it can draw, for the tests to compare.
+// Inside the renderer: the ways it can draw, for the tests, the benchmark and
+// the fuzz target to compare.
 #ifndef VELMORA_RENDER_INTERNAL_H
 #define VELMORA_RENDER_INTERNAL_H
 
 #include "gradient.h"
 #include "row_kernels.h"
 
-struct BITMAP;
+namespace velmora {
 
+// render_gradient_canvas() with the given row kernels, or pixel by pixel with
+// no kernels at all (kernels == nullptr).
+int render_canvas_with(const GRADIENT_CANVAS *canvas, const GRADIENT_LIST *list,
+                       const ROW_KERNELS *kernels);
+
+#if VELMORA_GRADIENT_ALLEGRO
 // render_gradient() with the given row kernels, or pixel by pixel with no
 // kernels at all (kernels == nullptr), which is also what render_gradient()
 // falls back to where the row renderer cannot be exact.
-void render_gradient_with(BITMAP *bitmap, const GRADIENT_LIST *list, const ROW_KERNELS *kernels);
+void render_gradient_with(struct BITMAP *bitmap, const GRADIENT_LIST *list,
+                          const ROW_KERNELS *kernels);
+#endif
+
+} // namespace velmora
 
 #endif // VELMORA_RENDER_INTERNAL_H

@@ -3,6 +3,8 @@
 
 #include "row_kernels.h"
 
+namespace velmora {
+
 const ROW_KERNELS *row_kernels(int level)
 {
    switch (level) {
@@ -27,3 +29,5 @@ const ROW_KERNELS *best_row_kernels()
    }();
    return best;
 }
+
+} // namespace velmora

@@ -1,14 +1,17 @@
 // The renderer's inner loops over one row of pixels, in one version per
 // instruction set (SSE2, the x86-64 baseline; AVX2; AVX-512), chosen at run
 // time. Every version performs the same IEEE double operations, one rounding
-// each, in the same order as the scalar definition, so all give the same bits.
+// each, in the same order as the per-pixel arithmetic (source_math.h), so all
+// give the same bits.
 //
-// Sums are ints, as in the definition; the callers make sure that no sum can
+// Sums are ints, as in the per-pixel arithmetic; the callers make sure that no sum can
 // leave int range, so every conversion to int is an exact truncation.
 #ifndef VELMORA_ROW_KERNELS_H
 #define VELMORA_ROW_KERNELS_H
 
 #include <cstdint>
+
+namespace velmora {
 
 struct ROW_KERNELS {
    const char *name;
@@ -38,10 +41,11 @@ struct ROW_KERNELS {
    // Line weights: for d = |first_dx + i|, weight[i] = d > radius ? 0 : 1 - d / radius. radius > 0.
    void (*line_weights)(double *weight, double first_dx, double radius, int n);
 
-   // out[i] = red << red_shift | green << green_shift | blue << blue_shift, each
-   // channel clamped to 0..255.
+   // out[i] = red << red_shift | green << green_shift | blue << blue_shift | fill,
+   // each channel clamped to 0..255.
    void (*pack)(std::uint32_t *out, const std::int32_t *red, const std::int32_t *green,
-                const std::int32_t *blue, int n, int red_shift, int green_shift, int blue_shift);
+                const std::int32_t *blue, int n, int red_shift, int green_shift, int blue_shift,
+                std::uint32_t fill);
 };
 
 enum { KERNELS_SSE2, KERNELS_AVX2, KERNELS_AVX512, KERNEL_LEVELS };
@@ -56,5 +60,7 @@ const ROW_KERNELS *best_row_kernels();
 extern const ROW_KERNELS row_kernels_sse2;
 extern const ROW_KERNELS row_kernels_avx2;
 extern const ROW_KERNELS row_kernels_avx512;
+
+} // namespace velmora
 
 #endif // VELMORA_ROW_KERNELS_H

@@ -43,14 +43,17 @@ struct Avx2 {
       return _mm256_sll_epi32(v, _mm_cvtsi32_si128(shift));
    }
    static void pack(std::uint32_t *out, const std::int32_t *r, const std::int32_t *g,
-                    const std::int32_t *b, int rs, int gs, int bs)
+                    const std::int32_t *b, int rs, int gs, int bs, std::uint32_t fill)
    {
-      const __m256i c =
+      const __m256i rgb =
          _mm256_or_si256(_mm256_or_si256(channel(r, rs), channel(g, gs)), channel(b, bs));
+      const __m256i c = _mm256_or_si256(rgb, _mm256_set1_epi32(int(fill)));
       _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), c);
    }
 };
 
 } // namespace
 
+namespace velmora {
 const ROW_KERNELS row_kernels_avx2 = row_kernels_impl::Kernels<Avx2>::table("avx2", true);
+} // namespace velmora

@@ -46,10 +46,11 @@ struct Avx512 {
       return _mm512_sll_epi32(v, _mm_cvtsi32_si128(shift));
    }
    static void pack(std::uint32_t *out, const std::int32_t *r, const std::int32_t *g,
-                    const std::int32_t *b, int rs, int gs, int bs)
+                    const std::int32_t *b, int rs, int gs, int bs, std::uint32_t fill)
    {
-      const __m512i c =
+      const __m512i rgb =
          _mm512_or_si512(_mm512_or_si512(channel(r, rs), channel(g, gs)), channel(b, bs));
+      const __m512i c = _mm512_or_si512(rgb, _mm512_set1_epi32(int(fill)));
       _mm512_storeu_si512(out, c);
    }
 };
@@ -58,4 +59,6 @@ struct Avx512 {
 
 // Eight square roots and divisions at a time cost less than copying eight
 // weights one by one from across a table.
+namespace velmora {
 const ROW_KERNELS row_kernels_avx512 = row_kernels_impl::Kernels<Avx512>::table("avx512", false);
+} // namespace velmora

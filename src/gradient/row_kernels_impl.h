@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 
+namespace velmora {
 namespace row_kernels_impl {
 namespace {
 
@@ -128,15 +129,16 @@ template <class ISA> struct Kernels {
    }
 
    static void pack(std::uint32_t *out, const std::int32_t *red, const std::int32_t *green,
-                    const std::int32_t *blue, int n, int red_shift, int green_shift, int blue_shift)
+                    const std::int32_t *blue, int n, int red_shift, int green_shift, int blue_shift,
+                    std::uint32_t fill)
    {
       constexpr int P = ISA::PACK_LANES;
       int i = 0;
       for (; i + P <= n; i += P)
-         ISA::pack(out + i, red + i, green + i, blue + i, red_shift, green_shift, blue_shift);
+         ISA::pack(out + i, red + i, green + i, blue + i, red_shift, green_shift, blue_shift, fill);
       for (; i < n; i++)
          out[i] = scalar_channel(red[i]) << red_shift | scalar_channel(green[i]) << green_shift |
-                  scalar_channel(blue[i]) << blue_shift;
+                  scalar_channel(blue[i]) << blue_shift | fill;
    }
 
    static constexpr ROW_KERNELS table(const char *name, bool copy_weights)
@@ -148,5 +150,6 @@ template <class ISA> struct Kernels {
 
 } // namespace
 } // namespace row_kernels_impl
+} // namespace velmora
 
 #endif // VELMORA_ROW_KERNELS_IMPL_H

@@ -43,13 +43,16 @@ struct Sse2 {
       return _mm_sll_epi32(v, _mm_cvtsi32_si128(shift));
    }
    static void pack(std::uint32_t *out, const std::int32_t *r, const std::int32_t *g,
-                    const std::int32_t *b, int rs, int gs, int bs)
+                    const std::int32_t *b, int rs, int gs, int bs, std::uint32_t fill)
    {
-      const __m128i c = _mm_or_si128(_mm_or_si128(channel(r, rs), channel(g, gs)), channel(b, bs));
+      const __m128i rgb = _mm_or_si128(_mm_or_si128(channel(r, rs), channel(g, gs)), channel(b, bs));
+      const __m128i c = _mm_or_si128(rgb, _mm_set1_epi32(int(fill)));
       _mm_storeu_si128(reinterpret_cast<__m128i *>(out), c);
    }
 };
 
 } // namespace
 
+namespace velmora {
 const ROW_KERNELS row_kernels_sse2 = row_kernels_impl::Kernels<Sse2>::table("sse2", true);
+} // namespace velmora

@@ -11,9 +11,10 @@
 #include <cstring>
 #include <map>
 
+namespace velmora {
+
 namespace {
 
-const int MAX_WIDTH = 1 << 15;                       // wider rows go pixel by pixel
 const std::size_t TABLE_BUDGET_BYTES = 4u << 20;     // for all weight tables together
 const std::int64_t EXACT_IN_FLOAT = std::int64_t{1} << 24; // integers below are exact floats
 const std::int64_t SUM_LIMIT = std::int64_t{1} << 31;
@@ -89,6 +90,8 @@ struct PLANNED_SOURCE {
 };
 
 ROW_RENDERER::ROW_RENDERER() = default;
+ROW_RENDERER::ROW_RENDERER(ROW_RENDERER &&) noexcept = default;
+ROW_RENDERER &ROW_RENDERER::operator=(ROW_RENDERER &&) noexcept = default;
 ROW_RENDERER::~ROW_RENDERER() = default;
 
 namespace {
@@ -110,12 +113,15 @@ bool point_row_reach(const PLANNED_SOURCE &p, int y, std::int64_t *b, std::int64
    return true;
 }
 
-std::int64_t direct_point_cost(const PLANNED_SOURCE &p, int x0, int x1, int height)
+// The weights a point source would compute without a table: the pixels it reaches.
+std::int64_t direct_point_cost(const PLANNED_SOURCE &p, const ROW_RENDERER &rows)
 {
    std::int64_t cost = 0, b, half;
-   for (int y = 0; y < height; y++)
-      if (point_row_reach(p, y, &b, &half))
-         cost += clamp64(p.x + half + 1, x0, x1) - clamp64(p.x - half, x0, x1);
+   const std::int64_t first = clamp64(p.y - p.radius, rows.y0, rows.y1);
+   const std::int64_t last = clamp64(p.y + p.radius + 1, rows.y0, rows.y1);
+   for (std::int64_t y = first; y < last; y++)
+      if (point_row_reach(p, int(y), &b, &half))
+         cost += clamp64(p.x + half + 1, rows.x0, rows.x1) - clamp64(p.x - half, rows.x0, rows.x1);
    return cost;
 }
 
@@ -134,8 +140,8 @@ std::unique_ptr<POINT_TABLE> point_table_shape(int radius, const std::vector<PLA
       auto farthest = [](std::int64_t c, std::int64_t lo, std::int64_t hi) {
          return std::max(std::llabs(c - lo), std::llabs(c - hi));
       };
-      t->first_b = std::min(t->first_b, nearest(p->y, 0, rows.height - 1));
-      t->last_b = std::max(t->last_b, std::min<std::int64_t>(radius, farthest(p->y, 0, rows.height - 1)));
+      t->first_b = std::min(t->first_b, nearest(p->y, rows.y0, rows.y1 - 1));
+      t->last_b = std::max(t->last_b, std::min<std::int64_t>(radius, farthest(p->y, rows.y0, rows.y1 - 1)));
       t->min_a = std::min(t->min_a, nearest(p->x, rows.x0, rows.x1 - 1));
       t->max_a = std::max(t->max_a, std::min<std::int64_t>(radius, farthest(p->x, rows.x0, rows.x1 - 1)));
    }
@@ -217,7 +223,7 @@ void plan_point_tables(ROW_RENDERER &rows, std::size_t *budget)
    for (auto &[radius, users] : by_radius) {
       std::int64_t direct = 0;
       for (const PLANNED_SOURCE *p : users)
-         direct += direct_point_cost(*p, rows.x0, rows.x1, rows.height);
+         direct += direct_point_cost(*p, rows);
       auto t = point_table_shape(radius, users, rows);
       t->copies = rows.kernels->copy_weights;
       const std::int64_t computed = std::int64_t(table_entries(*t)) - (t->copies ? t->copied : 0);
@@ -353,6 +359,13 @@ void locate_in_row(ROW_RENDERER &rows, PLANNED_SOURCE &p, int y, double *signatu
 // The weights of a column or point source over its span on this row, in one
 // segment, or two for a table read backwards left of the source and forwards
 // from it. Returns the number of segments.
+void pack_sums(const ROW_RENDERER &rows, std::uint32_t *out, const std::int32_t *red,
+               const std::int32_t *green, const std::int32_t *blue, int n)
+{
+   const PIXEL_FORMAT &f = rows.format;
+   rows.kernels->pack(out, red, green, blue, n, f.shifts[0], f.shifts[1], f.shifts[2], f.fill_bits);
+}
+
 int segments_in_row(ROW_RENDERER &rows, const PLANNED_SOURCE &p, int y, SEGMENT out[2])
 {
    const int lo = int(p.lo - rows.x0), hi = int(p.hi - rows.x0), n = hi - lo;
@@ -382,10 +395,11 @@ int segments_in_row(ROW_RENDERER &rows, const PLANNED_SOURCE &p, int y, SEGMENT 
 
 } // namespace
 
-bool prepare_row_renderer(ROW_RENDERER &rows, const GRADIENT_LIST &list, int x0, int x1,
-                          int height, const int shifts[3], const ROW_KERNELS *kernels)
+bool prepare_row_renderer(ROW_RENDERER &rows, const GRADIENT_LIST &list, const REGION &region,
+                          const PIXEL_FORMAT &format, const ROW_KERNELS *kernels)
 {
-   if (x1 - x0 > MAX_WIDTH || x1 <= x0)
+   const int x0 = region.x0, x1 = region.x1;
+   if (x1 - x0 > MAX_ROW_WIDTH || x1 <= x0 || region.y1 <= region.y0)
       return false;
 
    // With |sum| < 2^31 at every step the sums never saturate, and each step
@@ -403,8 +417,9 @@ bool prepare_row_renderer(ROW_RENDERER &rows, const GRADIENT_LIST &list, int x0,
    rows.kernels = kernels;
    rows.x0 = x0;
    rows.x1 = x1;
-   rows.height = height;
-   std::copy(shifts, shifts + 3, rows.shifts);
+   rows.y0 = region.y0;
+   rows.y1 = region.y1;
+   rows.format = format;
    rows.sources.clear();
    visited = 0;
    for (const GRADIENT_SOURCE *s = list.first; s && visited < list.count; s = s->next, visited++) {
@@ -494,18 +509,18 @@ void render_row(ROW_RENDERER &rows, int y, std::uint32_t *out, int count)
    std::uint32_t *packed = count == n ? out : rows.packed.data();
    if (flat[0] && flat[1] && flat[2]) {
       std::uint32_t pixel;
-      rows.kernels->pack(&pixel, &base[0], &base[1], &base[2], 1, rows.shifts[0], rows.shifts[1],
-                         rows.shifts[2]);
+      pack_sums(rows, &pixel, &base[0], &base[1], &base[2], 1);
       std::fill(packed, packed + n, pixel);
    } else {
       for (int ch = 0; ch < 3; ch++)
          if (flat[ch])
             rows.kernels->fill(rows.sums[ch].data(), base[ch], n);
-      rows.kernels->pack(packed, rows.sums[0].data(), rows.sums[1].data(), rows.sums[2].data(), n,
-                         rows.shifts[0], rows.shifts[1], rows.shifts[2]);
+      pack_sums(rows, packed, rows.sums[0].data(), rows.sums[1].data(), rows.sums[2].data(), n);
    }
    if (packed != out)
       std::memcpy(out, packed, count * sizeof *out);
    rows.signature.swap(rows.previous_signature);
    rows.last_row = packed;
 }
+
+} // namespace velmora

@@ -1,4 +1,4 @@
-// The arithmetic of one source at one pixel, exactly as the renderer defines it.
+// The arithmetic of one source at one pixel, as gradient.h promises it.
 // Every step is one IEEE double operation, rounded on its own; every conversion
 // to an integer truncates toward zero. Differences are formed in 64 bits so that
 // no coordinate can overflow, which changes nothing where 32 bits would do.
@@ -18,6 +18,8 @@
 #if FLT_EVAL_METHOD != 0
 #error "the gradient engine needs each double operation rounded to double (SSE2 arithmetic)"
 #endif
+
+namespace velmora {
 
 // Distance from pixel (px, py) to the source. A point source holds dx and dy as
 // single-precision floats; the products, the sum and the root are in double.
@@ -85,5 +87,7 @@ inline int clamp_channel(int sum)
 {
    return sum > 255 ? 255 : (sum < 0 ? 0 : sum);
 }
+
+} // namespace velmora
 
 #endif // VELMORA_SOURCE_MATH_H

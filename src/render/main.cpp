@@ -26,7 +26,6 @@
 namespace {
 
 const char *const PROGRAM = "velmora-render";
-const char *const VERSION = "1.0.0";
 
 const int EXIT_MISTAKE = 2; // in the command line or the sources
 const int EXIT_IO = 1;      // a file that cannot be read or written, or no memory
@@ -104,7 +103,7 @@ std::string parse_options(int argc, char **argv, OPTIONS *o, bool *done)
          *done = true;
          return "";
       } else if (arg == "--version") {
-         std::printf("%s %s\n", PROGRAM, VERSION);
+         std::printf("%s %s\n", PROGRAM, VELMORA_GRADIENT_VERSION_STRING);
          *done = true;
          return "";
       } else if (arg == "-o" || arg == "--output") {

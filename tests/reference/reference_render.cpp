@@ -1,5 +1,5 @@
 // The yardstick renderer. Written independently of the engine, in the plainest
-// form of the definition: distance, then for each channel q = d / radius,
+// form of the arithmetic gradient.h promises: distance, then for each channel q = d / radius,
 // q = 1 - q, q = q * c, q = q + sum, sum = (int) q; clamp; makecol; putpixel.
 
 #include "reference_render.h"
@@ -61,6 +61,21 @@ int plain_clamp(int v)
 
 } // namespace
 
+REFERENCE_RGB reference_pixel(const GRADIENT_LIST *list, int x, int y)
+{
+   int red = 0, green = 0, blue = 0;
+   const GRADIENT_SOURCE *s = list->first;
+   for (int i = 0; i < list->count && s != NULL; i++, s = s->next) {
+      double d = plain_distance(x, y, s);
+      if (d > (double)s->radius)
+         continue;
+      plain_add(&red, d, s->radius, s->r);
+      plain_add(&green, d, s->radius, s->g);
+      plain_add(&blue, d, s->radius, s->b);
+   }
+   return {plain_clamp(red), plain_clamp(green), plain_clamp(blue)};
+}
+
 void reference_render(BITMAP *bitmap, const GRADIENT_LIST *list)
 {
    if (bitmap == NULL || list == NULL)
@@ -68,17 +83,8 @@ void reference_render(BITMAP *bitmap, const GRADIENT_LIST *list)
 
    for (int y = 0; y < bitmap->h; y++) {
       for (int x = 0; x < bitmap->w; x++) {
-         int red = 0, green = 0, blue = 0;
-         const GRADIENT_SOURCE *s = list->first;
-         for (int i = 0; i < list->count && s != NULL; i++, s = s->next) {
-            double d = plain_distance(x, y, s);
-            if (d > (double)s->radius)
-               continue;
-            plain_add(&red, d, s->radius, s->r);
-            plain_add(&green, d, s->radius, s->g);
-            plain_add(&blue, d, s->radius, s->b);
-         }
-         putpixel(bitmap, x, y, makecol(plain_clamp(red), plain_clamp(green), plain_clamp(blue)));
+         const REFERENCE_RGB c = reference_pixel(list, x, y);
+         putpixel(bitmap, x, y, makecol(c.r, c.g, c.b));
          if (key[KEY_ESC])
             break;
       }

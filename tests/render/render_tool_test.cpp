@@ -222,7 +222,7 @@ TEST(RenderTool, HelpAndVersion)
    EXPECT_NE(help.out.find("KIND X Y R G B RADIUS"), std::string::npos);
    const ToolRun version = run_tool(scratch, {"--version"});
    EXPECT_EQ(version.status, 0);
-   EXPECT_EQ(version.out, "velmora-render 1.0.0\n");
+   EXPECT_EQ(version.out, "velmora-render " VELMORA_GRADIENT_VERSION_STRING "\n");
 }
 
 // The README's pictures are the tool's own output for the five examples: made
