@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a Debian machine (packages installed only where missing), builds the
 # project and runs every test: the unit tests, the tests of the real program in
-# a virtual X server (one of them under valgrind's memcheck), the engine again
-# built with -O3 -march=native, all tests again under AddressSanitizer and
+# a virtual X server (one of them under valgrind's memcheck), the library as
+# other projects use it, the engine again built with -O3 -march=native, all tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and two minutes of fuzzing the renderer.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -16,6 +16,9 @@ start_xvfb
 (cd build && ctest --output-on-failure -j 1)
 echo "== benchmark runs (one short pass; bash scripts/bench.sh measures)"
 build/bench/gradient_bench --benchmark_filter='Example_(Engine|Baseline)' --benchmark_min_time=0.01 >/dev/null
+
+echo "== the engine as other projects use it: installed, found, built in, shared, without Allegro"
+bash scripts/test-consumers.sh build
 
 echo "== engine built with -O3 -march=native"
 build_tree build-native -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="-O3 -march=native"
