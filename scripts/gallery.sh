@@ -6,7 +6,7 @@ source "$(dirname "$0")/lib.sh"
 cd "$ROOT"
 
 ensure_packages "${DEMO_PACKAGES[@]}"
-build_tree build-release -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF
+build_release
 for n in 1 2 3 4 5; do
    build-release/src/render/velmora-render --example "$n" -o "docs/example-$n.png"
    echo "docs/example-$n.png"

@@ -25,12 +25,19 @@ ensure_packages() {
       "${missing[@]}" </dev/null
 }
 
-# Configures and builds one tree: build_tree DIR [cmake options...]
+# Configures and builds one tree: build_tree DIR [cmake options...]. Each tree
+# keeps one set of options: scripts that share a tree pass the same ones, so
+# that no script undoes another's build.
 build_tree() {
    local dir=$1
    shift
    cmake -S "$ROOT" -B "$dir" "$@" >/dev/null
    cmake --build "$dir" -j "$(nproc)"
+}
+
+# The programs alone, optimised: the tree that run-demo.sh and gallery.sh share.
+build_release() {
+   build_tree build-release -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF
 }
 
 # Starts a private Xvfb on a free display and exports DISPLAY; it is stopped when

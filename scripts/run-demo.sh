@@ -13,7 +13,7 @@ ensure_packages "${DEMO_PACKAGES[@]}"
 [ -n "${DISPLAY:-}" ] || ensure_packages xvfb xdotool
 
 echo "== build"
-build_tree build-release -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF
+build_release
 demo=build-release/src/demo/velmora
 
 if [ -n "${DISPLAY:-}" ]; then
