@@ -1,5 +1,5 @@
-// Chooses the row kernels by what the processor (and the operating system,
-// which must save the wider registers) supports.
+// Chooses the row kernels: the portable ones, or the vector kernels of the
+// processor family this build is for, which know what this processor runs.
 
 #include "row_kernels.h"
 
@@ -7,25 +7,22 @@ namespace velmora {
 
 const ROW_KERNELS *row_kernels(int level)
 {
-   switch (level) {
-   case KERNELS_SSE2:
-      return &row_kernels_sse2;
-   case KERNELS_AVX2:
-      return __builtin_cpu_supports("avx2") ? &row_kernels_avx2 : nullptr;
-   case KERNELS_AVX512:
-      return __builtin_cpu_supports("avx512f") ? &row_kernels_avx512 : nullptr;
-   default:
-      return nullptr;
-   }
+   if (level == KERNELS_PORTABLE)
+      return &row_kernels_portable;
+#if VELMORA_SIMD_KERNELS
+   if (level > KERNELS_PORTABLE && level < KERNEL_LEVELS)
+      return simd_row_kernels(level);
+#endif
+   return nullptr;
 }
 
 const ROW_KERNELS *best_row_kernels()
 {
    static const ROW_KERNELS *const best = [] {
-      for (int level = KERNEL_LEVELS - 1; level > KERNELS_SSE2; level--)
+      for (int level = KERNEL_LEVELS - 1; level > KERNELS_PORTABLE; level--)
          if (const ROW_KERNELS *k = row_kernels(level))
             return k;
-      return &row_kernels_sse2;
+      return &row_kernels_portable;
    }();
    return best;
 }

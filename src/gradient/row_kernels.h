@@ -1,8 +1,10 @@
-// The renderer's inner loops over one row of pixels, in one version per
-// instruction set (SSE2, the x86-64 baseline; AVX2; AVX-512), chosen at run
-// time. Every version performs the same IEEE double operations, one rounding
-// each, in the same order as the per-pixel arithmetic (source_math.h), so all
-// give the same bits.
+// The renderer's inner loops over one row of pixels, in several sets: a
+// portable one in plain C++ that every processor runs, and vector sets for the
+// instruction sets this build knows (SSE2, AVX2 and AVX-512 on x86-64; Advanced
+// SIMD on AArch64), chosen at run time. Every set performs the same IEEE double
+// operations, one rounding each, in the same order as the per-pixel arithmetic
+// (source_math.h), so all give the same bits. They are written once, in
+// row_kernels_impl.h.
 //
 // Sums are ints, as in the per-pixel arithmetic; the callers make sure that no sum can
 // leave int range, so every conversion to int is an exact truncation.
@@ -48,18 +50,33 @@ struct ROW_KERNELS {
                 std::uint32_t fill);
 };
 
-enum { KERNELS_SSE2, KERNELS_AVX2, KERNELS_AVX512, KERNEL_LEVELS };
+// Every set of kernels there is, on any processor, from the plainest to the
+// widest of each processor family. A build has the portable set and the sets of
+// the processor it is built for (none more with -DVELMORA_SIMD=OFF); a
+// processor runs the portable set and those of the others it supports.
+enum {
+   KERNELS_PORTABLE, // plain C++: every processor
+   KERNELS_SSE2,     // x86-64: every processor
+   KERNELS_AVX2,     // x86-64 with AVX2
+   KERNELS_AVX512,   // x86-64 with AVX-512F
+   KERNELS_NEON,     // AArch64: every processor (Advanced SIMD)
+   KERNEL_LEVELS
+};
 
-// The kernels of one level, or nullptr if this processor cannot run them.
+// The kernels of one level, or nullptr if this build has none for it or this
+// processor cannot run them. row_kernels(KERNELS_PORTABLE) is never nullptr.
 const ROW_KERNELS *row_kernels(int level);
 
-// The fastest kernels this processor can run.
+// The fastest kernels this build has and this processor can run.
 const ROW_KERNELS *best_row_kernels();
 
-// One set of kernels per level, each defined in its own file compiled for it.
-extern const ROW_KERNELS row_kernels_sse2;
-extern const ROW_KERNELS row_kernels_avx2;
-extern const ROW_KERNELS row_kernels_avx512;
+// The portable kernels (row_kernels_portable.cpp).
+extern const ROW_KERNELS row_kernels_portable;
+
+// The vector kernels this processor can run at one level, or nullptr. Defined
+// by the processor family's own file (row_kernels_x86.cpp, row_kernels_neon.cpp)
+// in builds with vector kernels (VELMORA_SIMD_KERNELS).
+const ROW_KERNELS *simd_row_kernels(int level);
 
 } // namespace velmora
 

@@ -1,7 +1,8 @@
-// Row kernels for AVX2: four doubles at a time. Built with -mavx2 and only run
-// where the processor reports AVX2.
+// Row kernels for AVX2: four doubles at a time. Compiled for x86-64 only, with
+// -mavx2, and only run where the processor reports AVX2 (row_kernels_x86.cpp).
 
 #include "row_kernels_impl.h"
+#include "row_kernels_x86.h"
 
 #include <immintrin.h>
 
@@ -9,7 +10,8 @@ namespace {
 
 struct Avx2 {
    using V = __m256d;
-   static constexpr int LANES = 4, PACK_LANES = 8;
+   using VI = __m256i;
+   static constexpr int LANES = 4, INT_LANES = 8;
 
    static V load(const double *p) { return _mm256_loadu_pd(p); }
    static void store(double *p, V v) { _mm256_storeu_pd(p, v); }
@@ -36,19 +38,17 @@ struct Avx2 {
       return _mm256_andnot_pd(_mm256_cmp_pd(d, r, _CMP_GT_OQ), w);
    }
 
-   static __m256i channel(const std::int32_t *p, int shift)
+   static VI load_channels(const std::int32_t *p)
    {
-      __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
-      v = _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), _mm256_set1_epi32(255));
-      return _mm256_sll_epi32(v, _mm_cvtsi32_si128(shift));
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+      return _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), _mm256_set1_epi32(255));
    }
-   static void pack(std::uint32_t *out, const std::int32_t *r, const std::int32_t *g,
-                    const std::int32_t *b, int rs, int gs, int bs, std::uint32_t fill)
+   static VI shift_left(VI a, int count) { return _mm256_sll_epi32(a, _mm_cvtsi32_si128(count)); }
+   static VI bit_or(VI a, VI b) { return _mm256_or_si256(a, b); }
+   static VI set1_bits(std::uint32_t x) { return _mm256_set1_epi32(int(x)); }
+   static void store_bits(std::uint32_t *p, VI a)
    {
-      const __m256i rgb =
-         _mm256_or_si256(_mm256_or_si256(channel(r, rs), channel(g, gs)), channel(b, bs));
-      const __m256i c = _mm256_or_si256(rgb, _mm256_set1_epi32(int(fill)));
-      _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), c);
+      _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), a);
    }
 };
 

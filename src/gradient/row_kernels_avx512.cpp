@@ -1,7 +1,9 @@
-// Row kernels for AVX-512: eight doubles at a time. Built with -mavx512f and
-// only run where the processor reports AVX-512F.
+// Row kernels for AVX-512: eight doubles at a time. Compiled for x86-64 only,
+// with -mavx512f, and only run where the processor reports AVX-512F
+// (row_kernels_x86.cpp).
 
 #include "row_kernels_impl.h"
+#include "row_kernels_x86.h"
 
 #include <immintrin.h>
 
@@ -9,7 +11,8 @@ namespace {
 
 struct Avx512 {
    using V = __m512d;
-   static constexpr int LANES = 8, PACK_LANES = 16;
+   using VI = __m512i;
+   static constexpr int LANES = 8, INT_LANES = 16;
 
    static V load(const double *p) { return _mm512_loadu_pd(p); }
    static void store(double *p, V v) { _mm512_storeu_pd(p, v); }
@@ -39,20 +42,15 @@ struct Avx512 {
       return _mm512_maskz_mov_pd(static_cast<__mmask8>(~_mm512_cmp_pd_mask(d, r, _CMP_GT_OQ)), w);
    }
 
-   static __m512i channel(const std::int32_t *p, int shift)
+   static VI load_channels(const std::int32_t *p)
    {
-      __m512i v = _mm512_loadu_si512(p);
-      v = _mm512_min_epi32(_mm512_max_epi32(v, _mm512_setzero_si512()), _mm512_set1_epi32(255));
-      return _mm512_sll_epi32(v, _mm_cvtsi32_si128(shift));
+      const __m512i v = _mm512_loadu_si512(p);
+      return _mm512_min_epi32(_mm512_max_epi32(v, _mm512_setzero_si512()), _mm512_set1_epi32(255));
    }
-   static void pack(std::uint32_t *out, const std::int32_t *r, const std::int32_t *g,
-                    const std::int32_t *b, int rs, int gs, int bs, std::uint32_t fill)
-   {
-      const __m512i rgb =
-         _mm512_or_si512(_mm512_or_si512(channel(r, rs), channel(g, gs)), channel(b, bs));
-      const __m512i c = _mm512_or_si512(rgb, _mm512_set1_epi32(int(fill)));
-      _mm512_storeu_si512(out, c);
-   }
+   static VI shift_left(VI a, int count) { return _mm512_sll_epi32(a, _mm_cvtsi32_si128(count)); }
+   static VI bit_or(VI a, VI b) { return _mm512_or_si512(a, b); }
+   static VI set1_bits(std::uint32_t x) { return _mm512_set1_epi32(int(x)); }
+   static void store_bits(std::uint32_t *p, VI a) { _mm512_storeu_si512(p, a); }
 };
 
 } // namespace

@@ -1,6 +1,31 @@
-// The row kernels, written once over a small set of vector operations (ISA)
-// and instantiated per instruction set by row_kernels_<isa>.cpp. Each vector
-// lane does exactly what the scalar tail does for one pixel.
+// The row kernels, written once over a small set of vector operations (an
+// ISA) and instantiated per instruction set by row_kernels_<isa>.cpp. Each
+// vector lane does exactly what the scalar tail does for one pixel, so every
+// instruction set gives the same bits as the portable one.
+//
+// An ISA is a struct of static functions over two vector types: V, LANES
+// doubles, and VI, INT_LANES 32-bit words. Loads and stores take any alignment.
+//
+//   V load(const double *p)            p[0 .. LANES - 1]
+//   void store(double *p, V v)
+//   V load_sums(const int32_t *p)      LANES ints, each converted to double (exact)
+//   void store_sums(int32_t *p, V v)   each lane truncated toward zero to an int
+//                                      (the callers keep it in int range)
+//   V set1(double x)                   x in every lane
+//   V iota()                           0, 1, ..., LANES - 1
+//   V reverse(V a)                     the lanes of a in the opposite order
+//   V add, sub, mul, div (V a, V b)    one IEEE operation per lane, rounded to
+//   V sqrt(V a)                        nearest; never fused with another
+//   V abs(V a)                         the sign bit cleared
+//   V round_to_float(V a)              each lane rounded to float (to nearest)
+//                                      and back to double
+//   V zero_where_greater(V d, V r, V w)   d > r ? +0.0 : w, lane by lane
+//
+//   VI load_channels(const int32_t *p) INT_LANES ints, each clamped to 0..255
+//   VI shift_left(VI a, int count)     each word shifted left by count (0..24)
+//   VI bit_or(VI a, VI b)
+//   VI set1_bits(uint32_t x)           x in every word
+//   void store_bits(uint32_t *p, VI a)
 //
 // Everything here has internal linkage: each including file is compiled for
 // its own instruction set, and the linker must never swap one file's copy of a
@@ -8,6 +33,7 @@
 #ifndef VELMORA_ROW_KERNELS_IMPL_H
 #define VELMORA_ROW_KERNELS_IMPL_H
 
+#include "exact_arithmetic.h"
 #include "row_kernels.h"
 
 #include <cmath>
@@ -37,6 +63,7 @@ inline std::uint32_t scalar_channel(std::int32_t v)
 
 template <class ISA> struct Kernels {
    using V = typename ISA::V;
+   using VI = typename ISA::VI;
    static constexpr int L = ISA::LANES;
 
    // The weights of pixels i .. i + L - 1, read forwards or backwards.
@@ -132,10 +159,15 @@ template <class ISA> struct Kernels {
                     const std::int32_t *blue, int n, int red_shift, int green_shift, int blue_shift,
                     std::uint32_t fill)
    {
-      constexpr int P = ISA::PACK_LANES;
+      constexpr int P = ISA::INT_LANES;
+      const VI vfill = ISA::set1_bits(fill);
       int i = 0;
-      for (; i + P <= n; i += P)
-         ISA::pack(out + i, red + i, green + i, blue + i, red_shift, green_shift, blue_shift, fill);
+      for (; i + P <= n; i += P) {
+         const VI r = ISA::shift_left(ISA::load_channels(red + i), red_shift);
+         const VI g = ISA::shift_left(ISA::load_channels(green + i), green_shift);
+         const VI b = ISA::shift_left(ISA::load_channels(blue + i), blue_shift);
+         ISA::store_bits(out + i, ISA::bit_or(ISA::bit_or(ISA::bit_or(r, g), b), vfill));
+      }
       for (; i < n; i++)
          out[i] = scalar_channel(red[i]) << red_shift | scalar_channel(green[i]) << green_shift |
                   scalar_channel(blue[i]) << blue_shift | fill;

@@ -1,6 +1,8 @@
-// Row kernels for SSE2, which every x86-64 processor has: two doubles at a time.
+// Row kernels for SSE2, which every x86-64 processor has: two doubles at a
+// time. Compiled for x86-64 only.
 
 #include "row_kernels_impl.h"
+#include "row_kernels_x86.h"
 
 #include <emmintrin.h>
 
@@ -8,7 +10,8 @@ namespace {
 
 struct Sse2 {
    using V = __m128d;
-   static constexpr int LANES = 2, PACK_LANES = 4;
+   using VI = __m128i;
+   static constexpr int LANES = 2, INT_LANES = 4;
 
    static V load(const double *p) { return _mm_loadu_pd(p); }
    static void store(double *p, V v) { _mm_storeu_pd(p, v); }
@@ -33,21 +36,20 @@ struct Sse2 {
    static V zero_where_greater(V d, V r, V w) { return _mm_andnot_pd(_mm_cmpgt_pd(d, r), w); }
 
    // SSE2 has no 32-bit min and max: 0..255 by comparisons.
-   static __m128i channel(const std::int32_t *p, int shift)
+   static VI load_channels(const std::int32_t *p)
    {
       __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
       const __m128i top = _mm_set1_epi32(255);
       v = _mm_and_si128(v, _mm_cmpgt_epi32(v, _mm_setzero_si128()));
       const __m128i over = _mm_cmpgt_epi32(v, top);
-      v = _mm_or_si128(_mm_andnot_si128(over, v), _mm_and_si128(over, top));
-      return _mm_sll_epi32(v, _mm_cvtsi32_si128(shift));
+      return _mm_or_si128(_mm_andnot_si128(over, v), _mm_and_si128(over, top));
    }
-   static void pack(std::uint32_t *out, const std::int32_t *r, const std::int32_t *g,
-                    const std::int32_t *b, int rs, int gs, int bs, std::uint32_t fill)
+   static VI shift_left(VI a, int count) { return _mm_sll_epi32(a, _mm_cvtsi32_si128(count)); }
+   static VI bit_or(VI a, VI b) { return _mm_or_si128(a, b); }
+   static VI set1_bits(std::uint32_t x) { return _mm_set1_epi32(int(x)); }
+   static void store_bits(std::uint32_t *p, VI a)
    {
-      const __m128i rgb = _mm_or_si128(_mm_or_si128(channel(r, rs), channel(g, gs)), channel(b, bs));
-      const __m128i c = _mm_or_si128(rgb, _mm_set1_epi32(int(fill)));
-      _mm_storeu_si128(reinterpret_cast<__m128i *>(out), c);
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(p), a);
    }
 };
 

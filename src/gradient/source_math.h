@@ -5,19 +5,12 @@
 #ifndef VELMORA_SOURCE_MATH_H
 #define VELMORA_SOURCE_MATH_H
 
+#include "exact_arithmetic.h"
 #include "gradient.h"
 
-#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdint>
-
-#if defined(__FAST_MATH__)
-#error "the gradient engine must not be built with -ffast-math: its pixels depend on exact rounding"
-#endif
-#if FLT_EVAL_METHOD != 0
-#error "the gradient engine needs each double operation rounded to double (SSE2 arithmetic)"
-#endif
 
 namespace velmora {
 
