@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -44,8 +45,8 @@ std::vector<Source> mixed_sources(int w, int h)
    return out;
 }
 
-void render_frames(benchmark::State &state, Renderer render, const GRADIENT_LIST &list, int w,
-                   int h)
+template <class Render>
+void render_frames(benchmark::State &state, Render render, const GRADIENT_LIST &list, int w, int h)
 {
    BITMAP *bmp = create_bitmap_ex(32, w, h);
    for (auto _ : state) {
@@ -56,7 +57,7 @@ void render_frames(benchmark::State &state, Renderer render, const GRADIENT_LIST
    destroy_bitmap(bmp);
 }
 
-void example_frame(benchmark::State &state, Renderer render)
+template <class Render> void example_frame(benchmark::State &state, Render render)
 {
    GRADIENT_LIST list;
    fill_example_list(&list, int(state.range(0)) - 1);
@@ -86,21 +87,29 @@ BENCHMARK(BM_Example_Baseline)->DenseRange(1, 5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Mixed64_Engine)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_Mixed64_Baseline)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond)->Repetitions(3);
 
-// The engine with each set of row kernels this processor can run, to show
-// what a processor without the widest vectors gets.
-template <int LEVEL> void render_at_level(BITMAP *bmp, const GRADIENT_LIST *list)
+// The engine with each narrower set of row kernels this build has and this
+// processor runs, to show what a processor without the widest vectors gets
+// (BM_Example_<kernels>, registered in main(); BM_Example_Engine has the best).
+void example_frame_with(benchmark::State &state, const ROW_KERNELS *kernels)
 {
-   render_gradient_with(bmp, list, row_kernels(LEVEL));
+   example_frame(state, [kernels](BITMAP *bmp, const GRADIENT_LIST *list) {
+      render_gradient_with(bmp, list, kernels);
+   });
 }
-void BM_Example_Sse2(benchmark::State &state) { example_frame(state, render_at_level<KERNELS_SSE2>); }
-void BM_Example_Avx2(benchmark::State &state)
+
+void register_kernel_benchmarks()
 {
-   if (!row_kernels(KERNELS_AVX2))
-      return state.SkipWithError("no AVX2 on this processor");
-   example_frame(state, render_at_level<KERNELS_AVX2>);
+   for (int level = 0; level < KERNEL_LEVELS; level++) {
+      const ROW_KERNELS *k = row_kernels(level);
+      if (!k || k == best_row_kernels())
+         continue;
+      std::string name = std::string("BM_Example_") + k->name;
+      name[11] = char(std::toupper(static_cast<unsigned char>(name[11])));
+      benchmark::RegisterBenchmark(name.c_str(), example_frame_with, k)
+         ->DenseRange(1, 5)
+         ->Unit(benchmark::kMillisecond);
+   }
 }
-BENCHMARK(BM_Example_Sse2)->DenseRange(1, 5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Example_Avx2)->DenseRange(1, 5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -174,6 +183,7 @@ int main(int argc, char **argv)
    if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0)
       return 1;
    set_color_depth(32);
+   register_kernel_benchmarks();
    benchmark::Initialize(&argc, argv);
    if (benchmark::ReportUnrecognizedArguments(argc, argv))
       return 1;

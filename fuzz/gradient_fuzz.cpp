@@ -132,9 +132,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
    c.ct = in.byte() % c.h;
    c.cr = c.cl + in.byte() % (c.w - c.cl);
    c.cb = c.ct + in.byte() % (c.h - c.ct);
-   const int level = options & 3; // 0: pixel by pixel, else the kernels of level - 1
-   c.kernels = level == 0 ? nullptr : row_kernels(level - 1);
-   if (level != 0 && !c.kernels)
+   // 0: pixel by pixel, else the kernels of level choice - 1, or the best
+   // kernels where this build or processor has none of that level.
+   const int choice = (options & 3) | (options & 8) >> 1;
+   c.kernels = choice == 0 ? nullptr : row_kernels(choice - 1);
+   if (choice != 0 && !c.kernels)
       c.kernels = best_row_kernels();
 
    GRADIENT_LIST list;
