@@ -10,6 +10,10 @@ DEMO_PACKAGES=(g++ cmake make pkg-config liballegro4-dev libpng-dev x11-utils)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xdotool valgrind
                clang libclang-rt-14-dev llvm)
 
+# The cross compiler for AArch64 and user-mode emulation to run what it builds
+# (scripts/test-aarch64.sh; the arm64 libraries it sets up itself).
+AARCH64_PACKAGES=(g++-aarch64-linux-gnu qemu-user)
+
 # Installs whichever of the given packages are missing (apt-get update first).
 ensure_packages() {
    local missing=() p

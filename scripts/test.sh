@@ -2,7 +2,9 @@
 # Sets up a Debian machine (packages installed only where missing), builds the
 # project and runs every test: the unit tests, the tests of the real program in
 # a virtual X server (one of them under valgrind's memcheck), the library as
-# other projects use it, the engine again built with -O3 -march=native, all tests again under AddressSanitizer and
+# other projects use it, the unit tests with the portable row kernels alone,
+# cross-built for AArch64 under qemu-aarch64, and with the engine built
+# -O3 -march=native, all tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and two minutes of fuzzing the renderer.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -19,6 +21,13 @@ build/bench/gradient_bench --benchmark_filter='Example_(Engine|Baseline)' --benc
 
 echo "== the engine as other projects use it: installed, found, built in, shared, without Allegro"
 bash scripts/test-consumers.sh build
+
+echo "== the engine with its portable row kernels alone (-DVELMORA_SIMD=OFF)"
+build_tree build-portable -DVELMORA_SIMD=OFF -DVELMORA_PROGRAMS=OFF -DVELMORA_BENCH=OFF
+(cd build-portable && ctest --output-on-failure -j "$(nproc)")
+
+echo "== cross-built for AArch64, under qemu-aarch64"
+bash scripts/test-aarch64.sh build
 
 echo "== engine built with -O3 -march=native"
 build_tree build-native -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="-O3 -march=native"
