@@ -17,8 +17,16 @@
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
-set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
+# GCC's cross compiler unless told otherwise (clang: -DCMAKE_C_COMPILER=clang
+# -DCMAKE_CXX_COMPILER=clang++, which this file then points at the target).
+if(NOT CMAKE_C_COMPILER)
+  set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
+endif()
+if(NOT CMAKE_CXX_COMPILER)
+  set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
+endif()
+set(CMAKE_C_COMPILER_TARGET aarch64-linux-gnu)
+set(CMAKE_CXX_COMPILER_TARGET aarch64-linux-gnu)
 
 set(VELMORA_AARCH64_SYSROOT "" CACHE PATH "Folder with the arm64 development packages unpacked")
 if(NOT VELMORA_AARCH64_SYSROOT OR NOT IS_DIRECTORY "${VELMORA_AARCH64_SYSROOT}/usr")
