@@ -1,65 +1,55 @@
 // velmora-render - the gradient engine on the command line: renders one of the
-// demonstration's examples, or sources read from a text file, to an image file.
+// demonstration's examples, or sources read from a text file, to a PNG, BMP or
+// TGA file (or standard output).
 //
-//   velmora-render --example N -o OUT [--size WxH]
-//   velmora-render SOURCES -o OUT [--size WxH]      (SOURCES may be - for standard input)
-//
-// Exit status: 0 when the image is written, 2 for a mistake in the command or
-// the sources, 1 when a file cannot be read or written or memory runs out.
+// Exit status: 0 when the image is written, 2 for a mistake in the command
+// line or the sources, 1 when a file cannot be read or written or memory runs
+// out. SIGINT, SIGTERM and SIGHUP remove the unfinished file and end the
+// program by the same signal; SIGXFSZ is ignored, so that a file beyond the
+// size limit is a write error like any other.
 
 #include <allegro.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iostream>
+#include <memory>
+#include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "checked_writer.h"
+#include "command_line.h"
 #include "examples.h"
 #include "gradient.h"
-#include "image_file.h"
-#include "sources_file.h"
+#include "image_export.h"
+#include "printable_text.h"
+#include "progress_line.h"
+#include "safe_file.h"
+#include "source_scaling.h"
+#include "sources_reader.h"
+#include "temporary_files.h"
+
+using namespace velmora;
 
 namespace {
 
 const char *const PROGRAM = "velmora-render";
 
-const int EXIT_MISTAKE = 2; // in the command line or the sources
 const int EXIT_IO = 1;      // a file that cannot be read or written, or no memory
+const int EXIT_MISTAKE = 2; // in the command line or the sources
 
-// The largest image: each side, and all its pixels (4 bytes each).
-const long MAX_SIDE = 16384;
-const long MAX_PIXELS = 64L << 20;
+const char *const NOT_ENOUGH_MEMORY = "not enough memory";
 
-const char *const USAGE =
-   "usage: velmora-render --example N -o OUT [--size WxH]\n"
-   "       velmora-render SOURCES -o OUT [--size WxH]\n"
-   "\n"
-   "Renders a gradient to an image file: one of the demonstration's five examples\n"
-   "(N from 1 to 5), or the sources in the text file SOURCES (- reads standard\n"
-   "input). OUT ends in .png, .bmp or .tga. The size is 640x480 unless given.\n"
-   "\n"
-   "A sources file has one source a line, applied from the last line to the first:\n"
-   "    KIND X Y R G B RADIUS\n"
-   "KIND is ambient, point, hline, vline or a number; R, G and B are 0..255. For\n"
-   "ambient light X is the intensity in percent and RADIUS is ignored. Blank lines\n"
-   "and everything after a # are ignored.\n"
-   "\n"
-   "  -o, --output OUT   the image file to write (replaced only once complete)\n"
-   "  --example N        render example N of the demonstration\n"
-   "  --size WxH         the image's width and height in pixels\n"
-   "  --help             show this text\n"
-   "  --version          show the version\n";
-
-struct OPTIONS {
-   int example = 0; // 1..5, or 0 when rendering a sources file
-   std::string sources;
-   std::string output;
-   int width = 640, height = 480;
-};
+// Which standard streams were closed when the program started (see
+// guard_standard_streams()).
+bool stream_closed[3];
 
 // Reports a problem as one line on stderr and gives the exit status.
 int fail(int status, const std::string &problem)
@@ -68,83 +58,63 @@ int fail(int status, const std::string &problem)
    return status;
 }
 
-// Parses "WxH" within the limits; "" or what is wrong.
-std::string parse_size(const std::string &text, int *width, int *height)
+// A name as it may be shown in a message.
+std::string shown(const std::string &name)
 {
-   long w = 0, h = 0;
-   char x = 0, extra = 0;
-   if (std::sscanf(text.c_str(), "%ld%c%ld%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X'))
-      return "--size '" + text + "' is not WIDTHxHEIGHT, such as 640x480";
-   if (w < 1 || h < 1)
-      return "--size " + text + ": width and height must be at least 1";
-   if (w > MAX_SIDE || h > MAX_SIDE || w * h > MAX_PIXELS)
-      return "--size " + text + " is too large (at most " + std::to_string(MAX_SIDE) +
-             " a side and " + std::to_string(MAX_PIXELS) + " pixels)";
-   *width = int(w);
-   *height = int(h);
-   return "";
+   return printable_text(name);
 }
 
-// Reads the command line into options; "" or what is wrong.
-std::string parse_options(int argc, char **argv, OPTIONS *o, bool *done)
+// A closed standard stream gets /dev/null in its place, so that no file the
+// program opens can take its number: an image must never receive messages,
+// nor a message go into an image. Reading or writing the stream itself still
+// fails, as it would have.
+void guard_standard_streams()
 {
-   std::vector<std::string> inputs;
-   for (int i = 1; i < argc; i++) {
-      const std::string arg = argv[i];
-      auto value = [&](std::string *out) {
-         if (i + 1 >= argc)
-            return false;
-         *out = argv[++i];
-         return true;
-      };
-      std::string v;
-      if (arg == "--help" || arg == "-h") {
-         std::fputs(USAGE, stdout);
-         *done = true;
-         return "";
-      } else if (arg == "--version") {
-         std::printf("%s %s\n", PROGRAM, VELMORA_GRADIENT_VERSION_STRING);
-         *done = true;
-         return "";
-      } else if (arg == "-o" || arg == "--output") {
-         if (!value(&o->output))
-            return arg + " needs a file name";
-      } else if (arg == "--example") {
-         if (!value(&v))
-            return "--example needs a number from 1 to " + std::to_string(EXAMPLE_COUNT);
-         char *end = nullptr;
-         const long n = std::strtol(v.c_str(), &end, 10);
-         if (v.empty() || *end || n < 1 || n > EXAMPLE_COUNT)
-            return "--example '" + v + "' is not a number from 1 to " + std::to_string(EXAMPLE_COUNT);
-         o->example = int(n);
-      } else if (arg == "--size") {
-         if (!value(&v))
-            return "--size needs WIDTHxHEIGHT";
-         const std::string problem = parse_size(v, &o->width, &o->height);
-         if (!problem.empty())
-            return problem;
-      } else if (arg.size() > 1 && arg[0] == '-') {
-         return "unknown option '" + arg + "'";
-      } else {
-         inputs.push_back(arg);
+   for (int fd = 0; fd < 3; fd++)
+      if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+         stream_closed[fd] = true;
+         const int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+         if (null >= 0 && null != fd) { // lower numbers are open, so this cannot happen
+            dup2(null, fd);
+            close(null);
+         }
       }
-   }
-   if (o->output.empty())
-      return "no output file: give -o OUT";
-   if (!image_extension_known(file_extension(o->output)))
-      return o->output + ": unknown image format '." + file_extension(o->output) +
-             "' (use .png, .bmp or .tga)";
-   if (o->example && !inputs.empty())
-      return "give either --example N or a sources file, not both";
-   if (!o->example && inputs.size() != 1)
-      return inputs.empty() ? "nothing to render: give --example N or a sources file"
-                            : "more than one sources file";
-   if (!o->example)
-      o->sources = inputs[0];
-   return "";
 }
 
-// The sources to render, in the order they are added.
+void end_by_signal(int signal_number)
+{
+   remove_temporary_files();
+   std::signal(signal_number, SIG_DFL);
+   raise(signal_number);
+}
+
+void install_signal_handlers()
+{
+   struct sigaction action = {};
+   action.sa_handler = end_by_signal;
+   sigfillset(&action.sa_mask); // one handler at a time
+   for (int s : {SIGINT, SIGTERM, SIGHUP})
+      sigaction(s, &action, nullptr);
+   std::signal(SIGXFSZ, SIG_IGN);
+}
+
+// Writes text to standard output and closes it, checking both. Returns the
+// exit status.
+int write_text_to_stdout(const std::string &text)
+{
+   if (stream_closed[1])
+      return fail(EXIT_IO, std::string("standard output: ") + std::strerror(EBADF));
+   errno = 0;
+   const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+   const int e1 = errno;
+   if (std::fflush(stdout) != 0 || !written)
+      return fail(EXIT_IO, std::string("standard output: ") + std::strerror(errno ? errno : e1 ? e1 : EIO));
+   if (std::fclose(stdout) != 0)
+      return fail(EXIT_IO, std::string("standard output: ") + std::strerror(errno));
+   return 0;
+}
+
+// The sources to render, in the order they are added; 0 or the exit status.
 int load_sources(const OPTIONS &o, std::vector<SOURCE_LINE> *sources)
 {
    if (o.example) {
@@ -156,61 +126,147 @@ int load_sources(const OPTIONS &o, std::vector<SOURCE_LINE> *sources)
       return 0;
    }
    const bool from_stdin = o.sources == "-";
-   const std::string name = from_stdin ? "<stdin>" : o.sources;
-   std::ifstream file;
-   if (!from_stdin) {
-      file.open(o.sources);
-      if (!file)
-         return fail(EXIT_IO, name + ": cannot read: " + std::strerror(errno));
-   }
-   const SOURCES_PROBLEM p = read_sources(from_stdin ? std::cin : file, sources);
-   if (p.problem.empty())
-      return 0;
-   if (p.line == 0)
-      return fail(EXIT_IO, name + ": " + p.problem);
-   return fail(EXIT_MISTAKE, name + ":" + std::to_string(p.line) + ": " + p.problem);
+   const std::string name = from_stdin ? "<stdin>" : shown(o.sources);
+   int fd = 0;
+   if (!from_stdin && (fd = open(o.sources.c_str(), O_RDONLY | O_CLOEXEC)) < 0)
+      return fail(EXIT_IO, name + ": cannot read: " + std::strerror(errno));
+   SOURCES_MISTAKE mistake;
+   int error = from_stdin && stream_closed[0] ? EBADF : 0;
+   if (!error)
+      error = read_sources_from(fd, sources, &mistake);
+   if (!from_stdin)
+      close(fd);
+   if (error)
+      return fail(EXIT_IO, name + ": cannot read: " + std::strerror(error));
+   if (mistake.line)
+      return fail(EXIT_MISTAKE, name + ":" + std::to_string(mistake.line) + ": " + mistake.message);
+   if (sources->empty() && !o.quiet)
+      std::fprintf(stderr, "%s: warning: %s has no sources: the picture is black\n", PROGRAM,
+                   name.c_str());
+   return 0;
+}
+
+// The list to render from the sources; 0 or the exit status.
+int fill_list(const std::vector<SOURCE_LINE> &sources, GRADIENT_LIST *list)
+{
+   for (const SOURCE_LINE &s : sources)
+      if (add_gradient_source(list, s.kind, s.x, s.y, s.r, s.g, s.b, s.radius) != 0)
+         return fail(EXIT_IO, NOT_ENOUGH_MEMORY);
+   return 0;
+}
+
+// Frees a list however the program leaves the scope that holds it.
+struct LIST_OWNER {
+   GRADIENT_LIST list;
+   LIST_OWNER() { init_gradient_list(&list); }
+   ~LIST_OWNER() { free_gradient_list(&list); }
+};
+
+const char *step_name(EXPORT_STEP step)
+{
+   return step == EXPORT_STEP::WRITING ? "writing" : "rendering";
+}
+
+// Renders and writes the image to standard output; 0 or the exit status.
+int export_to_stdout(const GRADIENT_LIST &list, const EXPORT_SETTINGS &settings, PROGRESS_LINE &progress)
+{
+   if (stream_closed[1])
+      return fail(EXIT_IO, std::string("standard output: cannot write: ") + std::strerror(EBADF));
+   if (isatty(1))
+      return fail(EXIT_MISTAKE, "standard output is a terminal: redirect it to a file or a program");
+   CHECKED_WRITER out(1);
+   std::string problem = export_image(list, settings, out);
+   if (problem.empty() && !out.flush())
+      problem = std::strerror(out.error());
+   struct stat st;
+   if (problem.empty() && fstat(1, &st) == 0 && S_ISREG(st.st_mode) && fsync(1) != 0)
+      problem = std::strerror(errno);
+   if (problem.empty() && close(1) != 0)
+      problem = std::strerror(errno);
+   progress.erase();
+   if (!problem.empty())
+      return fail(EXIT_IO, "standard output: cannot write: " + problem);
+   return 0;
+}
+
+// Renders and writes the image to its file; 0 or the exit status.
+int export_to_file(const GRADIENT_LIST &list, const EXPORT_SETTINGS &settings, const std::string &path,
+                   PROGRESS_LINE &progress)
+{
+   SAFE_FILE file;
+   std::string problem = file.open(path);
+   if (problem.empty())
+      problem = export_image(list, settings, file.sink());
+   if (problem.empty())
+      problem = file.commit();
+   else
+      file.abandon();
+   progress.erase();
+   if (!problem.empty())
+      return fail(EXIT_IO, shown(path) + ": cannot write: " + problem);
+   return 0;
+}
+
+int render(const OPTIONS &options)
+{
+   std::vector<SOURCE_LINE> sources;
+   if (const int status = load_sources(options, &sources))
+      return status;
+   const std::string scaled = scale_sources(&sources, options.scale);
+   if (!scaled.empty())
+      return fail(EXIT_MISTAKE, "--scale: " + scaled);
+   LIST_OWNER owner;
+   if (const int status = fill_list(sources, &owner.list))
+      return status;
+   std::vector<SOURCE_LINE>().swap(sources);
+
+   const bool to_stdout = options.output == "-";
+   PROGRESS_LINE progress(!options.quiet, to_stdout ? "standard output" : shown(options.output));
+   EXPORT_SETTINGS settings;
+   settings.format = options.format;
+   settings.width = options.width;
+   settings.height = options.height;
+   settings.compression = options.compression;
+   settings.threads = options.threads;
+   settings.progress = [&progress](EXPORT_STEP step, std::uint64_t done, std::uint64_t total) {
+      progress.update(step_name(step), done, total);
+   };
+   return to_stdout ? export_to_stdout(owner.list, settings, progress)
+                    : export_to_file(owner.list, settings, options.output, progress);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-   OPTIONS options;
-   bool done = false;
-   const std::string problem = parse_options(argc, argv, &options, &done);
-   if (!problem.empty())
-      return fail(EXIT_MISTAKE, problem + " (see " + PROGRAM + " --help)");
-   if (done)
-      return 0;
+   guard_standard_streams();
+   if (argc < 2) {
+      const char *first = std::strchr(HELP_TEXT, '\n');
+      const char *second = first ? std::strchr(first + 1, '\n') : nullptr;
+      std::fwrite(HELP_TEXT, 1, second ? std::size_t(second - HELP_TEXT + 1) : 0, stderr);
+      std::fprintf(stderr, "Try '%s --help' for more.\n", PROGRAM);
+      return EXIT_MISTAKE;
+   }
+   try {
+      OPTIONS options;
+      const unsigned processors = std::thread::hardware_concurrency();
+      const std::string problem =
+         parse_command_line(argc, argv, processors ? int(processors) : 1, &options);
+      if (!problem.empty())
+         return fail(EXIT_MISTAKE, problem + " (see " + PROGRAM + " --help)");
+      if (options.action == OPTIONS::HELP)
+         return write_text_to_stdout(HELP_TEXT);
+      if (options.action == OPTIONS::VERSION)
+         return write_text_to_stdout(std::string(PROGRAM) + " " + VELMORA_GRADIENT_VERSION_STRING + "\n");
 
-   std::vector<SOURCE_LINE> sources;
-   if (const int status = load_sources(options, &sources))
-      return status;
-
-   // Allegro without a display: memory bitmaps only.
-   if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0)
-      return fail(EXIT_IO, std::string("cannot start Allegro: ") + allegro_error);
-   set_color_depth(32);
-   BITMAP *image = create_bitmap_ex(32, options.width, options.height);
-   if (!image)
-      return fail(EXIT_IO, "not enough memory for a " + std::to_string(options.width) + "x" +
-                              std::to_string(options.height) + " image");
-
-   GRADIENT_LIST list;
-   init_gradient_list(&list);
-   for (const SOURCE_LINE &s : sources)
-      if (add_gradient_source(&list, s.kind, s.x, s.y, s.r, s.g, s.b, s.radius) != 0) {
-         free_gradient_list(&list);
-         destroy_bitmap(image);
-         return fail(EXIT_IO, "not enough memory for the sources");
-      }
-   render_gradient(image, &list);
-   free_gradient_list(&list);
-
-   const std::string written = write_image(image, options.output);
-   destroy_bitmap(image);
-   if (!written.empty())
-      return fail(EXIT_IO, options.output + ": cannot write: " + written);
-   return 0;
+      // Allegro without a display, for its BMP and TGA encoders. It sets signal
+      // handlers of its own, which the program's then replace.
+      if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0)
+         return fail(EXIT_IO, std::string("cannot start Allegro: ") + allegro_error);
+      install_signal_handlers();
+      return render(options);
+   } catch (const std::bad_alloc &) {
+      return fail(EXIT_IO, NOT_ENOUGH_MEMORY);
+   }
 }
 END_OF_MAIN()

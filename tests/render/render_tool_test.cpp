@@ -1,17 +1,12 @@
 // velmora-render as a real program: its images against the engine's own
 // pixels (read back from the files), a sources file with every kind, and bad
-// input of every sort, each with its message and exit status, never touching
-// an existing output file.
+// input and bad command lines of every sort, each with its message and exit
+// status, never touching an existing output file.
 
 #include <gtest/gtest.h>
 
 #include <allegro.h>
 #include <png.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -24,84 +19,15 @@
 #include "examples.h"
 #include "gradient.h"
 #include "memory_bitmaps.h"
-
-extern char **environ;
+#include "tool_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-   int status = -1;
-   std::string out, err;
-};
-
-std::string slurp(const fs::path &p)
+// PNG pixels as a 32-bit bitmap, or null.
+BitmapPtr decode_png(png_image &image)
 {
-   std::ifstream in(p, std::ios::binary);
-   std::ostringstream s;
-   s << in.rdbuf();
-   return s.str();
-}
-
-// A scratch folder that goes away at the end of the test.
-struct Scratch {
-   fs::path dir;
-   Scratch()
-   {
-      char pattern[] = "/tmp/velmora-render-test-XXXXXX";
-      dir = mkdtemp(pattern);
-   }
-   ~Scratch() { fs::remove_all(dir); }
-   fs::path operator/(const std::string &name) const { return dir / name; }
-   void write(const std::string &name, const std::string &text) const
-   {
-      std::ofstream(dir / name, std::ios::binary) << text;
-   }
-};
-
-// Runs velmora-render in the scratch folder with the given arguments and input.
-ToolRun run_tool(const Scratch &scratch, const std::vector<std::string> &args, const std::string &input = "")
-{
-   scratch.write(".stdin", input);
-   std::vector<std::string> argv_s = {VELMORA_RENDER};
-   argv_s.insert(argv_s.end(), args.begin(), args.end());
-   std::vector<char *> argv;
-   for (std::string &a : argv_s)
-      argv.push_back(a.data());
-   argv.push_back(nullptr);
-
-   const std::string in = scratch / ".stdin", out = scratch / ".stdout", err = scratch / ".stderr";
-   posix_spawn_file_actions_t io;
-   posix_spawn_file_actions_init(&io);
-   posix_spawn_file_actions_addopen(&io, 0, in.c_str(), O_RDONLY, 0);
-   posix_spawn_file_actions_addopen(&io, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-   posix_spawn_file_actions_addopen(&io, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-   posix_spawn_file_actions_addchdir_np(&io, scratch.dir.c_str());
-   pid_t pid;
-   const int spawned = posix_spawn(&pid, argv[0], &io, nullptr, argv.data(), environ);
-   posix_spawn_file_actions_destroy(&io);
-   ToolRun r;
-   if (spawned != 0)
-      return r;
-   int st = 0;
-   waitpid(pid, &st, 0);
-   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-   r.out = slurp(out);
-   r.err = slurp(err);
-   for (const char *f : {".stdin", ".stdout", ".stderr"})
-      fs::remove(scratch / f);
-   return r;
-}
-
-// A PNG file's pixels as a 32-bit bitmap, or null.
-BitmapPtr read_png(const fs::path &path)
-{
-   png_image image;
-   std::memset(&image, 0, sizeof image);
-   image.version = PNG_IMAGE_VERSION;
-   if (!png_image_begin_read_from_file(&image, path.c_str()))
-      return nullptr;
    image.format = PNG_FORMAT_RGB;
    std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr))
@@ -113,6 +39,26 @@ BitmapPtr read_png(const fs::path &path)
          putpixel(bmp.get(), x, y, makecol32(p[0], p[1], p[2]));
       }
    return bmp;
+}
+
+BitmapPtr read_png(const fs::path &path)
+{
+   png_image image;
+   std::memset(&image, 0, sizeof image);
+   image.version = PNG_IMAGE_VERSION;
+   if (!png_image_begin_read_from_file(&image, path.c_str()))
+      return nullptr;
+   return decode_png(image);
+}
+
+BitmapPtr read_png_bytes(const std::string &bytes)
+{
+   png_image image;
+   std::memset(&image, 0, sizeof image);
+   image.version = PNG_IMAGE_VERSION;
+   if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
+      return nullptr;
+   return decode_png(image);
 }
 
 struct Source {
@@ -213,16 +159,117 @@ TEST(RenderTool, BmpAndTgaByExtension)
    }
 }
 
-TEST(RenderTool, HelpAndVersion)
+TEST(RenderTool, HelpVersionAndUsage)
 {
    Scratch scratch;
    const ToolRun help = run_tool(scratch, {"--help"});
    EXPECT_EQ(help.status, 0);
-   EXPECT_NE(help.out.find("usage: velmora-render --example N -o OUT"), std::string::npos);
-   EXPECT_NE(help.out.find("KIND X Y R G B RADIUS"), std::string::npos);
+   EXPECT_EQ(help.out.rfind("usage: velmora-render [OPTION]... --example N -o OUT\n", 0), 0u);
+   for (const char *topic : {"KIND X Y R G B RADIUS", "--scale=K", "--threads=N", "--format=FORMAT",
+                             "--compression=L", "--quiet", "Coordinates are absolute pixels",
+                             "Allegro's encoders need the whole picture in memory"})
+      EXPECT_NE(help.out.find(topic), std::string::npos) << topic;
    const ToolRun version = run_tool(scratch, {"--version"});
    EXPECT_EQ(version.status, 0);
    EXPECT_EQ(version.out, "velmora-render " VELMORA_GRADIENT_VERSION_STRING "\n");
+   // No arguments at all: the usage lines on stderr, and status 2.
+   const ToolRun bare = run_tool(scratch, std::vector<std::string>{});
+   EXPECT_EQ(bare.status, 2);
+   EXPECT_EQ(bare.out, "");
+   EXPECT_EQ(bare.err.rfind("usage: velmora-render", 0), 0u) << bare.err;
+}
+
+// The PNG file of a run, and that the run went well and quietly.
+std::string png_bytes(const Scratch &scratch, std::vector<std::string> args)
+{
+   args.insert(args.end(), {"-o", "out.png"});
+   const ToolRun r = run_tool(scratch, args);
+   EXPECT_EQ(r.status, 0) << r.err;
+   EXPECT_EQ(r.err, "");
+   const std::string bytes = slurp(scratch / "out.png");
+   fs::remove(scratch / "out.png");
+   return bytes;
+}
+
+TEST(RenderTool, SameBytesForEveryThreadCountAndFromStandardOutput)
+{
+   Scratch scratch;
+   // 1000 pixels a row make bands of 262 rows: 777 rows end in a short band.
+   const std::vector<std::string> job = {"--example", "2", "--size", "1000x777"};
+   auto with = [&job](std::vector<std::string> more) {
+      more.insert(more.begin(), job.begin(), job.end());
+      return more;
+   };
+   const std::string one = png_bytes(scratch, with({"--threads", "1"}));
+   ASSERT_FALSE(one.empty());
+   for (const char *threads : {"2", "3", "7"})
+      EXPECT_TRUE(png_bytes(scratch, with({"--threads", threads})) == one) << threads << " threads";
+   BitmapPtr got = read_png_bytes(one);
+   ASSERT_TRUE(got);
+   EXPECT_EQ(first_difference(got.get(), engine_picture(example_sources(2), 1000, 777).get()), "");
+
+   const ToolRun piped = run_tool(scratch, with({"-o", "-", "--format=PNG", "--threads=2"}));
+   EXPECT_EQ(piped.status, 0) << piped.err;
+   EXPECT_TRUE(piped.out == one) << "standard output differs from the file";
+   // A smaller or larger compression level changes the bytes, not the pixels.
+   for (const char *level : {"0", "9"}) {
+      BitmapPtr at_level = read_png_bytes(png_bytes(scratch, with({"--compression=" + std::string(level)})));
+      ASSERT_TRUE(at_level) << level;
+      EXPECT_EQ(first_difference(at_level.get(), got.get()), "") << "level " << level;
+   }
+}
+
+TEST(RenderTool, ScaleMultipliesPositionsRadiiAndTheDefaultSize)
+{
+   Scratch scratch;
+   std::vector<Source> scaled = example_sources(1);
+   for (Source &s : scaled)
+      if (s.kind != GS_AMBIENT) {
+         s.x *= 3;
+         s.y *= 3;
+         s.radius *= 3;
+      }
+   BitmapPtr got = read_png_bytes(png_bytes(scratch, {"--example", "1", "--scale", "3"}));
+   ASSERT_TRUE(got);
+   ASSERT_EQ(got->w, 1920);
+   ASSERT_EQ(got->h, 1440);
+   EXPECT_EQ(first_difference(got.get(), engine_picture(scaled, 1920, 1440).get()), "");
+
+   // Rounded half away from zero, in double: 0.5 * 3 = 1.5 -> 2, -5 * 0.5 = -2.5 -> -3;
+   // a horizontal line's X and an ambient source's fields are left alone.
+   scratch.write("in.txt", "point 3 -5 10 20 30 7\nhline 3 9 1 2 3 5\nambient 40 3 9 9 9 3\n");
+   BitmapPtr half = read_png_bytes(png_bytes(scratch, {"in.txt", "--scale=0.5"}));
+   ASSERT_TRUE(half);
+   ASSERT_EQ(half->w, 320);
+   const std::vector<Source> expected = {{GS_POINT, 2, -3, 10, 20, 30, 4},
+                                         {GS_HLINE, 3, 5, 1, 2, 3, 3},
+                                         {GS_AMBIENT, 40, 3, 9, 9, 9, 3}};
+   EXPECT_EQ(first_difference(half.get(), engine_picture(expected, 320, 240).get()), "");
+}
+
+// Text a user may well have: a byte-order mark, CR LF line ends, signs,
+// tabs, and a file with no sources at all (black, with a warning).
+TEST(RenderTool, FriendlyTextAndAnEmptyFile)
+{
+   Scratch scratch;
+   scratch.write("in.txt", "\xEF\xBB\xBFpoint\t+20 15 255 128 0 30\r\n# \xC3\xA9t\xC3\xA9\r\nhline 0 -0 0 255 255 12");
+   BitmapPtr got = read_png_bytes(png_bytes(scratch, {"in.txt", "--size", "64x48"}));
+   ASSERT_TRUE(got);
+   EXPECT_EQ(first_difference(got.get(), engine_picture({{GS_POINT, 20, 15, 255, 128, 0, 30},
+                                                         {GS_HLINE, 0, 0, 0, 255, 255, 12}},
+                                                        64, 48).get()),
+             "");
+
+   scratch.write("empty.txt", "# nothing here\n\n");
+   const ToolRun r = run_tool(scratch, {"empty.txt", "-o", "black.png", "--size=8x8"});
+   EXPECT_EQ(r.status, 0);
+   EXPECT_EQ(r.err, "velmora-render: warning: empty.txt has no sources: the picture is black\n");
+   BitmapPtr black = read_png(scratch / "black.png");
+   ASSERT_TRUE(black);
+   EXPECT_EQ(pixel_rgb(black.get(), 7, 7), (Rgb{0, 0, 0}));
+   const ToolRun quiet = run_tool(scratch, {"-q", "empty.txt", "-o", "black.png", "--size=8x8"});
+   EXPECT_EQ(quiet.status, 0);
+   EXPECT_EQ(quiet.err, "");
 }
 
 // The README's pictures are the tool's own output for the five examples: made
@@ -244,9 +291,9 @@ TEST(RenderTool, GalleryPicturesAreUpToDate)
 struct BadInput {
    const char *what;
    std::vector<std::string> args;
-   const char *file; // contents of in.txt
+   std::string file; // contents of in.txt
    int status;
-   const char *message; // the whole line on stderr
+   std::string message; // the whole line on stderr
 };
 
 void PrintTo(const BadInput &b, std::ostream *os) { *os << b.what; }
@@ -262,56 +309,117 @@ TEST_P(RenderToolBadInput, OneLineAndTheOutputUntouched)
    fs::create_directory(scratch / "folder.png");
    const ToolRun r = run_tool(scratch, b.args);
    EXPECT_EQ(r.status, b.status);
-   EXPECT_EQ(r.err, std::string("velmora-render: ") + b.message + "\n");
+   EXPECT_EQ(r.err, "velmora-render: " + b.message + "\n");
    EXPECT_EQ(slurp(scratch / "out.png"), "an earlier picture");
    // Nothing else is left behind: no temporary file, no partial image.
-   std::vector<std::string> left;
-   for (const auto &entry : fs::directory_iterator(scratch.dir))
-      left.push_back(entry.path().filename());
-   std::sort(left.begin(), left.end());
-   EXPECT_EQ(left, (std::vector<std::string>{"folder.png", "in.txt", "out.png"}));
+   EXPECT_EQ(scratch.names(), (std::vector<std::string>{"folder.png", "in.txt", "out.png"}));
 }
 
 const char *const GOOD = "point 1 2 3 4 5 6\n";
+const std::vector<std::string> FROM_FILE = {"in.txt", "-o", "out.png"};
+const std::string SEE_HELP = " (see velmora-render --help)";
+const std::string INT_RANGE = "is not a whole number from -2147483648 to 2147483647";
 
 INSTANTIATE_TEST_SUITE_P(
-   Cases, RenderToolBadInput,
+   Sources, RenderToolBadInput,
    ::testing::Values(
-      BadInput{"tooFewFields", {"in.txt", "-o", "out.png"}, "point 1 2 3\n", 2,
+      BadInput{"tooFewFields", FROM_FILE, "point 1 2 3\n", 2,
                "in.txt:1: expected 7 fields (KIND X Y R G B RADIUS), found 4"},
-      BadInput{"unknownKind", {"in.txt", "-o", "out.png"}, "# a comment\n\nspot 1 2 3 4 5 6\n", 2,
+      BadInput{"unknownKind", FROM_FILE, "# a comment\n\nspot 1 2 3 4 5 6\n", 2,
                "in.txt:3: unknown kind 'spot' (use ambient, point, hline, vline or a number)"},
-      BadInput{"notANumber", {"in.txt", "-o", "out.png"}, "point 1 2x 3 4 5 6\n", 2,
-               "in.txt:1: Y '2x' is not a whole number from -2147483648 to 2147483647"},
-      BadInput{"beyondInt", {"in.txt", "-o", "out.png"}, "vline 3000000000 0 1 2 3 4\n", 2,
-               "in.txt:1: X '3000000000' is not a whole number from -2147483648 to 2147483647"},
-      BadInput{"componentOutOfRange", {"in.txt", "-o", "out.png"}, "point 1 2 3 256 5 6\n", 2,
+      BadInput{"notANumber", FROM_FILE, "point 1 2x 3 4 5 6\n", 2, "in.txt:1: Y '2x' " + INT_RANGE},
+      BadInput{"beyondInt", FROM_FILE, "vline 3000000000 0 1 2 3 4\n", 2,
+               "in.txt:1: X '3000000000' " + INT_RANGE},
+      BadInput{"componentOutOfRange", FROM_FILE, "point 1 2 3 256 5 6\n", 2,
                "in.txt:1: G 256 is out of range 0..255"},
-      BadInput{"negativeComponent", {"in.txt", "-o", "out.png"}, "ambient 40 0 -1 0 0 0\n", 2,
+      BadInput{"negativeComponent", FROM_FILE, "ambient 40 0 -1 0 0 0\n", 2,
                "in.txt:1: R -1 is out of range 0..255"},
+      BadInput{"ambientAbove100", FROM_FILE, GOOD + std::string("ambient 101 0 1 2 3 0\n"), 2,
+               "in.txt:2: ambient intensity X 101 is out of range 0..100"},
+      BadInput{"ambientNegative", FROM_FILE, "0 -5 0 1 2 3 0\n", 2,
+               "in.txt:1: ambient intensity X -5 is out of range 0..100"},
+      BadInput{"negativeRadius", FROM_FILE, "hline 0 5 1 2 3 -1\n", 2, "in.txt:1: RADIUS -1 is negative"},
+      // A NUL byte no longer cuts a field short: the line is refused.
+      BadInput{"nulByte", FROM_FILE, std::string("point 10\0garbage 10 255 0 0 50\n", 31), 2,
+               "in.txt:1: control character \\x00 is not allowed"},
+      BadInput{"escapeInAKind", FROM_FILE, GOOD + std::string("po\x1b[31mint 1 2 3 4 5 6\n"), 2,
+               "in.txt:2: control character \\x1b is not allowed"},
+      BadInput{"loneCarriageReturn", FROM_FILE, "point 1 2 3 4 5 6\rpoint 1 2 3 4 5 6\n", 2,
+               "in.txt:1: control character \\x0d is not allowed (lines end with LF or CR LF)"},
+      BadInput{"byteOrderMarkNotAtTheStart", FROM_FILE, "\n\xEF\xBB\xBFpoint 1 2 3 4 5 6\n", 2,
+               "in.txt:2: unknown kind '\\xef\\xbb\\xbfpoint' (use ambient, point, hline, vline or a number)"},
+      BadInput{"hugeToken", FROM_FILE, std::string(10 << 20, 'z') + " 1 2 3 4 5 6\n", 2,
+               "in.txt:1: unknown kind '" + std::string(40, 'z') +
+                  "...' (use ambient, point, hline, vline or a number)"},
+      BadInput{"hugeLine", FROM_FILE, "point" + std::string(5 << 20, ' ') + "1 2 3 4 5 6 7" + "\n", 2,
+               "in.txt:1: expected 7 fields (KIND X Y R G B RADIUS), found 8"},
+      BadInput{"sourcesIsAFolder", {"folder.png", "-o", "out.png"}, GOOD, 1,
+               "folder.png: cannot read: Is a directory"},
       BadInput{"missingFile", {"nowhere.txt", "-o", "out.png"}, GOOD, 1,
-               "nowhere.txt: cannot read: No such file or directory"},
+               "nowhere.txt: cannot read: No such file or directory"}),
+   [](const ::testing::TestParamInfo<BadInput> &info) { return info.param.what; });
+
+INSTANTIATE_TEST_SUITE_P(
+   CommandLine, RenderToolBadInput,
+   ::testing::Values(
       BadInput{"unknownExtension", {"in.txt", "-o", "out.gif"}, GOOD, 2,
-               "out.gif: unknown image format '.gif' (use .png, .bmp or .tga) (see velmora-render --help)"},
+               "'out.gif': unknown image format '.gif' (use .png, .bmp or .tga, or --format)" + SEE_HELP},
+      BadInput{"noExtension", {"in.txt", "-o", "picture"}, GOOD, 2,
+               "'picture': unknown image format (no extension) (use .png, .bmp or .tga, or --format)" + SEE_HELP},
+      BadInput{"standardOutputWithoutFormat", {"in.txt", "-o", "-"}, GOOD, 2,
+               "-o - needs --format png, bmp or tga" + SEE_HELP},
+      BadInput{"unknownFormat", {"in.txt", "-o", "-", "--format", "gif"}, GOOD, 2,
+               "--format 'gif' is not png, bmp or tga" + SEE_HELP},
       BadInput{"outputIsAFolder", {"in.txt", "-o", "folder.png"}, GOOD, 1,
                "folder.png: cannot write: Is a directory"},
       BadInput{"outputUnderAFile", {"in.txt", "-o", "in.txt/out.png"}, GOOD, 1,
                "in.txt/out.png: cannot write: Not a directory"},
+      BadInput{"outputIsADevice", {"in.txt", "-o", "/dev/null", "--format=png"}, GOOD, 1,
+               "/dev/null: cannot write: not a regular file; only regular files are replaced"},
       BadInput{"zeroSize", {"in.txt", "-o", "out.png", "--size", "0x10"}, GOOD, 2,
-               "--size 0x10: width and height must be at least 1 (see velmora-render --help)"},
-      BadInput{"negativeSize", {"in.txt", "-o", "out.png", "--size", "64x-3"}, GOOD, 2,
-               "--size 64x-3: width and height must be at least 1 (see velmora-render --help)"},
-      BadInput{"sizeTooLarge", {"in.txt", "-o", "out.png", "--size", "16384x16384"}, GOOD, 2,
-               "--size 16384x16384 is too large (at most 16384 a side and 67108864 pixels) (see velmora-render --help)"},
+               "--size 0x10: width and height must be at least 1" + SEE_HELP},
+      BadInput{"negativeSize", {"in.txt", "-o", "out.png", "--size=64x-3"}, GOOD, 2,
+               "--size '64x-3' is not WIDTHxHEIGHT, such as 640x480 (each at most 2147483647)" + SEE_HELP},
+      BadInput{"beyondPng", {"in.txt", "-o", "out.png", "--size", "2147483648x1"}, GOOD, 2,
+               "--size '2147483648x1' is not WIDTHxHEIGHT, such as 640x480 (each at most 2147483647)" + SEE_HELP},
+      BadInput{"bmpTooLarge", {"in.txt", "-o", "out.bmp", "--size", "16385x10"}, GOOD, 2,
+               "a 16385x10 picture is too large for bmp (at most 16384 a side and 67108864 pixels, as its "
+               "encoder needs the whole picture in memory; PNG has no such cap)" + SEE_HELP},
+      BadInput{"tgaTooManyPixels", {"in.txt", "-o", "out.png", "--format=tga", "--size", "16384x4097"}, GOOD, 2,
+               "a 16384x4097 picture is too large for tga (at most 16384 a side and 67108864 pixels, as its "
+               "encoder needs the whole picture in memory; PNG has no such cap)" + SEE_HELP},
       BadInput{"sizeNotWxH", {"in.txt", "-o", "out.png", "--size", "640*480"}, GOOD, 2,
-               "--size '640*480' is not WIDTHxHEIGHT, such as 640x480 (see velmora-render --help)"},
+               "--size '640*480' is not WIDTHxHEIGHT, such as 640x480 (each at most 2147483647)" + SEE_HELP},
       BadInput{"noSuchExample", {"--example", "6", "-o", "out.png"}, GOOD, 2,
-               "--example '6' is not a number from 1 to 5 (see velmora-render --help)"},
+               "--example '6' is not a number from 1 to 5" + SEE_HELP},
       BadInput{"exampleAndFile", {"--example", "1", "in.txt", "-o", "out.png"}, GOOD, 2,
-               "give either --example N or a sources file, not both (see velmora-render --help)"},
-      BadInput{"noOutput", {"in.txt"}, GOOD, 2, "no output file: give -o OUT (see velmora-render --help)"},
+               "give either --example N or a sources file, not both" + SEE_HELP},
+      BadInput{"noOutput", {"in.txt"}, GOOD, 2, "no output file: give -o OUT" + SEE_HELP},
       BadInput{"unknownOption", {"in.txt", "-o", "out.png", "--fast"}, GOOD, 2,
-               "unknown option '--fast' (see velmora-render --help)"}),
+               "unknown option '--fast'" + SEE_HELP},
+      BadInput{"optionTwice", {"in.txt", "-o", "out.png", "--size=8x8", "--size", "9x9"}, GOOD, 2,
+               "--size is given more than once" + SEE_HELP},
+      BadInput{"outputTwice", {"in.txt", "-oout.png", "--output=out.png"}, GOOD, 2,
+               "--output is given more than once" + SEE_HELP},
+      BadInput{"flagWithValue", {"in.txt", "-o", "out.png", "--quiet=yes"}, GOOD, 2,
+               "--quiet takes no value" + SEE_HELP},
+      BadInput{"missingValue", {"in.txt", "-o", "out.png", "--threads"}, GOOD, 2,
+               "--threads needs a value" + SEE_HELP},
+      BadInput{"zeroThreads", {"in.txt", "-o", "out.png", "--threads=0"}, GOOD, 2,
+               "--threads '0' is not a number from 1 to 1024" + SEE_HELP},
+      BadInput{"compressionBeyond9", {"in.txt", "-o", "out.png", "--compression", "10"}, GOOD, 2,
+               "--compression '10' is not a level from 0 to 9" + SEE_HELP},
+      BadInput{"compressionForBmp", {"in.txt", "-o", "out.bmp", "--compression", "1"}, GOOD, 2,
+               "--compression is for PNG files only" + SEE_HELP},
+      BadInput{"scaleZero", {"in.txt", "-o", "out.png", "--scale", "0"}, GOOD, 2,
+               "--scale '0' is not a positive number" + SEE_HELP},
+      BadInput{"scaleNotANumber", {"in.txt", "-o", "out.png", "--scale=nan"}, GOOD, 2,
+               "--scale 'nan' is not a positive number" + SEE_HELP},
+      BadInput{"scaleBeyondInt", {"in.txt", "-o", "out.png", "--size=8x8", "--scale=1e9"}, GOOD, 2,
+               "--scale: source 1's RADIUS scaled is beyond the range of an int"},
+      // After --, a name that starts with a dash is a file.
+      BadInput{"dashedFileAfterDoubleDash", {"-o", "out.png", "--", "--in.txt"}, GOOD, 1,
+               "--in.txt: cannot read: No such file or directory"}),
    [](const ::testing::TestParamInfo<BadInput> &info) { return info.param.what; });
 
 } // namespace

@@ -1,0 +1,348 @@
+// The options are a table: each has its long name, its short letter if any,
+// whether it takes a value, and what reads the value into OPTIONS. Reading
+// the arguments and checking the options afterwards are separate steps.
+
+#include "command_line.h"
+
+#include "examples.h"
+#include "png_encoder.h"
+#include "printable_text.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+using velmora::IMAGE_FORMAT;
+using velmora::printable_text;
+
+const char *const HELP_TEXT =
+   "usage: velmora-render [OPTION]... --example N -o OUT\n"
+   "       velmora-render [OPTION]... SOURCES -o OUT\n"
+   "\n"
+   "Renders a gradient to an image file: one of the demonstration's five examples\n"
+   "(N from 1 to 5), or the sources in the text file SOURCES (- reads standard\n"
+   "input).\n"
+   "\n"
+   "  -o, --output=OUT     the image file to write, - for standard output; an\n"
+   "                       existing file is replaced only once the new one is\n"
+   "                       complete, keeping its permissions (a symbolic link is\n"
+   "                       followed, and the file it points to replaced)\n"
+   "      --format=FORMAT  png, bmp or tga; by default OUT's extension says\n"
+   "                       (needed with -o -)\n"
+   "      --example=N      render example N of the demonstration\n"
+   "      --size=WxH       the picture's width and height in pixels\n"
+   "                       (default 640x480, times the scale)\n"
+   "      --scale=K        multiply positions, radii and the default size by K\n"
+   "                       (a positive number; rounded half away from zero);\n"
+   "                       ambient intensities stay as they are\n"
+   "      --compression=L  PNG compression, 0 (none, fastest) to 9 (smallest);\n"
+   "                       default 6\n"
+   "      --threads=N      render on N threads (default: one per processor)\n"
+   "  -q, --quiet          no progress line and no warnings\n"
+   "  -h, --help           show this text\n"
+   "      --version        show the version\n"
+   "\n"
+   "Coordinates are absolute pixels: the examples are made for 640x480, and\n"
+   "--size alone gives a larger canvas, not a larger picture; --scale K makes\n"
+   "the picture K times as large.\n"
+   "\n"
+   "PNG files may be up to 2147483647 pixels a side: they are rendered and\n"
+   "written in bands, so memory does not grow with the height. BMP and TGA\n"
+   "files are at most 16384 pixels a side and 67108864 pixels in all, because\n"
+   "Allegro's encoders need the whole picture in memory.\n"
+   "\n"
+   "A sources file has one source a line, applied from the last line to the first:\n"
+   "    KIND X Y R G B RADIUS\n"
+   "KIND is ambient, point, hline, vline or a number; R, G and B are 0..255 and\n"
+   "RADIUS is 0 or more. For ambient light X is the intensity in percent (0..100)\n"
+   "and Y and RADIUS are ignored. Blank lines and everything after a # are\n"
+   "ignored.\n"
+   "\n"
+   "Exit status: 0 when the image is written, 1 when a file cannot be read or\n"
+   "written or memory runs out, 2 for a mistake in the command line or the\n"
+   "sources. SIGINT, SIGTERM and SIGHUP remove the unfinished file and end the\n"
+   "program by that signal (status 128 + the signal's number).\n";
+
+namespace {
+
+// What was given, before the options are checked against each other.
+struct GIVEN {
+   std::vector<std::string> operands;
+   std::string format, size, scale;
+   bool seen[16] = {};
+};
+
+using READER = std::string (*)(const std::string &value, OPTIONS *o, GIVEN *g);
+
+struct OPTION {
+   const char *name;
+   char letter; // 0: no short form
+   bool takes_value;
+   READER read;
+};
+
+// A whole number from lowest to highest, written with digits alone.
+bool whole_number(const std::string &text, long lowest, long highest, long *value)
+{
+   if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
+      return false;
+   const long v = std::strtol(text.c_str(), nullptr, 10);
+   if (v < lowest || v > highest)
+      return false;
+   *value = v;
+   return true;
+}
+
+std::string quoted(const std::string &value)
+{
+   return "'" + printable_text(value, 40) + "'";
+}
+
+std::string read_output(const std::string &v, OPTIONS *o, GIVEN *)
+{
+   if (v.empty())
+      return "--output needs a file name";
+   o->output = v;
+   return "";
+}
+
+std::string read_example(const std::string &v, OPTIONS *o, GIVEN *)
+{
+   long n = 0;
+   if (!whole_number(v, 1, EXAMPLE_COUNT, &n))
+      return "--example " + quoted(v) + " is not a number from 1 to " + std::to_string(EXAMPLE_COUNT);
+   o->example = int(n);
+   return "";
+}
+
+std::string read_later(const std::string &v, std::string *into)
+{
+   *into = v;
+   return "";
+}
+std::string read_size(const std::string &v, OPTIONS *, GIVEN *g) { return read_later(v, &g->size); }
+std::string read_scale(const std::string &v, OPTIONS *, GIVEN *g) { return read_later(v, &g->scale); }
+std::string read_format(const std::string &v, OPTIONS *, GIVEN *g) { return read_later(v, &g->format); }
+
+std::string read_compression(const std::string &v, OPTIONS *o, GIVEN *)
+{
+   long level = 0;
+   if (!whole_number(v, 0, 9, &level))
+      return "--compression " + quoted(v) + " is not a level from 0 to 9";
+   o->compression = int(level);
+   return "";
+}
+
+const long MAX_THREADS = 1024;
+
+std::string read_threads(const std::string &v, OPTIONS *o, GIVEN *)
+{
+   long n = 0;
+   if (!whole_number(v, 1, MAX_THREADS, &n))
+      return "--threads " + quoted(v) + " is not a number from 1 to " + std::to_string(MAX_THREADS);
+   o->threads = int(n);
+   return "";
+}
+
+std::string read_quiet(const std::string &, OPTIONS *o, GIVEN *)
+{
+   o->quiet = true;
+   return "";
+}
+
+std::string read_help(const std::string &, OPTIONS *o, GIVEN *)
+{
+   o->action = OPTIONS::HELP;
+   return "";
+}
+
+std::string read_version(const std::string &, OPTIONS *o, GIVEN *)
+{
+   o->action = OPTIONS::VERSION;
+   return "";
+}
+
+const OPTION OPTION_TABLE[] = {
+   {"output", 'o', true, read_output},        {"format", 0, true, read_format},
+   {"example", 0, true, read_example},        {"size", 0, true, read_size},
+   {"scale", 0, true, read_scale},            {"compression", 0, true, read_compression},
+   {"threads", 0, true, read_threads},        {"quiet", 'q', false, read_quiet},
+   {"help", 'h', false, read_help},           {"version", 0, false, read_version},
+};
+const int OPTION_COUNT = int(sizeof OPTION_TABLE / sizeof OPTION_TABLE[0]);
+
+// Takes one option and its value (read from the next argument if the option
+// needs one and has none attached).
+std::string take_option(const OPTION &option, bool value_attached, std::string value,
+                        const std::string &shown, int argc, char **argv, int *i, OPTIONS *o,
+                        GIVEN *g)
+{
+   bool &seen = g->seen[&option - OPTION_TABLE];
+   if (seen)
+      return "--" + std::string(option.name) + " is given more than once";
+   seen = true;
+   if (!option.takes_value && value_attached)
+      return shown + " takes no value";
+   if (option.takes_value && !value_attached) {
+      if (*i + 1 >= argc)
+         return shown + " needs a value";
+      value = argv[++*i];
+   }
+   return option.read(value, o, g);
+}
+
+const OPTION *long_option(const std::string &name)
+{
+   for (const OPTION &candidate : OPTION_TABLE)
+      if (name == candidate.name)
+         return &candidate;
+   return nullptr;
+}
+
+const OPTION *short_option(char letter)
+{
+   for (const OPTION &candidate : OPTION_TABLE)
+      if (candidate.letter && letter == candidate.letter)
+         return &candidate;
+   return nullptr;
+}
+
+// Reads every argument into options and operands.
+std::string read_arguments(int argc, char **argv, OPTIONS *o, GIVEN *g)
+{
+   bool options_end = false;
+   for (int i = 1; i < argc && o->action == OPTIONS::RENDER; i++) {
+      const std::string arg = argv[i];
+      std::string problem;
+      if (options_end || arg == "-" || arg.empty() || arg[0] != '-') {
+         g->operands.push_back(arg);
+      } else if (arg == "--") {
+         options_end = true;
+      } else if (arg[1] == '-') { // --name or --name=value
+         const std::string::size_type equals = arg.find('=');
+         const std::string shown = arg.substr(0, equals);
+         const OPTION *option = long_option(shown.substr(2));
+         if (!option)
+            return "unknown option " + quoted(shown);
+         problem = take_option(*option, equals != std::string::npos,
+                               equals == std::string::npos ? "" : arg.substr(equals + 1), shown,
+                               argc, argv, &i, o, g);
+      } else { // -o OUT, -oOUT, and letters without values together (-qh)
+         for (std::string::size_type at = 1; at < arg.size() && problem.empty(); at++) {
+            const OPTION *option = short_option(arg[at]);
+            if (!option)
+               return "unknown option " + quoted(std::string("-") + arg[at]);
+            const bool attached = option->takes_value && at + 1 < arg.size();
+            problem = take_option(*option, attached, attached ? arg.substr(at + 1) : "",
+                                  std::string("-") + arg[at], argc, argv, &i, o, g);
+            if (option->takes_value)
+               break;
+         }
+      }
+      if (!problem.empty())
+         return problem;
+   }
+   return "";
+}
+
+// The extension of a file name in lower case ("png"), or "" if it has none.
+std::string file_extension(const std::string &path)
+{
+   const std::string::size_type dot = path.rfind('.'), slash = path.rfind('/');
+   if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+      return "";
+   return path.substr(dot + 1);
+}
+
+std::string choose_format(const GIVEN &g, OPTIONS *o)
+{
+   if (!g.format.empty()) {
+      if (!velmora::image_format_named(g.format, &o->format))
+         return "--format " + quoted(g.format) + " is not png, bmp or tga";
+      return "";
+   }
+   if (o->output == "-")
+      return "-o - needs --format png, bmp or tga";
+   const std::string extension = file_extension(o->output);
+   if (!velmora::image_format_named(extension, &o->format))
+      return quoted(o->output) + ": unknown image format " +
+             (extension.empty() ? "(no extension)" : quoted("." + extension)) +
+             " (use .png, .bmp or .tga, or --format)";
+   return "";
+}
+
+std::string choose_scale(const GIVEN &g, OPTIONS *o)
+{
+   if (g.scale.empty())
+      return "";
+   char *end = nullptr;
+   errno = 0;
+   const double k = std::strtod(g.scale.c_str(), &end);
+   if (g.scale.empty() || *end || errno == ERANGE || !std::isfinite(k) || !(k > 0))
+      return "--scale " + quoted(g.scale) + " is not a positive number";
+   o->scale = k;
+   return "";
+}
+
+std::string choose_size(const GIVEN &g, OPTIONS *o)
+{
+   const char *const FORMAT = velmora::image_format_name(o->format);
+   long long w = 0, h = 0;
+   if (g.size.empty()) {
+      w = std::llround(640 * o->scale);
+      h = std::llround(480 * o->scale);
+      if (w < 1 || h < 1)
+         return "--scale " + g.scale + " makes the picture smaller than a pixel";
+   } else {
+      const std::string::size_type x = g.size.find_first_of("xX");
+      long wl = 0, hl = 0;
+      if (x == std::string::npos ||
+          !whole_number(g.size.substr(0, x), 0, velmora::PNG_MAX_SIDE, &wl) ||
+          !whole_number(g.size.substr(x + 1), 0, velmora::PNG_MAX_SIDE, &hl))
+         return "--size " + quoted(g.size) + " is not WIDTHxHEIGHT, such as 640x480 (each at most 2147483647)";
+      if (wl < 1 || hl < 1)
+         return "--size " + g.size + ": width and height must be at least 1";
+      w = wl;
+      h = hl;
+   }
+   if (!velmora::image_size_allowed(o->format, w, h)) {
+      const std::string size = std::to_string(w) + "x" + std::to_string(h);
+      if (o->format == IMAGE_FORMAT::PNG)
+         return "a " + size + " picture is too large: PNG allows at most 2147483647 a side";
+      return "a " + size + " picture is too large for " + FORMAT + " (at most " +
+             std::to_string(velmora::IMAGE_BITMAP_MAX_SIDE) + " a side and " +
+             std::to_string(velmora::IMAGE_BITMAP_MAX_PIXELS) +
+             " pixels, as its encoder needs the whole picture in memory; PNG has no such cap)";
+   }
+   o->width = int(w);
+   o->height = int(h);
+   return "";
+}
+
+} // namespace
+
+std::string parse_command_line(int argc, char **argv, int processors, OPTIONS *o)
+{
+   GIVEN g;
+   o->threads = processors;
+   std::string problem = read_arguments(argc, argv, o, &g);
+   if (!problem.empty() || o->action != OPTIONS::RENDER)
+      return problem;
+   if (o->output.empty())
+      return "no output file: give -o OUT";
+   if (o->example && !g.operands.empty())
+      return "give either --example N or a sources file, not both";
+   if (!o->example && g.operands.size() != 1)
+      return g.operands.empty() ? "nothing to render: give --example N or a sources file"
+                                : "more than one sources file";
+   if (!o->example)
+      o->sources = g.operands[0];
+   for (auto choose : {choose_format, choose_scale, choose_size})
+      if (!(problem = choose(g, o)).empty())
+         return problem;
+   if (g.seen[long_option("compression") - OPTION_TABLE] && o->format != IMAGE_FORMAT::PNG)
+      return "--compression is for PNG files only";
+   return "";
+}

@@ -1,0 +1,31 @@
+// velmora-render's command line: GNU-style options (--name=value or --name
+// value, -o OUT or -oOUT, -- before operands, each option at most once) read
+// into OPTIONS and checked against each other.
+#ifndef VELMORA_RENDER_COMMAND_LINE_H
+#define VELMORA_RENDER_COMMAND_LINE_H
+
+#include "image_export.h"
+
+#include <string>
+
+struct OPTIONS {
+   enum ACTION { RENDER, HELP, VERSION } action = RENDER;
+   int example = 0;          // 1..5, or 0 when rendering a sources file
+   std::string sources;      // the sources file; "-" for standard input
+   std::string output;       // the image file; "-" for standard output
+   velmora::IMAGE_FORMAT format = velmora::IMAGE_FORMAT::PNG;
+   int width = 640, height = 480;
+   double scale = 1;
+   int compression = 6;      // PNG only
+   int threads = 1;
+   bool quiet = false;
+};
+
+// Reads the command line. Returns "" or the mistake in it. processors is the
+// default number of threads.
+std::string parse_command_line(int argc, char **argv, int processors, OPTIONS *options);
+
+// The text of --help.
+extern const char *const HELP_TEXT;
+
+#endif // VELMORA_RENDER_COMMAND_LINE_H
