@@ -11,11 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "examples.h"
+#include "mixed_sources.h"
 #include "gradient.h"
 #include "reference_render.h"
 #include "render_internal.h"
@@ -25,25 +25,6 @@ namespace {
 using namespace velmora; // the renderer's inside, to compare its ways of drawing
 
 using Renderer = void (*)(BITMAP *, const GRADIENT_LIST *);
-
-struct Source {
-   int kind, x, y, r, g, b, radius;
-};
-
-// 64 sources of mixed kinds spread over a w x h frame, the same every run.
-std::vector<Source> mixed_sources(int w, int h)
-{
-   std::mt19937 rng(2005);
-   auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-   std::vector<Source> out;
-   for (int i = 0; i < 64; i++) {
-      const int kind = i % 4;
-      out.push_back({kind, kind == GS_AMBIENT ? pick(0, 10) : pick(-w / 8, w + w / 8),
-                     pick(-h / 8, h + h / 8), pick(0, 255), pick(0, 255), pick(0, 255),
-                     pick(w / 16, w / 2)});
-   }
-   return out;
-}
 
 template <class Render>
 void render_frames(benchmark::State &state, Render render, const GRADIENT_LIST &list, int w, int h)
@@ -70,7 +51,7 @@ void mixed_frame(benchmark::State &state, Renderer render)
    const int w = int(state.range(0)), h = int(state.range(1));
    GRADIENT_LIST list;
    init_gradient_list(&list);
-   for (const Source &s : mixed_sources(w, h))
+   for (const MixedSource &s : mixed_sources(w, h))
       add_gradient_source(&list, s.kind, s.x, s.y, s.r, s.g, s.b, s.radius);
    render_frames(state, render, list, w, h);
    free_gradient_list(&list);
