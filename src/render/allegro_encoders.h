@@ -2,7 +2,7 @@
 // save_tga_pf()), writing into a BYTE_SINK through a PACKFILE whose every
 // write goes to the sink: a failed write cannot go unnoticed, whatever the
 // encoder itself checks. The bitmap is written as Allegro writes it: 24-bit
-// BMP, 24-bit uncompressed TGA from a 32-bit bitmap.
+// BMP, and uncompressed 32-bit TGA, from a 32-bit bitmap.
 #ifndef VELMORA_ALLEGRO_ENCODERS_H
 #define VELMORA_ALLEGRO_ENCODERS_H
 

@@ -80,6 +80,16 @@ class COUNTING_SINK final : public BYTE_SINK {
    std::uint64_t expected_, count_ = 0, reported_ = 0;
 };
 
+// What Allegro writes for a 32-bit bitmap: a header, then 24-bit pixels in
+// rows padded to 4 bytes (BMP) or 32-bit pixels (TGA).
+std::uint64_t allegro_file_size(const EXPORT_SETTINGS &settings)
+{
+   const std::uint64_t pixels = std::uint64_t(settings.width) * std::uint64_t(settings.height);
+   if (settings.format == IMAGE_FORMAT::BMP)
+      return 54 + std::uint64_t(settings.height) * ((std::uint64_t(settings.width) * 3 + 3) / 4 * 4);
+   return 18 + pixels * 4;
+}
+
 std::string export_bitmap(const GRADIENT_LIST &list, const EXPORT_SETTINGS &settings,
                           BYTE_SINK &sink)
 {
@@ -99,18 +109,15 @@ std::string export_bitmap(const GRADIENT_LIST &list, const EXPORT_SETTINGS &sett
    try {
       render_bands(list, bands, [&](const BAND &band) {
          for (int row = 0; row < band.rows; row++)
-            std::memcpy(bitmap->line[band.top + row], band.pixels + std::size_t(row) * settings.width,
-                        row_bytes);
+            std::memcpy(bitmap->line[band.top + row],
+                        band.pixels + std::size_t(row) * std::size_t(settings.width), row_bytes);
          report(settings, EXPORT_STEP::RENDERING, std::uint64_t(band.top) + band.rows,
                 std::uint64_t(settings.height));
          return true;
       });
-      // What Allegro writes for a 32-bit bitmap: 24-bit pixels, BMP rows padded to 4 bytes.
-      const std::uint64_t pixels_bytes = std::uint64_t(settings.height) * (settings.format == IMAGE_FORMAT::BMP
-                                                                              ? (std::uint64_t(settings.width) * 3 + 3) / 4 * 4
-                                                                              : std::uint64_t(settings.width) * 3);
-      COUNTING_SINK counted(sink, settings, pixels_bytes + 54);
-      problem = settings.format == IMAGE_FORMAT::BMP ? write_bmp(bitmap, counted) : write_tga(bitmap, counted);
+      COUNTING_SINK counted(sink, settings, allegro_file_size(settings));
+      problem = settings.format == IMAGE_FORMAT::BMP ? write_bmp(bitmap, counted)
+                                                     : write_tga(bitmap, counted);
    } catch (...) {
       destroy_bitmap(bitmap);
       throw;
