@@ -74,7 +74,7 @@ class SOURCES_READER {
    std::string field_problem_; // the first wrong field's message
 
    // The field being read.
-   static const std::size_t KEPT = 40;
+   static constexpr std::size_t KEPT = 40;
    char kept_[KEPT];          // its first bytes, for names and messages
    std::uint64_t length_ = 0; // all of its bytes
    bool negative_ = false, digits_only_ = true;
