@@ -102,15 +102,15 @@ void install_signal_handlers()
 // exit status.
 int write_text_to_stdout(const std::string &text)
 {
-   if (stream_closed[1])
-      return fail(EXIT_IO, std::string("standard output: ") + std::strerror(EBADF));
-   errno = 0;
-   const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-   const int e1 = errno;
-   if (std::fflush(stdout) != 0 || !written)
-      return fail(EXIT_IO, std::string("standard output: ") + std::strerror(errno ? errno : e1 ? e1 : EIO));
-   if (std::fclose(stdout) != 0)
-      return fail(EXIT_IO, std::string("standard output: ") + std::strerror(errno));
+   int error = stream_closed[1] ? EBADF : 0;
+   if (!error && std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
+      error = errno ? errno : EIO;
+   if (std::fflush(stdout) != 0 && !error)
+      error = errno;
+   if (std::fclose(stdout) != 0 && !error)
+      error = errno;
+   if (error)
+      return fail(EXIT_IO, std::string("standard output: ") + std::strerror(error));
    return 0;
 }
 

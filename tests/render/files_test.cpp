@@ -1,0 +1,211 @@
+// The pieces of velmora's file handling on their own, as velmora's programs
+// use them: the sources reader fed in pieces of every size, the band renderer
+// against one canvas call, the checked writer's first failure, and the safe
+// file's commit and abandon.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "band_renderer.h"
+#include "gradient.h"
+#include "safe_file.h"
+#include "sources_reader.h"
+#include "tool_process.h"
+
+namespace velmora {
+
+// Found by argument-dependent lookup, for comparing and printing lists of sources.
+bool operator==(const SOURCE_LINE &a, const SOURCE_LINE &b)
+{
+   return a.kind == b.kind && a.x == b.x && a.y == b.y && a.r == b.r && a.g == b.g && a.b == b.b &&
+          a.radius == b.radius;
+}
+
+void PrintTo(const SOURCE_LINE &s, std::ostream *os)
+{
+   *os << "{" << s.kind << " " << s.x << " " << s.y << " " << s.r << " " << s.g << " " << s.b << " "
+       << s.radius << "}";
+}
+
+} // namespace velmora
+
+namespace {
+
+using namespace velmora;
+namespace fs = std::filesystem;
+
+struct Reading {
+   std::vector<SOURCE_LINE> sources;
+   SOURCES_MISTAKE mistake;
+};
+
+// The text read in pieces of `piece` bytes.
+Reading read_in_pieces(const std::string &text, std::size_t piece)
+{
+   Reading r;
+   SOURCES_READER reader(&r.sources);
+   for (std::size_t at = 0; at < text.size(); at += piece)
+      if (!reader.read(text.data() + at, std::min(piece, text.size() - at)))
+         break;
+   reader.finish();
+   r.mistake = reader.mistake();
+   return r;
+}
+
+// However the text is cut (a byte-order mark, a CR LF, a number or a name in
+// two pieces), the reader finds the same sources and the same mistakes.
+TEST(SourcesReader, PiecesOfAnySizeReadAlike)
+{
+   const std::string texts[] = {
+      "\xEF\xBB\xBFpoint 1 -2 3 4 5 6\r\n# \xC3\xA9\r\nHLINE\t7 +8 9 10 11 12\n\n0 50 0 1 1 1 0",
+      "\xEF\xBB", // the start of a mark and no more: a mistake on line 1
+      "vline 1 2 3 4 5 6\nvline 1 2 3 4 5\nvline x\n",
+      "point 1 2 3 4 5 6\r",
+      "-2147483648 2147483647 -0 0 255 0 2147483647\n",
+   };
+   for (const std::string &text : texts) {
+      const Reading whole = read_in_pieces(text, text.size() + 1);
+      for (std::size_t piece = 1; piece <= 7; piece++) {
+         const Reading cut = read_in_pieces(text, piece);
+         EXPECT_EQ(cut.sources, whole.sources) << piece;
+         EXPECT_EQ(cut.mistake.line, whole.mistake.line) << piece;
+         EXPECT_EQ(cut.mistake.message, whole.mistake.message) << piece;
+      }
+   }
+   const Reading first = read_in_pieces(texts[0], 1);
+   EXPECT_EQ(first.mistake.line, 0u) << first.mistake.message;
+   EXPECT_EQ(first.sources, (std::vector<SOURCE_LINE>{{GS_POINT, 1, -2, 3, 4, 5, 6},
+                                                      {GS_HLINE, 7, 8, 9, 10, 11, 12},
+                                                      {GS_AMBIENT, 50, 0, 1, 1, 1, 0}}));
+   EXPECT_EQ(read_in_pieces(texts[1], 1).mistake.message,
+             "expected 7 fields (KIND X Y R G B RADIUS), found 1");
+   EXPECT_EQ(read_in_pieces(texts[2], 1).mistake.line, 2u);
+   EXPECT_EQ(read_in_pieces(texts[3], 1).mistake.line, 1u);
+   EXPECT_EQ(read_in_pieces(texts[4], 1).sources,
+             (std::vector<SOURCE_LINE>{{INT_MIN, INT_MAX, 0, 0, 255, 0, INT_MAX}}));
+}
+
+struct BandCase {
+   int width, height, band_rows, threads;
+};
+
+// Bands of every size, on any number of threads, give the pixels of one
+// canvas call over the whole picture, in order and each row once.
+TEST(BandRenderer, BandsOfAnySizeOnAnyThreadsMatchOneCanvasCall)
+{
+   GRADIENT_LIST list;
+   init_gradient_list(&list);
+   add_gradient_source(&list, GS_POINT, 30, 20, 255, 128, 0, 40);
+   add_gradient_source(&list, GS_VLINE, 70, 0, 0, 0, 255, 25);
+   add_gradient_source(&list, GS_AMBIENT, 10, 0, 255, 255, 255, 0);
+   for (const BandCase c : {BandCase{97, 61, 7, 1}, BandCase{97, 61, 7, 2}, BandCase{97, 61, 60, 3},
+                            BandCase{97, 61, 61, 2}, BandCase{97, 61, 1, 4}, BandCase{1, 1, 0, 2},
+                            BandCase{300, 50, 0, 2}}) {
+      std::vector<std::uint32_t> whole(std::size_t(c.width) * c.height);
+      GRADIENT_CANVAS canvas = {};
+      canvas.pixels = whole.data();
+      canvas.width = canvas.stride = c.width;
+      canvas.height = c.height;
+      canvas.red_shift = 0;
+      canvas.green_shift = 8;
+      canvas.blue_shift = 16;
+      canvas.fill_bits = 0xFF000000u;
+      ASSERT_EQ(render_gradient_canvas(&canvas, &list), 0);
+
+      BAND_SETTINGS settings;
+      settings.width = c.width;
+      settings.height = c.height;
+      settings.band_rows = c.band_rows;
+      settings.threads = c.threads;
+      settings.red_shift = 0;
+      settings.green_shift = 8;
+      settings.blue_shift = 16;
+      settings.fill_bits = 0xFF000000u;
+      std::vector<std::uint32_t> banded;
+      int next_top = 0;
+      EXPECT_TRUE(render_bands(list, settings, [&](const BAND &band) {
+         EXPECT_EQ(band.top, next_top);
+         next_top += band.rows;
+         banded.insert(banded.end(), band.pixels, band.pixels + std::size_t(band.rows) * c.width);
+         return true;
+      }));
+      EXPECT_TRUE(banded == whole) << c.width << "x" << c.height << " in bands of " << c.band_rows
+                                   << " on " << c.threads << " threads";
+   }
+   // deliver() says stop: nothing more comes.
+   BAND_SETTINGS settings;
+   settings.width = 50;
+   settings.height = 50;
+   settings.band_rows = 5;
+   settings.threads = 2;
+   int delivered = 0;
+   EXPECT_FALSE(render_bands(list, settings, [&](const BAND &) { return ++delivered < 3; }));
+   EXPECT_EQ(delivered, 3);
+   free_gradient_list(&list);
+}
+
+// A write that fails is kept: every later write and flush fails too, with
+// the first failure's errno.
+TEST(CheckedWriter, TheFirstFailureStays)
+{
+   const int fd = open("/dev/null", O_RDONLY | O_CLOEXEC); // writing it fails with EBADF
+   ASSERT_GE(fd, 0);
+   CHECKED_WRITER writer(fd);
+   EXPECT_TRUE(writer.write("x", 1)); // only buffered so far
+   EXPECT_FALSE(writer.flush());
+   EXPECT_EQ(writer.error(), EBADF);
+   EXPECT_FALSE(writer.write("y", 1));
+   EXPECT_FALSE(writer.flush());
+   EXPECT_EQ(writer.error(), EBADF);
+   close(fd);
+}
+
+// The safe file replaces its target on commit() and only then; abandoned or
+// dropped, it leaves the target and no temporary file.
+TEST(SafeFile, OnlyACommitReplacesTheTarget)
+{
+   Scratch scratch;
+   scratch.write("target", "before");
+   {
+      SAFE_FILE file;
+      ASSERT_EQ(file.open((scratch / "target").string()), "");
+      const std::string temporary = file.temporary_path();
+      EXPECT_TRUE(fs::exists(temporary));
+      EXPECT_TRUE(file.sink().write("new", 3));
+      file.abandon();
+      EXPECT_FALSE(fs::exists(temporary));
+   }
+   EXPECT_EQ(slurp(scratch / "target"), "before");
+   EXPECT_EQ(scratch.names(), (std::vector<std::string>{"target"}));
+
+   // Dropped without commit(): the same.
+   {
+      SAFE_FILE file;
+      ASSERT_EQ(file.open((scratch / "target").string()), "");
+      file.sink().write("new", 3);
+   }
+   EXPECT_EQ(slurp(scratch / "target"), "before");
+   EXPECT_EQ(scratch.names(), (std::vector<std::string>{"target"}));
+
+   // Committed: replaced, and nothing else.
+   {
+      SAFE_FILE file;
+      ASSERT_EQ(file.open((scratch / "target").string()), "");
+      file.sink().write("after", 5);
+      EXPECT_EQ(file.commit(), "");
+   }
+   EXPECT_EQ(slurp(scratch / "target"), "after");
+   EXPECT_EQ(scratch.names(), (std::vector<std::string>{"target"}));
+}
+
+} // namespace
