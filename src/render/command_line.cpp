@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <vector>
 
 using velmora::IMAGE_FORMAT;
@@ -67,11 +68,13 @@ const char *const HELP_TEXT =
 
 namespace {
 
+struct OPTION;
+
 // What was given, before the options are checked against each other.
 struct GIVEN {
    std::vector<std::string> operands;
    std::string format, size, scale;
-   bool seen[16] = {};
+   std::set<const OPTION *> seen;
 };
 
 using READER = std::string (*)(const std::string &value, OPTIONS *o, GIVEN *g);
@@ -171,7 +174,6 @@ const OPTION OPTION_TABLE[] = {
    {"threads", 0, true, read_threads},        {"quiet", 'q', false, read_quiet},
    {"help", 'h', false, read_help},           {"version", 0, false, read_version},
 };
-const int OPTION_COUNT = int(sizeof OPTION_TABLE / sizeof OPTION_TABLE[0]);
 
 // Takes one option and its value (read from the next argument if the option
 // needs one and has none attached).
@@ -179,10 +181,8 @@ std::string take_option(const OPTION &option, bool value_attached, std::string v
                         const std::string &shown, int argc, char **argv, int *i, OPTIONS *o,
                         GIVEN *g)
 {
-   bool &seen = g->seen[&option - OPTION_TABLE];
-   if (seen)
+   if (!g->seen.insert(&option).second)
       return "--" + std::string(option.name) + " is given more than once";
-   seen = true;
    if (!option.takes_value && value_attached)
       return shown + " takes no value";
    if (option.takes_value && !value_attached) {
@@ -342,7 +342,7 @@ std::string parse_command_line(int argc, char **argv, int processors, OPTIONS *o
    for (auto choose : {choose_format, choose_scale, choose_size})
       if (!(problem = choose(g, o)).empty())
          return problem;
-   if (g.seen[long_option("compression") - OPTION_TABLE] && o->format != IMAGE_FORMAT::PNG)
+   if (g.seen.count(long_option("compression")) && o->format != IMAGE_FORMAT::PNG)
       return "--compression is for PNG files only";
    return "";
 }
