@@ -5,18 +5,18 @@
 #include "command_line.h"
 
 #include "examples.h"
+#include "gnu_command_line.h"
 #include "png_encoder.h"
-#include "printable_text.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <vector>
 
 using velmora::IMAGE_FORMAT;
-using velmora::printable_text;
+using velmora::quoted_argument;
+using velmora::read_whole_number;
 
 const char *const HELP_TEXT =
    "usage: velmora-render [OPTION]... --example N -o OUT\n"
@@ -68,40 +68,15 @@ const char *const HELP_TEXT =
 
 namespace {
 
-struct OPTION;
 
 // What was given, before the options are checked against each other.
 struct GIVEN {
    std::vector<std::string> operands;
    std::string format, size, scale;
-   std::set<const OPTION *> seen;
+   bool compression = false;
 };
 
 using READER = std::string (*)(const std::string &value, OPTIONS *o, GIVEN *g);
-
-struct OPTION {
-   const char *name;
-   char letter; // 0: no short form
-   bool takes_value;
-   READER read;
-};
-
-// A whole number from lowest to highest, written with digits alone.
-bool whole_number(const std::string &text, long lowest, long highest, long *value)
-{
-   if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
-      return false;
-   const long v = std::strtol(text.c_str(), nullptr, 10);
-   if (v < lowest || v > highest)
-      return false;
-   *value = v;
-   return true;
-}
-
-std::string quoted(const std::string &value)
-{
-   return "'" + printable_text(value, 40) + "'";
-}
 
 std::string read_output(const std::string &v, OPTIONS *o, GIVEN *)
 {
@@ -114,8 +89,8 @@ std::string read_output(const std::string &v, OPTIONS *o, GIVEN *)
 std::string read_example(const std::string &v, OPTIONS *o, GIVEN *)
 {
    long n = 0;
-   if (!whole_number(v, 1, EXAMPLE_COUNT, &n))
-      return "--example " + quoted(v) + " is not a number from 1 to " + std::to_string(EXAMPLE_COUNT);
+   if (!read_whole_number(v, 1, EXAMPLE_COUNT, &n))
+      return "--example " + quoted_argument(v) + " is not a number from 1 to " + std::to_string(EXAMPLE_COUNT);
    o->example = int(n);
    return "";
 }
@@ -129,12 +104,13 @@ std::string read_size(const std::string &v, OPTIONS *, GIVEN *g) { return read_l
 std::string read_scale(const std::string &v, OPTIONS *, GIVEN *g) { return read_later(v, &g->scale); }
 std::string read_format(const std::string &v, OPTIONS *, GIVEN *g) { return read_later(v, &g->format); }
 
-std::string read_compression(const std::string &v, OPTIONS *o, GIVEN *)
+std::string read_compression(const std::string &v, OPTIONS *o, GIVEN *g)
 {
    long level = 0;
-   if (!whole_number(v, 0, 9, &level))
-      return "--compression " + quoted(v) + " is not a level from 0 to 9";
+   if (!read_whole_number(v, 0, 9, &level))
+      return "--compression " + quoted_argument(v) + " is not a level from 0 to 9";
    o->compression = int(level);
+   g->compression = true;
    return "";
 }
 
@@ -143,8 +119,8 @@ const long MAX_THREADS = 1024;
 std::string read_threads(const std::string &v, OPTIONS *o, GIVEN *)
 {
    long n = 0;
-   if (!whole_number(v, 1, MAX_THREADS, &n))
-      return "--threads " + quoted(v) + " is not a number from 1 to " + std::to_string(MAX_THREADS);
+   if (!read_whole_number(v, 1, MAX_THREADS, &n))
+      return "--threads " + quoted_argument(v) + " is not a number from 1 to " + std::to_string(MAX_THREADS);
    o->threads = int(n);
    return "";
 }
@@ -167,84 +143,33 @@ std::string read_version(const std::string &, OPTIONS *o, GIVEN *)
    return "";
 }
 
-const OPTION OPTION_TABLE[] = {
-   {"output", 'o', true, read_output},        {"format", 0, true, read_format},
-   {"example", 0, true, read_example},        {"size", 0, true, read_size},
-   {"scale", 0, true, read_scale},            {"compression", 0, true, read_compression},
-   {"threads", 0, true, read_threads},        {"quiet", 'q', false, read_quiet},
-   {"help", 'h', false, read_help},           {"version", 0, false, read_version},
+// The options: how each is written, and what reads its value.
+const struct {
+   velmora::GNU_OPTION spelling;
+   READER read;
+} OPTION_TABLE[] = {
+   {{"output", 'o', true, false}, read_output},
+   {{"format", 0, true, false}, read_format},
+   {{"example", 0, true, false}, read_example},
+   {{"size", 0, true, false}, read_size},
+   {{"scale", 0, true, false}, read_scale},
+   {{"compression", 0, true, false}, read_compression},
+   {{"threads", 0, true, false}, read_threads},
+   {{"quiet", 'q', false, false}, read_quiet},
+   {{"help", 'h', false, true}, read_help},
+   {{"version", 0, false, true}, read_version},
 };
-
-// Takes one option and its value (read from the next argument if the option
-// needs one and has none attached).
-std::string take_option(const OPTION &option, bool value_attached, std::string value,
-                        const std::string &shown, int argc, char **argv, int *i, OPTIONS *o,
-                        GIVEN *g)
-{
-   if (!g->seen.insert(&option).second)
-      return "--" + std::string(option.name) + " is given more than once";
-   if (!option.takes_value && value_attached)
-      return shown + " takes no value";
-   if (option.takes_value && !value_attached) {
-      if (*i + 1 >= argc)
-         return shown + " needs a value";
-      value = argv[++*i];
-   }
-   return option.read(value, o, g);
-}
-
-const OPTION *long_option(const std::string &name)
-{
-   for (const OPTION &candidate : OPTION_TABLE)
-      if (name == candidate.name)
-         return &candidate;
-   return nullptr;
-}
-
-const OPTION *short_option(char letter)
-{
-   for (const OPTION &candidate : OPTION_TABLE)
-      if (candidate.letter && letter == candidate.letter)
-         return &candidate;
-   return nullptr;
-}
 
 // Reads every argument into options and operands.
 std::string read_arguments(int argc, char **argv, OPTIONS *o, GIVEN *g)
 {
-   bool options_end = false;
-   for (int i = 1; i < argc && o->action == OPTIONS::RENDER; i++) {
-      const std::string arg = argv[i];
-      std::string problem;
-      if (options_end || arg == "-" || arg.empty() || arg[0] != '-') {
-         g->operands.push_back(arg);
-      } else if (arg == "--") {
-         options_end = true;
-      } else if (arg[1] == '-') { // --name or --name=value
-         const std::string::size_type equals = arg.find('=');
-         const std::string shown = arg.substr(0, equals);
-         const OPTION *option = long_option(shown.substr(2));
-         if (!option)
-            return "unknown option " + quoted(shown);
-         problem = take_option(*option, equals != std::string::npos,
-                               equals == std::string::npos ? "" : arg.substr(equals + 1), shown,
-                               argc, argv, &i, o, g);
-      } else { // -o OUT, -oOUT, and letters without values together (-qh)
-         for (std::string::size_type at = 1; at < arg.size() && problem.empty(); at++) {
-            const OPTION *option = short_option(arg[at]);
-            if (!option)
-               return "unknown option " + quoted(std::string("-") + arg[at]);
-            const bool attached = option->takes_value && at + 1 < arg.size();
-            problem = take_option(*option, attached, attached ? arg.substr(at + 1) : "",
-                                  std::string("-") + arg[at], argc, argv, &i, o, g);
-            if (option->takes_value)
-               break;
-         }
-      }
-      if (!problem.empty())
-         return problem;
-   }
-   return "";
+   std::vector<velmora::GNU_OPTION> spellings;
+   for (const auto &option : OPTION_TABLE)
+      spellings.push_back(option.spelling);
+   return velmora::read_gnu_command_line(
+      argc, argv, spellings,
+      [o, g](std::size_t index, const std::string &value) { return OPTION_TABLE[index].read(value, o, g); },
+      &g->operands);
 }
 
 // The extension of a file name in lower case ("png"), or "" if it has none.
@@ -260,15 +185,15 @@ std::string choose_format(const GIVEN &g, OPTIONS *o)
 {
    if (!g.format.empty()) {
       if (!velmora::image_format_named(g.format, &o->format))
-         return "--format " + quoted(g.format) + " is not png, bmp or tga";
+         return "--format " + quoted_argument(g.format) + " is not png, bmp or tga";
       return "";
    }
    if (o->output == "-")
       return "-o - needs --format png, bmp or tga";
    const std::string extension = file_extension(o->output);
    if (!velmora::image_format_named(extension, &o->format))
-      return quoted(o->output) + ": unknown image format " +
-             (extension.empty() ? "(no extension)" : quoted("." + extension)) +
+      return quoted_argument(o->output) + ": unknown image format " +
+             (extension.empty() ? "(no extension)" : quoted_argument("." + extension)) +
              " (use .png, .bmp or .tga, or --format)";
    return "";
 }
@@ -281,7 +206,7 @@ std::string choose_scale(const GIVEN &g, OPTIONS *o)
    errno = 0;
    const double k = std::strtod(g.scale.c_str(), &end);
    if (g.scale.empty() || *end || errno == ERANGE || !std::isfinite(k) || !(k > 0))
-      return "--scale " + quoted(g.scale) + " is not a positive number";
+      return "--scale " + quoted_argument(g.scale) + " is not a positive number";
    o->scale = k;
    return "";
 }
@@ -296,12 +221,9 @@ std::string choose_size(const GIVEN &g, OPTIONS *o)
       if (w < 1 || h < 1)
          return "--scale " + g.scale + " makes the picture smaller than a pixel";
    } else {
-      const std::string::size_type x = g.size.find_first_of("xX");
       long wl = 0, hl = 0;
-      if (x == std::string::npos ||
-          !whole_number(g.size.substr(0, x), 0, velmora::PNG_MAX_SIDE, &wl) ||
-          !whole_number(g.size.substr(x + 1), 0, velmora::PNG_MAX_SIDE, &hl))
-         return "--size " + quoted(g.size) + " is not WIDTHxHEIGHT, such as 640x480 (each at most 2147483647)";
+      if (!velmora::read_size(g.size, velmora::PNG_MAX_SIDE, &wl, &hl))
+         return "--size " + quoted_argument(g.size) + " is not WIDTHxHEIGHT, such as 640x480 (each at most 2147483647)";
       if (wl < 1 || hl < 1)
          return "--size " + g.size + ": width and height must be at least 1";
       w = wl;
@@ -342,7 +264,7 @@ std::string parse_command_line(int argc, char **argv, int processors, OPTIONS *o
    for (auto choose : {choose_format, choose_scale, choose_size})
       if (!(problem = choose(g, o)).empty())
          return problem;
-   if (g.seen.count(long_option("compression")) && o->format != IMAGE_FORMAT::PNG)
+   if (g.compression && o->format != IMAGE_FORMAT::PNG)
       return "--compression is for PNG files only";
    return "";
 }

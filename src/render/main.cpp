@@ -26,7 +26,7 @@
 
 #include "checked_writer.h"
 #include "command_line.h"
-#include "examples.h"
+#include "example_sources.h"
 #include "gradient.h"
 #include "image_export.h"
 #include "printable_text.h"
@@ -118,28 +118,16 @@ int write_text_to_stdout(const std::string &text)
 int load_sources(const OPTIONS &o, std::vector<SOURCE_LINE> *sources)
 {
    if (o.example) {
-      const EXAMPLE &e = examples[o.example - 1];
-      for (int i = 0; i < e.count; i++) {
-         const EXAMPLE_SOURCE &s = e.sources[i];
-         sources->push_back({s.kind, s.x, s.y, s.r, s.g, s.b, s.radius});
-      }
+      *sources = example_sources(o.example);
       return 0;
    }
    const bool from_stdin = o.sources == "-";
    const std::string name = from_stdin ? "<stdin>" : shown(o.sources);
-   int fd = 0;
-   if (!from_stdin && (fd = open(o.sources.c_str(), O_RDONLY | O_CLOEXEC)) < 0)
-      return fail(EXIT_IO, name + ": cannot read: " + std::strerror(errno));
-   SOURCES_MISTAKE mistake;
-   int error = from_stdin && stream_closed[0] ? EBADF : 0;
-   if (!error)
-      error = read_sources_from(fd, sources, &mistake);
-   if (!from_stdin)
-      close(fd);
-   if (error)
-      return fail(EXIT_IO, name + ": cannot read: " + std::strerror(error));
-   if (mistake.line)
-      return fail(EXIT_MISTAKE, name + ":" + std::to_string(mistake.line) + ": " + mistake.message);
+   const SOURCES_LOADED loaded = !from_stdin     ? load_sources_file(o.sources, sources)
+                                 : stream_closed[0] ? sources_unreadable(name, EBADF)
+                                                    : load_sources_from(0, name, sources);
+   if (loaded.result != SOURCES_LOADED::READ)
+      return fail(loaded.result == SOURCES_LOADED::MISTAKE ? EXIT_MISTAKE : EXIT_IO, loaded.problem);
    if (sources->empty() && !o.quiet)
       std::fprintf(stderr, "%s: warning: %s has no sources: the picture is black\n", PROGRAM,
                    name.c_str());

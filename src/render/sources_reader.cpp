@@ -7,6 +7,7 @@
 #include "gradient.h"
 #include "printable_text.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -252,6 +253,39 @@ int read_sources_from(int fd, std::vector<SOURCE_LINE> *sources, SOURCES_MISTAKE
    reader.finish();
    *mistake = reader.mistake();
    return 0;
+}
+
+SOURCES_LOADED sources_unreadable(const std::string &name, int error)
+{
+   SOURCES_LOADED loaded;
+   loaded.result = SOURCES_LOADED::CANNOT_READ;
+   loaded.error = error;
+   loaded.problem = name + ": cannot read: " + std::strerror(error);
+   return loaded;
+}
+
+SOURCES_LOADED load_sources_from(int fd, const std::string &name, std::vector<SOURCE_LINE> *sources)
+{
+   SOURCES_MISTAKE mistake;
+   if (const int error = read_sources_from(fd, sources, &mistake))
+      return sources_unreadable(name, error);
+   SOURCES_LOADED loaded;
+   if (mistake.line) {
+      loaded.result = SOURCES_LOADED::MISTAKE;
+      loaded.problem = name + ":" + std::to_string(mistake.line) + ": " + mistake.message;
+   }
+   return loaded;
+}
+
+SOURCES_LOADED load_sources_file(const std::string &path, std::vector<SOURCE_LINE> *sources)
+{
+   const std::string name = printable_text(path);
+   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+   if (fd < 0)
+      return sources_unreadable(name, errno);
+   const SOURCES_LOADED loaded = load_sources_from(fd, name, sources);
+   close(fd);
+   return loaded;
 }
 
 } // namespace velmora

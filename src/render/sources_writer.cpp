@@ -1,0 +1,61 @@
+#include "sources_writer.h"
+
+#include "gradient.h"
+#include "safe_file.h"
+
+#include <cstdio>
+
+namespace velmora {
+
+namespace {
+
+// The names the reader knows, by kind code.
+const char *kind_name(int kind)
+{
+   switch (kind) {
+   case GS_AMBIENT: return "ambient";
+   case GS_POINT: return "point";
+   case GS_HLINE: return "hline";
+   case GS_VLINE: return "vline";
+   default: return nullptr;
+   }
+}
+
+const char *const HEADER = "# velmora gradient: one source a line, KIND X Y R G B RADIUS;\n"
+                           "# the last line is applied first.\n";
+
+} // namespace
+
+std::string source_line(const SOURCE_LINE &s)
+{
+   char kind[16];
+   if (const char *name = kind_name(s.kind))
+      std::snprintf(kind, sizeof kind, "%s", name);
+   else
+      std::snprintf(kind, sizeof kind, "%d", s.kind);
+   char line[128]; // seven ints of at most 11 characters each, and spaces
+   std::snprintf(line, sizeof line, "%-7s %5d %5d %3d %3d %3d %5d", kind, s.x, s.y, s.r, s.g, s.b,
+                 s.radius);
+   return line;
+}
+
+std::string sources_text(const std::vector<SOURCE_LINE> &sources)
+{
+   std::string text = HEADER;
+   for (const SOURCE_LINE &s : sources)
+      text += source_line(s) + "\n";
+   return text;
+}
+
+std::string write_sources_file(const std::string &path, const std::vector<SOURCE_LINE> &sources)
+{
+   const std::string text = sources_text(sources);
+   SAFE_FILE file;
+   std::string problem = file.open(path);
+   if (!problem.empty())
+      return problem;
+   file.sink().write(text.data(), text.size());
+   return file.commit(); // reports a failed write too, and then removes the temporary file
+}
+
+} // namespace velmora
