@@ -3,6 +3,7 @@
 #include "allegro_encoders.h"
 #include "band_renderer.h"
 #include "png_encoder.h"
+#include "safe_file.h"
 
 #include <allegro.h>
 
@@ -167,6 +168,19 @@ std::string export_image(const GRADIENT_LIST &list, const EXPORT_SETTINGS &setti
    } catch (const std::bad_alloc &) {
       return NOT_ENOUGH_MEMORY;
    }
+}
+
+std::string export_image_file(const GRADIENT_LIST &list, const EXPORT_SETTINGS &settings,
+                              const std::string &path)
+{
+   SAFE_FILE file;
+   std::string problem = file.open(path);
+   if (problem.empty())
+      problem = export_image(list, settings, file.sink());
+   if (problem.empty())
+      return file.commit();
+   file.abandon();
+   return problem;
 }
 
 } // namespace velmora

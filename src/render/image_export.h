@@ -63,6 +63,12 @@ struct EXPORT_SETTINGS {
 std::string export_image(const GRADIENT_LIST &list, const EXPORT_SETTINGS &settings,
                          BYTE_SINK &sink);
 
+// Renders the list and writes the image to the file at path, replacing it
+// safely (safe_file.h). Returns "" or what went wrong, and then the file that
+// was there is left as it was and nothing else is left behind.
+std::string export_image_file(const GRADIENT_LIST &list, const EXPORT_SETTINGS &settings,
+                              const std::string &path);
+
 } // namespace velmora
 
 #endif // VELMORA_IMAGE_EXPORT_H

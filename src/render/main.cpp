@@ -10,7 +10,6 @@
 
 #include <allegro.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,9 +30,9 @@
 #include "image_export.h"
 #include "printable_text.h"
 #include "progress_line.h"
-#include "safe_file.h"
 #include "source_scaling.h"
 #include "sources_reader.h"
+#include "standard_streams.h"
 #include "temporary_files.h"
 
 using namespace velmora;
@@ -47,9 +46,8 @@ const int EXIT_MISTAKE = 2; // in the command line or the sources
 
 const char *const NOT_ENOUGH_MEMORY = "not enough memory";
 
-// Which standard streams were closed when the program started (see
-// guard_standard_streams()).
-bool stream_closed[3];
+// Which standard streams were closed when the program started.
+STANDARD_STREAMS streams;
 
 // Reports a problem as one line on stderr and gives the exit status.
 int fail(int status, const std::string &problem)
@@ -62,23 +60,6 @@ int fail(int status, const std::string &problem)
 std::string shown(const std::string &name)
 {
    return printable_text(name);
-}
-
-// A closed standard stream gets /dev/null in its place, so that no file the
-// program opens can take its number: an image must never receive messages,
-// nor a message go into an image. Reading or writing the stream itself still
-// fails, as it would have.
-void guard_standard_streams()
-{
-   for (int fd = 0; fd < 3; fd++)
-      if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
-         stream_closed[fd] = true;
-         const int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-         if (null >= 0 && null != fd) { // lower numbers are open, so this cannot happen
-            dup2(null, fd);
-            close(null);
-         }
-      }
 }
 
 void end_by_signal(int signal_number)
@@ -102,7 +83,7 @@ void install_signal_handlers()
 // exit status.
 int write_text_to_stdout(const std::string &text)
 {
-   int error = stream_closed[1] ? EBADF : 0;
+   int error = streams.closed[1] ? EBADF : 0;
    if (!error && std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
       error = errno ? errno : EIO;
    if (std::fflush(stdout) != 0 && !error)
@@ -124,7 +105,7 @@ int load_sources(const OPTIONS &o, std::vector<SOURCE_LINE> *sources)
    const bool from_stdin = o.sources == "-";
    const std::string name = from_stdin ? "<stdin>" : shown(o.sources);
    const SOURCES_LOADED loaded = !from_stdin     ? load_sources_file(o.sources, sources)
-                                 : stream_closed[0] ? sources_unreadable(name, EBADF)
+                                 : streams.closed[0] ? sources_unreadable(name, EBADF)
                                                     : load_sources_from(0, name, sources);
    if (loaded.result != SOURCES_LOADED::READ)
       return fail(loaded.result == SOURCES_LOADED::MISTAKE ? EXIT_MISTAKE : EXIT_IO, loaded.problem);
@@ -158,7 +139,7 @@ const char *step_name(EXPORT_STEP step)
 // Renders and writes the image to standard output; 0 or the exit status.
 int export_to_stdout(const GRADIENT_LIST &list, const EXPORT_SETTINGS &settings, PROGRESS_LINE &progress)
 {
-   if (stream_closed[1])
+   if (streams.closed[1])
       return fail(EXIT_IO, std::string("standard output: cannot write: ") + std::strerror(EBADF));
    if (isatty(1))
       return fail(EXIT_MISTAKE, "standard output is a terminal: redirect it to a file or a program");
@@ -181,14 +162,7 @@ int export_to_stdout(const GRADIENT_LIST &list, const EXPORT_SETTINGS &settings,
 int export_to_file(const GRADIENT_LIST &list, const EXPORT_SETTINGS &settings, const std::string &path,
                    PROGRESS_LINE &progress)
 {
-   SAFE_FILE file;
-   std::string problem = file.open(path);
-   if (problem.empty())
-      problem = export_image(list, settings, file.sink());
-   if (problem.empty())
-      problem = file.commit();
-   else
-      file.abandon();
+   const std::string problem = export_image_file(list, settings, path);
    progress.erase();
    if (!problem.empty())
       return fail(EXIT_IO, shown(path) + ": cannot write: " + problem);
@@ -227,7 +201,7 @@ int render(const OPTIONS &options)
 
 int main(int argc, char **argv)
 {
-   guard_standard_streams();
+   streams = guard_standard_streams();
    if (argc < 2) {
       const char *first = std::strchr(HELP_TEXT, '\n');
       const char *second = first ? std::strchr(first + 1, '\n') : nullptr;
