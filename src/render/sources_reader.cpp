@@ -43,6 +43,17 @@ bool is_control(unsigned char c)
 
 } // namespace
 
+bool operator==(const SOURCE_LINE &a, const SOURCE_LINE &b)
+{
+   return a.kind == b.kind && a.x == b.x && a.y == b.y && a.r == b.r && a.g == b.g && a.b == b.b &&
+          a.radius == b.radius;
+}
+
+bool operator!=(const SOURCE_LINE &a, const SOURCE_LINE &b)
+{
+   return !(a == b);
+}
+
 SOURCES_READER::SOURCES_READER(std::vector<SOURCE_LINE> *sources) : sources_(sources) {}
 
 void SOURCES_READER::set_mistake(const std::string &message)

@@ -30,6 +30,10 @@ struct SOURCE_LINE {
    int kind, x, y, r, g, b, radius;
 };
 
+// Whether two sources are the same in every field.
+bool operator==(const SOURCE_LINE &a, const SOURCE_LINE &b);
+bool operator!=(const SOURCE_LINE &a, const SOURCE_LINE &b);
+
 // A mistake in the text: its line (counted from 1) and what is wrong.
 struct SOURCES_MISTAKE {
    std::uint64_t line = 0; // 0: no mistake

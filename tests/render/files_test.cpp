@@ -24,13 +24,7 @@
 
 namespace velmora {
 
-// Found by argument-dependent lookup, for comparing and printing lists of sources.
-bool operator==(const SOURCE_LINE &a, const SOURCE_LINE &b)
-{
-   return a.kind == b.kind && a.x == b.x && a.y == b.y && a.r == b.r && a.g == b.g && a.b == b.b &&
-          a.radius == b.radius;
-}
-
+// Found by argument-dependent lookup, for printing lists of sources.
 void PrintTo(const SOURCE_LINE &s, std::ostream *os)
 {
    *os << "{" << s.kind << " " << s.x << " " << s.y << " " << s.r << " " << s.g << " " << s.b << " "

@@ -1,0 +1,109 @@
+#include "edit_options.h"
+
+#include "examples.h"
+#include "gnu_command_line.h"
+#include "key_bindings.h"
+
+#include <vector>
+
+using velmora::quoted_argument;
+
+namespace {
+
+const char *const HELP_BEFORE_KEYS =
+   "usage: velmora-edit [OPTION]... [FILE]\n"
+   "\n"
+   "Designs a gradient in a window, live: click to place colour sources, drag\n"
+   "them, change their colours and sizes, and watch the exact picture change.\n"
+   "FILE is a sources file as velmora-render reads it: opened if it exists, else\n"
+   "made by the first save. Without FILE, the first save (Ctrl+S) asks for a\n"
+   "file name.\n"
+   "\n"
+   "      --example=N  start from example N of the demonstration (1 to 5);\n"
+   "                   FILE, if given, must not exist yet\n"
+   "      --size=WxH   the canvas's width and height in pixels (default 640x480,\n"
+   "                   at most 8192 a side)\n"
+   "  -h, --help       show this text\n"
+   "      --version    show the version\n"
+   "\n"
+   "Keys and mouse (F1 shows them in the window):\n";
+
+const char *const HELP_AFTER_KEYS =
+   "\n"
+   "Saving writes one line a source, in their order (the last line is applied\n"
+   "first), and leaves out the file's comments; the file is replaced only once\n"
+   "the new one is complete. A failed save says why in the status bar and keeps\n"
+   "the changes. Ctrl+E writes the canvas as FILE's name with .png, the same\n"
+   "picture as 'velmora-render FILE --size WxH -o NAME.png'.\n"
+   "\n"
+   "Exit status: 0 after quitting, 1 when FILE cannot be read or the window\n"
+   "cannot be opened, 2 for a mistake in the command line or in FILE.\n";
+
+enum OPTION_INDEX { EXAMPLE, SIZE, HELP, VERSION };
+
+const std::vector<velmora::GNU_OPTION> OPTION_SPELLINGS = {
+   {"example", 0, true, false},
+   {"size", 0, true, false},
+   {"help", 'h', false, true},
+   {"version", 0, false, true},
+};
+
+std::string read_example(const std::string &v, EDIT_OPTIONS *o)
+{
+   long n = 0;
+   if (!velmora::read_whole_number(v, 1, EXAMPLE_COUNT, &n))
+      return "--example " + quoted_argument(v) + " is not a number from 1 to " + std::to_string(EXAMPLE_COUNT);
+   o->example = int(n);
+   return "";
+}
+
+std::string read_size(const std::string &v, EDIT_OPTIONS *o)
+{
+   long w = 0, h = 0;
+   if (!velmora::read_size(v, EDIT_MAX_SIDE, &w, &h) || w < 1 || h < 1)
+      return "--size " + quoted_argument(v) + " is not WIDTHxHEIGHT, such as 640x480 (each 1 to " +
+             std::to_string(EDIT_MAX_SIDE) + ")";
+   o->width = int(w);
+   o->height = int(h);
+   return "";
+}
+
+std::string take_option(std::size_t index, const std::string &value, EDIT_OPTIONS *o)
+{
+   switch (index) {
+   case EXAMPLE: return read_example(value, o);
+   case SIZE: return read_size(value, o);
+   case HELP: o->action = EDIT_OPTIONS::HELP; return "";
+   default: o->action = EDIT_OPTIONS::VERSION; return "";
+   }
+}
+
+} // namespace
+
+std::string parse_edit_command_line(int argc, char **argv, EDIT_OPTIONS *o)
+{
+   std::vector<std::string> operands;
+   const std::string problem = velmora::read_gnu_command_line(
+      argc, argv, OPTION_SPELLINGS,
+      [o](std::size_t index, const std::string &value) { return take_option(index, value, o); }, &operands);
+   if (!problem.empty() || o->action != EDIT_OPTIONS::EDIT)
+      return problem;
+   if (operands.size() > 1)
+      return "more than one file: give at most one FILE";
+   if (!operands.empty()) {
+      if (operands[0] == "-")
+         return "standard input cannot be edited: give a file name";
+      if (operands[0].empty())
+         return "the file name is empty";
+      o->file = operands[0];
+   }
+   return "";
+}
+
+std::string edit_help_text()
+{
+   std::string text = HELP_BEFORE_KEYS;
+   for (const std::string &line : help_lines())
+      text += "  " + line + "\n";
+   return text + HELP_AFTER_KEYS;
+}

@@ -1,0 +1,114 @@
+// The editor's state and what the user does to it: each function here is one
+// action of the mouse or the keyboard, on plain data, with no window (the
+// window's part is in input.cpp and drawing.cpp). Every change to the sources
+// goes through the document (document.h), so that it can be undone.
+//
+// New sources take the kind chosen with the keys 1 to 4 and the editor's
+// current colour and radius (its "brush": white and 160 at the start, 50 %
+// for ambient light). Selecting a source makes its colour and size the
+// current ones, so the next source added matches the last one touched; with
+// no source selected, the colour and size keys set the current ones alone.
+#ifndef VELMORA_EDIT_EDITOR_H
+#define VELMORA_EDIT_EDITOR_H
+
+#include "document.h"
+#include "gradient.h"
+#include "handles.h"
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+// What new sources are made of.
+struct BRUSH {
+   int kind = GS_POINT;
+   int r = 255, g = 255, b = 255;
+   int radius = 160;
+   int intensity = 50; // ambient light, in percent
+};
+
+// A source being dragged with the mouse.
+struct DRAG {
+   std::size_t index = NO_SOURCE; // NO_SOURCE: no drag under way
+   velmora::SOURCE_LINE before{}; // the source as it was when the drag began
+   int offset_x = 0, offset_y = 0; // from the pointer to the source's position
+};
+
+// The status bar's text when Esc or the close button would lose changes.
+extern const char *const UNSAVED_CHANGES_WARNING;
+
+struct EDITOR {
+   DOCUMENT document;
+   std::string path;              // where Ctrl+S saves; "" until the gradient has a name
+   int width = 640, height = 480; // the canvas
+   std::size_t selected = NO_SOURCE;
+   BRUSH brush;
+   DRAG drag;
+   bool handles_shown = true;
+   bool help_shown = false;
+   bool quit_asked = false; // Esc was pressed once with unsaved changes
+   bool quitting = false;   // the main loop ends
+   std::string message;     // the status bar's first line
+   bool message_is_problem = false;
+   int threads = 1; // for exporting pictures
+   // Asks the user where to save, suggesting the current path (or a new name
+   // when it is ""): the path chosen, or "" when the user cancelled. May be
+   // empty (then nothing is asked, and nothing saved without a path).
+   std::function<std::string(const std::string &current)> ask_path;
+};
+
+// Starts editing these sources on a width x height canvas; path is where
+// they are saved ("" for none yet).
+void start_editor(EDITOR *editor, std::vector<velmora::SOURCE_LINE> sources, const std::string &path,
+                  int width, int height);
+
+// The mouse. Positions are the canvas's pixels.
+void press_left(EDITOR *editor, int x, int y);  // grab a handle, or add a source there
+void move_pointer(EDITOR *editor, int x, int y); // drags what was grabbed
+void release_left(EDITOR *editor);              // ends a drag: one step to undo
+void press_right(EDITOR *editor, int x, int y); // deletes the source whose handle is there
+// Changes the size of the source under the pointer (else the selected one,
+// else the brush's) by `notches` steps; `fine`: steps of 1 (Shift held).
+void turn_wheel(EDITOR *editor, int x, int y, int notches, bool fine);
+
+// The keyboard. `fine`: Shift is held, and every step is 1.
+void choose_kind(EDITOR *editor, int kind);
+void select_neighbour(EDITOR *editor, int direction); // +1 the next source, -1 the one before
+void nudge(EDITOR *editor, int dx, int dy, bool fine); // moves the selected source
+void change_channel(EDITOR *editor, int channel, int direction, bool fine); // 0 red, 1 green, 2 blue
+void change_size(EDITOR *editor, int direction, bool fine); // radius, or an ambient intensity
+void delete_selected(EDITOR *editor);
+void undo_change(EDITOR *editor);
+void redo_change(EDITOR *editor);
+void toggle_handles(EDITOR *editor);
+void toggle_help(EDITOR *editor);
+void save_gradient(EDITOR *editor);    // Ctrl+S (asks for a name if there is none)
+void save_gradient_as(EDITOR *editor); // Ctrl+Shift+S
+void export_picture(EDITOR *editor);   // Ctrl+E: a PNG file beside the sources file
+void press_escape(EDITOR *editor);     // closes the help, or asks to quit
+void press_close_button(EDITOR *editor);
+
+// Ends a drag under way (before a key is acted on).
+void finish_drag(EDITOR *editor);
+
+// Whether there are changes that are not saved.
+bool has_unsaved_changes(const EDITOR &editor);
+
+// The window's title: "velmora-edit - NAME", with " *" while there are
+// unsaved changes.
+std::string window_title(const EDITOR &editor);
+
+// The PNG file that Ctrl+E writes for a sources file: its name with the
+// extension replaced by .png (or .png added where there is none).
+std::string picture_path(const std::string &sources_path);
+
+// The status bar's lines: the message, what new sources are made of, the
+// selected source, and the sources without handles. render_ms is the last
+// frame's render time.
+std::vector<std::string> status_lines(const EDITOR &editor, double render_ms);
+
+// One source in words: "point at 120, 80, rgb 255 0 0, radius 160".
+std::string describe_source(const velmora::SOURCE_LINE &source);
+
+#endif // VELMORA_EDIT_EDITOR_H

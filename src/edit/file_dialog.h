@@ -1,0 +1,18 @@
+// Asking where to save: Allegro's file selector over the window, and, when
+// the file chosen exists and is not the one being edited, whether to
+// replace it.
+#ifndef VELMORA_EDIT_FILE_DIALOG_H
+#define VELMORA_EDIT_FILE_DIALOG_H
+
+#include <string>
+
+// The file name suggested when the gradient has none yet.
+extern const char *const NEW_FILE_NAME;
+
+// Shows the file selector with `current` (or NEW_FILE_NAME in the current
+// folder) filled in. Returns the path chosen, or "" when the user cancelled
+// or would not replace an existing file. The screen is drawn over: the caller
+// draws its frame again afterwards.
+std::string ask_save_path(const std::string &current);
+
+#endif // VELMORA_EDIT_FILE_DIALOG_H
