@@ -18,6 +18,7 @@
                                 the screen showed just before
      VELMORA_SPY_FAIL_NEW=N     make the program's Nth allocation with
                                 new (std::nothrow) fail (counted from 1)
+     VELMORA_SPY_LOG_BLITS=1    also record every blit() to the screen
 */
 #define _GNU_SOURCE
 #include <allegro.h>
@@ -198,6 +199,58 @@ void destroy_bitmap(BITMAP *bmp)
    f(bmp);
 }
 
+int install_mouse(void)
+{
+   int (*f)(void) = real("install_mouse");
+   int result = f();
+   if (called_by_program(__builtin_return_address(0)))
+      record("install_mouse -> %s", result < 0 ? "-1" : "buttons");
+   return result;
+}
+
+int install_timer(void)
+{
+   int (*f)(void) = real("install_timer");
+   int result = f();
+   if (called_by_program(__builtin_return_address(0)))
+      record("install_timer -> %d", result);
+   return result;
+}
+
+int set_close_button_callback(void (*proc)(void))
+{
+   int (*f)(void (*)(void)) = real("set_close_button_callback");
+   int result = f(proc);
+   if (called_by_program(__builtin_return_address(0)))
+      record("set_close_button_callback %s -> %d", proc ? "set" : "NULL", result);
+   return result;
+}
+
+int show_os_cursor(int cursor)
+{
+   int (*f)(int) = real("show_os_cursor");
+   int result = f(cursor);
+   if (called_by_program(__builtin_return_address(0)))
+      record("show_os_cursor %d", cursor);
+   return result;
+}
+
+void remove_mouse(void)
+{
+   void (*f)(void) = real("remove_mouse");
+   if (called_by_program(__builtin_return_address(0)))
+      record("remove_mouse");
+   f();
+}
+
+void remove_timer(void)
+{
+   void (*f)(void) = real("remove_timer");
+   if (called_by_program(__builtin_return_address(0)))
+      record("remove_timer");
+   f();
+}
+
 void remove_keyboard(void)
 {
    void (*f)(void) = real("remove_keyboard");
@@ -218,6 +271,8 @@ void blit(BITMAP *source, BITMAP *dest, int sx, int sy, int dx, int dy, int w, i
 {
    void (*f)(BITMAP *, BITMAP *, int, int, int, int, int, int) = real("blit");
    const char *gate = getenv("VELMORA_SPY_BLIT_GATE");
+   if (dest == screen && getenv("VELMORA_SPY_LOG_BLITS") && called_by_program(__builtin_return_address(0)))
+      record("blit to screen %d %d", w, h);
    if (gate && dest == screen && called_by_program(__builtin_return_address(0))) {
       struct timespec tick = {0, 5 * 1000 * 1000};
       int waited;

@@ -137,8 +137,11 @@ VelmoraProcess::VelmoraProcess(const Launch &launch)
    const std::string out = dir.file("stdout"), err = dir.file("stderr");
    posix_spawn_file_actions_addopen(&io, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
    posix_spawn_file_actions_addopen(&io, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+   if (!launch.working_dir.empty())
+      posix_spawn_file_actions_addchdir_np(&io, launch.working_dir.c_str());
    std::vector<std::string> args = launch.wrapper;
-   args.push_back(VELMORA_BINARY);
+   args.push_back(launch.program.empty() ? VELMORA_BINARY : launch.program);
+   args.insert(args.end(), launch.args.begin(), launch.args.end());
    std::vector<char *> argv;
    for (std::string &a : args)
       argv.push_back(a.data());
@@ -315,6 +318,45 @@ void tap_key(const std::string &keysym, Millis hold)
 void sleep_for(Millis ms)
 {
    std::this_thread::sleep_for(ms);
+}
+
+void move_pointer(Window w, int x, int y)
+{
+   if (run({"xdotool", "mousemove", "--window", std::to_string(w), std::to_string(x), std::to_string(y)}) != 0)
+      throw std::runtime_error("xdotool mousemove failed");
+}
+
+void button_down(int button)
+{
+   if (run({"xdotool", "mousedown", std::to_string(button)}) != 0)
+      throw std::runtime_error("xdotool mousedown failed");
+}
+
+void button_up(int button)
+{
+   if (run({"xdotool", "mouseup", std::to_string(button)}) != 0)
+      throw std::runtime_error("xdotool mouseup failed");
+}
+
+void click(int button, Millis hold)
+{
+   button_down(button);
+   sleep_for(hold);
+   button_up(button);
+}
+
+void send_close_request(Window w)
+{
+   Display *d = x_display();
+   XEvent event = {};
+   event.xclient.type = ClientMessage;
+   event.xclient.window = w;
+   event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+   event.xclient.format = 32;
+   event.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+   event.xclient.data.l[1] = CurrentTime;
+   XSendEvent(d, w, False, NoEventMask, &event);
+   XSync(d, False);
 }
 
 const char *const VELMORA_TITLE = "Velmora (03/Aug/2005) -Tarquel-";

@@ -39,6 +39,11 @@ struct Launch {
    // A command to run the program under (valgrind, say), or none. The spy is
    // left out then.
    std::vector<std::string> wrapper;
+   // Another program than velmora (such as velmora-edit), with its
+   // arguments, and the folder to start it in ("": this one).
+   std::string program;
+   std::vector<std::string> args;
+   std::string working_dir;
 };
 
 Launch with_env(std::map<std::string, std::string> env);
@@ -59,6 +64,7 @@ struct VelmoraProcess {
    bool running();
 
    std::string out() const { return read_file(dir.file("stdout")); }
+   std::string err() const { return read_file(dir.file("stderr")); }
    std::string xmessages() const { return read_file(dir.file("xmessage")); }
    std::vector<std::string> calls() const { return read_lines(dir.file("calls")); }
    std::string gate_file() const { return dir.file("blit-gate"); }
@@ -101,6 +107,17 @@ void key_up(const std::string &keysym);
 void tap_key(const std::string &keysym, Millis hold = 150ms);
 
 void sleep_for(Millis ms);
+
+// Real pointer events (xdotool): positions are the window's own pixels,
+// buttons are X's (1 left, 3 right, 4 and 5 the wheel up and down).
+void move_pointer(Window w, int x, int y);
+void button_down(int button);
+void button_up(int button);
+void click(int button, Millis hold = 100ms);
+
+// Asks the window to close, as a window manager's close button does: a
+// WM_DELETE_WINDOW message of the WM_PROTOCOLS kind.
+void send_close_request(Window w);
 
 extern const char *const VELMORA_TITLE;
 

@@ -1,0 +1,582 @@
+// velmora-edit as a real program in a real X server, driven by real key and
+// pointer events (xdotool, each press held about 100 ms, as the program looks
+// at the keyboard and the mouse between sleeps) and checked from what it
+// leaves: the canvas area of window captures against the engine's pixels for
+// the same sources (through the canvas call), the saved file's text, the
+// exported PNG's pixels, the window's title, the status bar, the exit status
+// and standard error, the Allegro calls it makes (through the Allegro spy),
+// and the processor time it takes while it waits.
+
+#include <gtest/gtest.h>
+
+#include <allegro.h>
+#include <png.h>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "example_sources.h"
+#include "gradient.h"
+#include "sources_writer.h"
+#include "velmora_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using velmora::SOURCE_LINE;
+using SOURCES = std::vector<SOURCE_LINE>;
+using Clock = std::chrono::steady_clock;
+
+// The window's layout, as the program is meant to have it: the canvas at the
+// top left, the status bar below it, its first line 3 pixels down, 4 in.
+const int STATUS_TOP_MARGIN = 3, STATUS_LEFT_MARGIN = 4, STATUS_HEIGHT = 46;
+const int STATUS_BACKGROUND = 0x202020, PROBLEM_TEXT = 0xff7864;
+
+// The engine's picture of the sources, as 0xRRGGBB pixels.
+Frame engine_frame(const SOURCES &sources, int width, int height)
+{
+   GRADIENT_LIST list;
+   init_gradient_list(&list);
+   for (const SOURCE_LINE &s : sources)
+      add_gradient_source(&list, s.kind, s.x, s.y, s.r, s.g, s.b, s.radius);
+   Frame frame;
+   frame.w = width;
+   frame.h = height;
+   frame.pixels.resize(std::size_t(width) * height);
+   GRADIENT_CANVAS canvas = {};
+   canvas.pixels = frame.pixels.data();
+   canvas.width = canvas.stride = width;
+   canvas.height = height;
+   canvas.red_shift = 16;
+   canvas.green_shift = 8;
+   canvas.blue_shift = 0;
+   render_gradient_canvas(&canvas, &list);
+   free_gradient_list(&list);
+   return frame;
+}
+
+// A rectangle of a frame.
+Frame part_of(const Frame &whole, int left, int top, int width, int height)
+{
+   Frame part;
+   if (whole.w < left + width || whole.h < top + height)
+      return part;
+   part.w = width;
+   part.h = height;
+   for (int y = 0; y < height; y++)
+      for (int x = 0; x < width; x++)
+         part.pixels.push_back(whole.at(left + x, top + y));
+   return part;
+}
+
+// The first line of the status bar as it should look with this message.
+Frame status_message_frame(const std::string &message, int width, int colour)
+{
+   BITMAP *line = create_bitmap_ex(32, width, 8);
+   clear_to_color(line, makecol32(STATUS_BACKGROUND >> 16, STATUS_BACKGROUND >> 8 & 255, STATUS_BACKGROUND & 255));
+   textout_ex(line, font, message.c_str(), STATUS_LEFT_MARGIN, 0,
+              makecol32(colour >> 16, colour >> 8 & 255, colour & 255), -1);
+   Frame frame;
+   frame.w = width;
+   frame.h = 8;
+   for (int y = 0; y < 8; y++)
+      for (int x = 0; x < width; x++)
+         frame.pixels.push_back(std::uint32_t(getr32(getpixel(line, x, y))) << 16 |
+                                std::uint32_t(getg32(getpixel(line, x, y))) << 8 |
+                                std::uint32_t(getb32(getpixel(line, x, y))));
+   destroy_bitmap(line);
+   return frame;
+}
+
+// A PNG file's pixels, or an empty frame.
+Frame read_png_frame(const std::string &path)
+{
+   png_image image;
+   std::memset(&image, 0, sizeof image);
+   image.version = PNG_IMAGE_VERSION;
+   Frame frame;
+   if (!png_image_begin_read_from_file(&image, path.c_str()))
+      return frame;
+   image.format = PNG_FORMAT_RGB;
+   std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+   if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr))
+      return frame;
+   frame.w = int(image.width);
+   frame.h = int(image.height);
+   for (std::size_t i = 0; i < rgb.size(); i += 3)
+      frame.pixels.push_back(std::uint32_t(rgb[i]) << 16 | rgb[i + 1] << 8 | rgb[i + 2]);
+   return frame;
+}
+
+// Waits until the condition holds or the time is up; returns whether it held.
+bool eventually(const std::function<bool()> &condition, Millis timeout = 10s)
+{
+   const auto deadline = Clock::now() + timeout;
+   while (!condition()) {
+      if (Clock::now() >= deadline)
+         return false;
+      sleep_for(20ms);
+   }
+   return true;
+}
+
+// A key pressed with a modifier held ("Control_L", "Shift_L").
+void tap_with(const std::string &modifier, const std::string &keysym)
+{
+   key_down(modifier);
+   tap_key(keysym, 100ms);
+   key_up(modifier);
+}
+
+// A running editor with its window found and focused.
+struct Editor {
+   VelmoraProcess process;
+   Window window = 0;
+   int width, height; // the canvas
+
+   Editor(const std::vector<std::string> &args, const std::string &title, int w = 320, int h = 240,
+          Launch launch = {})
+      : process([&] {
+           launch.program = VELMORA_EDIT;
+           launch.args = args;
+           return launch;
+        }()),
+        width(w), height(h)
+   {
+      window = find_window(title);
+      if (window)
+         focus(window);
+   }
+
+   Frame canvas() const { return part_of(capture(window), 0, 0, width, height); }
+
+   // Waits for the canvas to show exactly the sources' picture, but within
+   // `radius` of (x, y) (where a handle is drawn); "" or the difference.
+   std::string shows(const SOURCES &sources, Millis timeout = 10s, int x = 0, int y = 0, int radius = -1) const
+   {
+      const Frame expected = engine_frame(sources, width, height);
+      std::string difference;
+      eventually([&] {
+         Frame got = canvas();
+         if (got.w == expected.w && got.h == expected.h)
+            for (int j = std::max(0, y - radius); j <= std::min(height - 1, y + radius); j++)
+               for (int i = std::max(0, x - radius); i <= std::min(width - 1, x + radius); i++)
+                  got.pixels[std::size_t(j) * width + i] = expected.at(i, j);
+         return (difference = frame_difference(got, expected)).empty();
+      }, timeout);
+      return difference;
+   }
+
+   // The canvas with the handles hidden (Tab), compared, and the handles shown again.
+   std::string shows_exactly(const SOURCES &sources) const
+   {
+      tap_key("Tab", 100ms);
+      const std::string difference = shows(sources);
+      tap_key("Tab", 100ms);
+      return difference;
+   }
+
+   bool titled(const std::string &title) const
+   {
+      return eventually([&] { return window_title(window) == title; });
+   }
+
+   // Waits for the status bar's first line to show the message.
+   std::string says(const std::string &message, int colour) const
+   {
+      const Frame expected = status_message_frame(message, capture(window).w, colour);
+      std::string difference;
+      eventually([&] {
+         const Frame line = part_of(capture(window), 0, height + STATUS_TOP_MARGIN, expected.w, 8);
+         return (difference = frame_difference(line, expected)).empty();
+      });
+      return difference;
+   }
+};
+
+const std::string UNSAVED = "unsaved changes - press Esc again to quit without saving, Ctrl+S to save";
+
+// The whole round: add, drag (re-rendered as it moves, one step to undo),
+// resize with the wheel, recolour, delete, undo and redo, save, export, and
+// the unsaved-changes mark following undo back to the state saved.
+TEST(EditProcess, AddDragResizeRecolourDeleteUndoRedoSaveAndExport)
+{
+   TempDir dir;
+   const std::string file = dir.file("scene.txt");
+   Editor editor({file, "--size", "320x240"}, "velmora-edit - scene.txt");
+   ASSERT_NE(editor.window, 0u) << editor.process.err();
+   EXPECT_EQ(capture(editor.window).w, 320);
+   EXPECT_EQ(capture(editor.window).h, 240 + STATUS_HEIGHT);
+   ASSERT_EQ(editor.shows({}), "") << "a new file starts empty: black";
+
+   // A click adds a white point of radius 160 there.
+   SOURCES expected = {{GS_POINT, 100, 80, 255, 255, 255, 160}};
+   move_pointer(editor.window, 100, 80);
+   click(1);
+   EXPECT_TRUE(editor.titled("velmora-edit - scene.txt *"));
+   EXPECT_EQ(editor.shows_exactly(expected), "");
+
+   // Dragged by its handle, it is drawn where it is on the way, and lands.
+   move_pointer(editor.window, 101, 81);
+   button_down(1);
+   sleep_for(100ms);
+   move_pointer(editor.window, 131, 101);
+   expected[0] = {GS_POINT, 130, 100, 255, 255, 255, 160};
+   EXPECT_EQ(editor.shows(expected, 10s, 130, 100, 8), "") << "re-rendered during the drag, the handle aside";
+   move_pointer(editor.window, 151, 121);
+   sleep_for(100ms);
+   button_up(1);
+   expected[0] = {GS_POINT, 150, 120, 255, 255, 255, 160};
+   EXPECT_EQ(editor.shows_exactly(expected), "");
+   tap_with("Control_L", "z");
+   EXPECT_EQ(editor.shows_exactly({{GS_POINT, 100, 80, 255, 255, 255, 160}}), "") << "one undo, the whole drag";
+   tap_with("Control_L", "y");
+   EXPECT_EQ(editor.shows_exactly(expected), "");
+
+   // The wheel over its handle: 8 smaller a notch, 1 with Shift.
+   move_pointer(editor.window, 150, 120);
+   click(5);
+   click(5);
+   key_down("Shift_L");
+   click(4);
+   key_up("Shift_L");
+   expected[0].radius = 160 - 16 + 1;
+   EXPECT_EQ(editor.shows_exactly(expected), "");
+
+   // A vertical line (key 4), made bluish with the keys (selected, it takes
+   // them); it has the radius of the source touched last.
+   tap_key("4", 100ms);
+   move_pointer(editor.window, 250, 60);
+   click(1);
+   for (const char *key : {"a", "a", "s"})
+      tap_key(key, 100ms);
+   expected.push_back({GS_VLINE, 250, 0, 255 - 16, 255 - 8, 255, 145});
+   EXPECT_EQ(editor.shows_exactly(expected), "");
+
+   // A horizontal line, deleted with a right click on its mark, and brought back.
+   tap_key("3", 100ms);
+   move_pointer(editor.window, 200, 200);
+   click(1);
+   const SOURCE_LINE band = {GS_HLINE, 0, 200, 255 - 16, 255 - 8, 255, 145};
+   SOURCES with_band = expected;
+   with_band.push_back(band);
+   EXPECT_EQ(editor.shows_exactly(with_band), "");
+   move_pointer(editor.window, 5, 200);
+   click(3);
+   EXPECT_EQ(editor.shows_exactly(expected), "");
+   tap_with("Control_L", "z");
+   EXPECT_EQ(editor.shows_exactly(with_band), "") << "undoing the delete";
+   tap_with("Control_L", "z");
+   EXPECT_EQ(editor.shows_exactly(expected), "") << "undoing the add";
+   tap_with("Control_L", "y");
+   tap_with("Control_L", "y");
+   EXPECT_EQ(editor.shows_exactly(expected), "") << "redoing both";
+
+   // Saved: the file's text is the sources in order, and the mark goes.
+   tap_with("Control_L", "s");
+   EXPECT_TRUE(editor.titled("velmora-edit - scene.txt"));
+   EXPECT_EQ(read_file(file), velmora::sources_text(expected));
+
+   // Exported: the PNG beside it has the canvas's very pixels.
+   tap_with("Control_L", "e");
+   const std::string png = dir.file("scene.png");
+   ASSERT_TRUE(eventually([&] { return fs::exists(png); }));
+   EXPECT_EQ(frame_difference(read_png_frame(png), engine_frame(expected, 320, 240)), "");
+   EXPECT_EQ(editor.says("exported scene.png (320x240)", 0xdcdcdc), "");
+
+   // Undone, there are unsaved changes; redone, back at the state saved, none.
+   tap_with("Control_L", "z");
+   EXPECT_TRUE(editor.titled("velmora-edit - scene.txt *"));
+   tap_with("Control_L", "y");
+   EXPECT_TRUE(editor.titled("velmora-edit - scene.txt"));
+
+   tap_key("Escape", 100ms);
+   EXPECT_EQ(editor.process.wait_exit(), 0) << "nothing unsaved: Esc quits at once";
+   EXPECT_EQ(editor.process.err(), "");
+}
+
+// An existing file, at the default size: the canvas shows exactly what
+// velmora-render would make of it.
+TEST(EditProcess, OpensAFileAndShowsExactlyItsPicture)
+{
+   TempDir dir;
+   const std::string file = dir.file("dusk.txt");
+   fs::copy_file(EXAMPLES_DIR "/dusk.txt", file);
+   SOURCES sources;
+   ASSERT_EQ(velmora::load_sources_file(file, &sources).result, velmora::SOURCES_LOADED::READ);
+   Editor editor({file}, "velmora-edit - dusk.txt", 640, 480);
+   ASSERT_NE(editor.window, 0u) << editor.process.err();
+   EXPECT_EQ(capture(editor.window).w, 640);
+   EXPECT_EQ(editor.shows_exactly(sources), "");
+   send_close_request(editor.window);
+   EXPECT_EQ(editor.process.wait_exit(), 0);
+}
+
+// The question before changes are lost, for Esc and for the close button.
+TEST(EditProcess, UnsavedChangesAskBeforeEscOrTheCloseButtonQuits)
+{
+   Editor editor({"--example", "3", "--size=200x150"}, "velmora-edit - untitled", 200, 150);
+   ASSERT_NE(editor.window, 0u) << editor.process.err();
+   move_pointer(editor.window, 50, 50);
+   click(1);
+   ASSERT_TRUE(editor.titled("velmora-edit - untitled *"));
+
+   tap_key("Escape", 100ms);
+   EXPECT_EQ(editor.says(UNSAVED, PROBLEM_TEXT), "");
+   EXPECT_TRUE(editor.process.running());
+   tap_key("Tab", 100ms); // anything else, and the question starts over
+   EXPECT_EQ(editor.says("F1: keys and mouse", 0xdcdcdc), "");
+   send_close_request(editor.window);
+   EXPECT_EQ(editor.says(UNSAVED, PROBLEM_TEXT), "");
+   sleep_for(300ms);
+   EXPECT_TRUE(editor.process.running()) << "the first close only asks";
+   send_close_request(editor.window);
+   EXPECT_EQ(editor.process.wait_exit(), 0) << "the second quits without saving";
+
+   Editor again({"--example", "3", "--size=200x150"}, "velmora-edit - untitled", 200, 150);
+   ASSERT_NE(again.window, 0u);
+   move_pointer(again.window, 50, 50);
+   click(1);
+   ASSERT_TRUE(again.titled("velmora-edit - untitled *"));
+   tap_key("Escape", 100ms);
+   EXPECT_EQ(again.says(UNSAVED, PROBLEM_TEXT), "");
+   tap_key("Escape", 100ms);
+   EXPECT_EQ(again.process.wait_exit(), 0);
+}
+
+// Allegro is started and stopped in the order it expects, and an unchanged
+// gradient closes at once.
+TEST(EditProcess, StartsAndShutsDownInTheOrderAllegroExpects)
+{
+   Editor editor({"--size", "100x60"}, "velmora-edit - untitled", 100, 60);
+   ASSERT_NE(editor.window, 0u) << editor.process.err();
+   EXPECT_EQ(capture(editor.window).w, 320) << "never narrower than 320";
+   send_close_request(editor.window);
+   ASSERT_EQ(editor.process.wait_exit(), 0);
+   EXPECT_EQ(editor.process.calls(),
+             (std::vector<std::string>{"allegro_init -> 0", "install_keyboard -> 0", "install_mouse -> buttons",
+                                       "install_timer -> 0", "set_color_depth 32",
+                                       "set_gfx_mode GFX_AUTODETECT_WINDOWED 320 106 -> 0",
+                                       "set_close_button_callback set -> 0", "show_os_cursor 2",
+                                       "create_bitmap_ex 32 100 60 -> bitmap", "create_bitmap_ex 32 320 106 -> bitmap",
+                                       "set_window_title velmora-edit - untitled", "destroy_bitmap", "destroy_bitmap",
+                                       "set_close_button_callback NULL -> 0", "set_gfx_mode GFX_TEXT 0 0 -> 0",
+                                       "remove_timer", "remove_mouse", "remove_keyboard", "allegro_exit"}));
+}
+
+// A small file system of the test's own, filled up.
+struct FullDisk {
+   std::string dir;
+   bool mounted = false;
+   explicit FullDisk(const std::string &where) : dir(where)
+   {
+      fs::create_directory(dir);
+      mounted = mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") == 0;
+   }
+   ~FullDisk()
+   {
+      if (mounted)
+         umount2(dir.c_str(), MNT_DETACH);
+   }
+   void fill() const
+   {
+      std::ofstream filler(dir + "/filler", std::ios::binary);
+      const std::string block(512, 'x');
+      while (filler.write(block.data(), block.size()))
+         filler.flush();
+      filler.close();
+      std::ofstream bytes(dir + "/bytes", std::ios::binary); // the last few bytes
+      for (int i = 0; i < 4096 && bytes.put('x'); i++)
+         bytes.flush();
+   }
+   void empty() const
+   {
+      fs::remove(dir + "/filler");
+      fs::remove(dir + "/bytes");
+   }
+};
+
+// A save or an export on a full disk says why, leaves nothing behind and
+// keeps the changes; once there is room, the same Ctrl+S saves them.
+TEST(EditProcess, AFailedSaveOrExportSaysWhyAndKeepsTheChanges)
+{
+   if (geteuid() != 0)
+      GTEST_SKIP() << "a full disk needs a tmpfs of the test's own: run as root";
+   TempDir dir;
+   FullDisk disk(dir.file("full"));
+   ASSERT_TRUE(disk.mounted) << "cannot mount a tmpfs";
+   const std::string file = disk.dir + "/scene.txt";
+   Editor editor({file, "--size", "160x120"}, "velmora-edit - scene.txt", 160, 120);
+   ASSERT_NE(editor.window, 0u) << editor.process.err();
+   disk.fill();
+   move_pointer(editor.window, 40, 30);
+   click(1);
+   ASSERT_TRUE(editor.titled("velmora-edit - scene.txt *"));
+
+   tap_with("Control_L", "s");
+   EXPECT_EQ(editor.says("cannot save scene.txt: No space left on device - the changes are kept; Ctrl+Shift+S "
+                         "saves elsewhere",
+                         PROBLEM_TEXT),
+             "");
+   EXPECT_TRUE(editor.titled("velmora-edit - scene.txt *"));
+   tap_with("Control_L", "e");
+   EXPECT_EQ(editor.says("cannot export scene.png: No space left on device", PROBLEM_TEXT), "");
+   std::vector<std::string> left;
+   for (const auto &entry : fs::directory_iterator(disk.dir))
+      left.push_back(entry.path().filename());
+   std::sort(left.begin(), left.end());
+   EXPECT_EQ(left, (std::vector<std::string>{"bytes", "filler"})) << "no file, no temporary file";
+
+   disk.empty();
+   tap_with("Control_L", "s");
+   EXPECT_TRUE(editor.titled("velmora-edit - scene.txt"));
+   EXPECT_EQ(read_file(file), velmora::sources_text({{GS_POINT, 40, 30, 255, 255, 255, 160}}));
+   tap_key("Escape", 100ms);
+   EXPECT_EQ(editor.process.wait_exit(), 0);
+}
+
+// Without FILE, Ctrl+S asks for a name with Allegro's file selector, which
+// suggests untitled.txt in the current folder; the gradient then has that name.
+TEST(EditProcess, WithoutAFileCtrlSAsksForAName)
+{
+   TempDir dir;
+   Launch launch;
+   launch.working_dir = dir.path;
+   Editor editor({"--size=320x240"}, "velmora-edit - untitled", 320, 240, launch);
+   ASSERT_NE(editor.window, 0u) << editor.process.err();
+   move_pointer(editor.window, 60, 60);
+   click(1);
+   ASSERT_TRUE(editor.titled("velmora-edit - untitled *"));
+   tap_with("Control_L", "s");
+   sleep_for(500ms); // the file selector reads the folder
+   tap_key("Return", 100ms);
+   EXPECT_TRUE(editor.titled("velmora-edit - untitled.txt"));
+   EXPECT_EQ(read_file(dir.file("untitled.txt")), velmora::sources_text({{GS_POINT, 60, 60, 255, 255, 255, 160}}));
+   EXPECT_EQ(editor.shows_exactly({{GS_POINT, 60, 60, 255, 255, 255, 160}}), "") << "the frame drawn again";
+   tap_key("Escape", 100ms);
+   EXPECT_EQ(editor.process.wait_exit(), 0);
+}
+
+// The processor time of all the program's threads, from /proc.
+std::chrono::nanoseconds cpu_time(int pid)
+{
+   std::chrono::nanoseconds total{0};
+   for (const auto &task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+      std::ifstream stat(task.path() / "schedstat");
+      long long on_cpu = 0;
+      if (stat >> on_cpu)
+         total += std::chrono::nanoseconds(on_cpu);
+   }
+   return total;
+}
+
+// While nothing happens the editor sleeps: well under 5 % of a core, and not
+// a single new frame drawn.
+TEST(EditProcess, WaitingCostsNextToNothing)
+{
+   Editor editor({"--example", "2"}, "velmora-edit - untitled", 640, 480,
+                 with_env({{"VELMORA_SPY_LOG_BLITS", "1"}}));
+   ASSERT_NE(editor.window, 0u) << editor.process.err();
+   ASSERT_TRUE(eventually([&] {
+      for (const std::string &call : editor.process.calls())
+         if (call.rfind("blit to screen", 0) == 0)
+            return true;
+      return false;
+   })) << "the first frame";
+   sleep_for(500ms);
+   const std::size_t frames = editor.process.calls().size();
+   const auto cpu_before = cpu_time(editor.process.pid);
+   const auto wall_before = Clock::now();
+   sleep_for(3s);
+   const double cpu = std::chrono::duration<double>(cpu_time(editor.process.pid) - cpu_before).count();
+   const double wall = std::chrono::duration<double>(Clock::now() - wall_before).count();
+   std::printf("idle: %.1f ms of processor time in %.2f s (%.2f %% of a core)\n", cpu * 1000, wall,
+               100 * cpu / wall);
+   EXPECT_LT(cpu / wall, 0.05);
+   EXPECT_EQ(editor.process.calls().size(), frames) << "a frame was drawn while nothing happened";
+   send_close_request(editor.window);
+   EXPECT_EQ(editor.process.wait_exit(), 0);
+}
+
+struct BadStart {
+   const char *what;
+   std::vector<std::string> args; // "DIR/" is replaced by the scratch folder
+   std::string file;              // the contents of DIR/in.txt
+   int status;
+   std::string message; // the whole of standard error, after "velmora-edit: "
+};
+
+void PrintTo(const BadStart &b, std::ostream *os) { *os << b.what; }
+
+class EditBadStart : public ::testing::TestWithParam<BadStart> {};
+
+// Each ends with its one line before Allegro is even started.
+TEST_P(EditBadStart, OneLineAndNoWindow)
+{
+   const BadStart &b = GetParam();
+   TempDir dir;
+   std::ofstream(dir.file("in.txt"), std::ios::binary) << b.file;
+   fs::create_directory(dir.file("folder"));
+   Launch launch;
+   launch.working_dir = dir.path;
+   launch.program = VELMORA_EDIT;
+   launch.args = b.args;
+   VelmoraProcess p(launch);
+   EXPECT_EQ(p.wait_exit(), b.status);
+   EXPECT_EQ(p.err(), "velmora-edit: " + b.message + "\n");
+   EXPECT_EQ(p.calls(), std::vector<std::string>{}) << "no Allegro call at all";
+   EXPECT_EQ(read_file(dir.file("in.txt")), b.file) << "the file is left alone";
+}
+
+const char *const GOOD = "point 1 2 3 4 5 6\n";
+const std::string SEE_HELP = " (see velmora-edit --help)";
+
+INSTANTIATE_TEST_SUITE_P(
+   Cases, EditBadStart,
+   ::testing::Values(
+      BadStart{"componentOutOfRange", {"in.txt"}, GOOD + std::string("point 1 2 3 256 5 6\n"), 2,
+               "in.txt:2: G 256 is out of range 0..255"},
+      BadStart{"unknownKind", {"in.txt"}, "spot 1 2 3 4 5 6\n", 2,
+               "in.txt:1: unknown kind 'spot' (use ambient, point, hline, vline or a number)"},
+      BadStart{"escapeInAName", {"in.txt"}, "po\x1bint 1 2 3 4 5 6\n", 2,
+               "in.txt:1: control character \\x1b is not allowed"},
+      BadStart{"aFolder", {"folder"}, GOOD, 1, "folder: cannot read: Is a directory"},
+      BadStart{"noSuchFolder", {"nowhere/new.txt"}, GOOD, 1, "nowhere/new.txt: cannot create: No such file or directory"},
+      BadStart{"exampleOverAFile", {"--example", "1", "in.txt"}, GOOD, 2,
+               "in.txt exists already: --example starts a new file"},
+      BadStart{"noSuchExample", {"--example=6"}, GOOD, 2, "--example '6' is not a number from 1 to 5" + SEE_HELP},
+      BadStart{"sizeTooLarge", {"--size", "8193x10"}, GOOD, 2,
+               "--size '8193x10' is not WIDTHxHEIGHT, such as 640x480 (each 1 to 8192)" + SEE_HELP},
+      BadStart{"sizeZero", {"--size=0x10"}, GOOD, 2,
+               "--size '0x10' is not WIDTHxHEIGHT, such as 640x480 (each 1 to 8192)" + SEE_HELP},
+      BadStart{"twoFiles", {"in.txt", "other.txt"}, GOOD, 2, "more than one file: give at most one FILE" + SEE_HELP},
+      BadStart{"standardInput", {"-"}, GOOD, 2, "standard input cannot be edited: give a file name" + SEE_HELP},
+      BadStart{"unknownOption", {"--scale=2"}, GOOD, 2, "unknown option '--scale'" + SEE_HELP},
+      BadStart{"optionTwice", {"--size=8x8", "--size", "9x9"}, GOOD, 2, "--size is given more than once" + SEE_HELP}),
+   [](const ::testing::TestParamInfo<BadStart> &info) { return info.param.what; });
+
+// --help lists every key of the program's table; --version gives the library's version.
+TEST(EditProcess, HelpAndVersion)
+{
+   Launch launch;
+   launch.program = VELMORA_EDIT;
+   launch.args = {"--help"};
+   VelmoraProcess help(launch);
+   EXPECT_EQ(help.wait_exit(), 0);
+   EXPECT_EQ(help.out().rfind("usage: velmora-edit [OPTION]... [FILE]\n", 0), 0u) << help.out();
+   for (const char *topic : {"--example=N", "--size=WxH", "Ctrl+Shift+S  save under another name",
+                             "Esc           quit (asks again first if there are unsaved changes)"})
+      EXPECT_NE(help.out().find(topic), std::string::npos) << topic;
+   launch.args = {"--version"};
+   VelmoraProcess version(launch);
+   EXPECT_EQ(version.wait_exit(), 0);
+   EXPECT_EQ(version.out(), "velmora-edit " VELMORA_GRADIENT_VERSION_STRING "\n");
+}
+
+} // namespace

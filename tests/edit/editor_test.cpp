@@ -1,0 +1,373 @@
+// The editor's actions without a window, as the mouse and the keys call them:
+// what a click adds, what a drag, the wheel, the keys and a right click
+// change, the selection and the brush, undo and redo from the user's side,
+// the question before quitting, saving and exporting, and the key table.
+
+#include <gtest/gtest.h>
+
+#include <allegro.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <set>
+
+#include "editor.h"
+#include "key_bindings.h"
+#include "sources_writer.h"
+#include "tool_process.h"
+
+namespace {
+
+using velmora::SOURCE_LINE;
+using SOURCES = std::vector<SOURCE_LINE>;
+
+const SOURCE_LINE WHITE_POINT_AT_100_80 = {GS_POINT, 100, 80, 255, 255, 255, 160};
+
+struct Editing : ::testing::Test {
+   EDITOR e;
+   void SetUp() override { start_editor(&e, {}, "", 320, 240); }
+   void click(int x, int y)
+   {
+      press_left(&e, x, y);
+      release_left(&e);
+   }
+};
+
+TEST_F(Editing, AClickAddsTheChosenKindWithTheBrushAndSelectsIt)
+{
+   click(100, 80);
+   EXPECT_EQ(e.document.sources, (SOURCES{WHITE_POINT_AT_100_80})) << "defaults: point, white, 160";
+   EXPECT_EQ(e.selected, 0u);
+   EXPECT_TRUE(has_unsaved_changes(e));
+
+   const struct {
+      int kind, x, y;
+      SOURCE_LINE added;
+   } kinds[] = {
+      {GS_AMBIENT, 30, 30, {GS_AMBIENT, 50, 0, 255, 255, 255, 0}}, // X is the intensity
+      {GS_POINT, 40, 50, {GS_POINT, 40, 50, 255, 255, 255, 160}},
+      {GS_HLINE, 60, 70, {GS_HLINE, 0, 70, 255, 255, 255, 160}},
+      {GS_VLINE, 80, 90, {GS_VLINE, 80, 0, 255, 255, 255, 160}},
+   };
+   for (const auto &k : kinds) {
+      choose_kind(&e, k.kind);
+      click(k.x, k.y);
+      EXPECT_EQ(e.document.sources.back(), k.added) << "kind " << k.kind;
+      EXPECT_EQ(e.selected, e.document.sources.size() - 1);
+   }
+   // Outside the canvas (the status bar), nothing is added.
+   click(10, 240);
+   click(-1, 10);
+   EXPECT_EQ(e.document.sources.size(), 5u);
+}
+
+TEST_F(Editing, ADragMovesItsSourceByItsKindAsOneStep)
+{
+   start_editor(&e, {{GS_POINT, 100, 80, 1, 2, 3, 50}, {GS_HLINE, 0, 150, 4, 5, 6, 20}, {GS_VLINE, 250, 0, 7, 8, 9, 20}},
+                "", 320, 240);
+   // Grabbed 3 pixels off its centre, the point keeps that offset.
+   press_left(&e, 103, 82);
+   for (int step = 1; step <= 10; step++)
+      move_pointer(&e, 103 + step * 5, 82 + step * 2);
+   EXPECT_EQ(e.document.sources[0].x, 150);
+   EXPECT_EQ(e.document.sources[0].y, 100);
+   EXPECT_TRUE(e.document.done.empty()) << "nothing recorded before the release";
+   release_left(&e);
+   EXPECT_EQ(e.document.done.size(), 1u);
+
+   // A line moves across itself only, and stays on the canvas.
+   press_left(&e, 5, 151); // the horizontal line's mark at the left edge
+   move_pointer(&e, 300, 400);
+   release_left(&e);
+   EXPECT_EQ(e.document.sources[1], (SOURCE_LINE{GS_HLINE, 0, 239, 4, 5, 6, 20}));
+   press_left(&e, 249, 3); // the vertical line's mark at the top edge
+   move_pointer(&e, 20, 200);
+   release_left(&e);
+   EXPECT_EQ(e.document.sources[2], (SOURCE_LINE{GS_VLINE, 21, 0, 7, 8, 9, 20}));
+   EXPECT_EQ(e.document.done.size(), 3u);
+
+   undo_change(&e);
+   undo_change(&e);
+   undo_change(&e);
+   EXPECT_EQ(e.document.sources[0], (SOURCE_LINE{GS_POINT, 100, 80, 1, 2, 3, 50}));
+   EXPECT_FALSE(has_unsaved_changes(e));
+
+   // Pressing on empty canvas adds a source there, and dragging places it: two steps.
+   press_left(&e, 200, 200);
+   move_pointer(&e, 210, 190);
+   release_left(&e);
+   EXPECT_EQ(e.document.sources.back(), (SOURCE_LINE{GS_POINT, 210, 190, 1, 2, 3, 50}))
+      << "the last source touched gave the brush its colour and radius";
+   undo_change(&e);
+   EXPECT_EQ(e.document.sources.back(), (SOURCE_LINE{GS_POINT, 200, 200, 1, 2, 3, 50}));
+}
+
+TEST_F(Editing, HiddenHandlesCannotBeGrabbed)
+{
+   click(100, 80);
+   toggle_handles(&e);
+   press_left(&e, 100, 80);
+   move_pointer(&e, 50, 50);
+   release_left(&e);
+   EXPECT_EQ(e.document.sources.size(), 2u) << "the click added a source instead";
+   EXPECT_EQ(e.document.sources[0], WHITE_POINT_AT_100_80);
+}
+
+TEST_F(Editing, TheWheelResizesThePointedOrSelectedSourceOrTheBrush)
+{
+   click(100, 80);
+   click(200, 150);
+   ASSERT_EQ(e.selected, 1u);
+   turn_wheel(&e, 101, 79, 2, false); // over the first, not selected
+   EXPECT_EQ(e.document.sources[0].radius, 176);
+   EXPECT_EQ(e.selected, 0u) << "the source turned is selected";
+   turn_wheel(&e, 10, 10, -3, true); // over nothing: the selected one, by 1
+   EXPECT_EQ(e.document.sources[0].radius, 173);
+   EXPECT_EQ(e.brush.radius, 173);
+   turn_wheel(&e, 10, 10, -100, false);
+   EXPECT_EQ(e.document.sources[0].radius, 0) << "never below 0";
+   EXPECT_EQ(e.document.done.size(), 5u) << "each turn is a step";
+
+   // An ambient source's size is its intensity: 5 a notch, 1 with Shift, 0..100.
+   choose_kind(&e, GS_AMBIENT);
+   click(5, 5);
+   turn_wheel(&e, 5, 5, 3, false);
+   EXPECT_EQ(e.document.sources.back().x, 65);
+   turn_wheel(&e, 5, 5, 100, true);
+   EXPECT_EQ(e.document.sources.back().x, 100);
+
+   // With nothing selected, the brush.
+   delete_selected(&e);
+   ASSERT_EQ(e.selected, NO_SOURCE);
+   choose_kind(&e, GS_POINT);
+   turn_wheel(&e, 300, 200, 1, false);
+   EXPECT_EQ(e.brush.radius, 8);
+}
+
+TEST_F(Editing, KeysRecolourMoveAndSelectByKind)
+{
+   start_editor(&e, {{GS_AMBIENT, 40, 0, 10, 20, 30, 0}, {GS_HLINE, 0, 100, 250, 0, 128, 5}}, "", 320, 240);
+   change_channel(&e, 0, +1, false);
+   EXPECT_EQ(e.brush.r, 255) << "with nothing selected, the brush alone";
+   EXPECT_TRUE(e.document.done.empty());
+
+   select_neighbour(&e, +1);
+   EXPECT_EQ(e.selected, 0u);
+   EXPECT_EQ(e.brush.intensity, 40) << "the brush takes the selected source's size";
+   change_size(&e, +1, false);
+   EXPECT_EQ(e.document.sources[0].x, 45);
+   nudge(&e, 1, 0, false);
+   EXPECT_EQ(e.document.sources[0].x, 45) << "ambient light has no position";
+
+   select_neighbour(&e, +1);
+   change_channel(&e, 0, +1, false); // 250 + 8, clamped
+   change_channel(&e, 1, -1, true);  // 0 - 1, clamped
+   change_channel(&e, 2, +1, true);
+   EXPECT_EQ(e.document.sources[1], (SOURCE_LINE{GS_HLINE, 0, 100, 255, 0, 129, 5}));
+   EXPECT_EQ(e.document.done.size(), 3u) << "a change that changes nothing is no step";
+   nudge(&e, 1, 1, false); // a horizontal line moves up and down only
+   nudge(&e, 0, -1, true);
+   EXPECT_EQ(e.document.sources[1].x, 0);
+   EXPECT_EQ(e.document.sources[1].y, 107);
+   change_size(&e, -1, false);
+   EXPECT_EQ(e.document.sources[1].radius, 0);
+
+   select_neighbour(&e, +1);
+   EXPECT_EQ(e.selected, 0u) << "wraps around";
+   select_neighbour(&e, -1);
+   EXPECT_EQ(e.selected, 1u);
+}
+
+TEST_F(Editing, DeletingAndUndoKeepTheSelectionOnTheRightSource)
+{
+   start_editor(&e, {{GS_POINT, 10, 10, 1, 1, 1, 9}, {GS_POINT, 50, 50, 2, 2, 2, 9}, {GS_POINT, 90, 90, 3, 3, 3, 9}},
+                "", 320, 240);
+   select_neighbour(&e, -1);
+   ASSERT_EQ(e.selected, 2u);
+   press_right(&e, 50, 52); // the middle one's handle
+   EXPECT_EQ(e.document.sources.size(), 2u);
+   EXPECT_EQ(e.selected, 1u) << "still the same source, one place on";
+   EXPECT_EQ(e.message, "deleted source 2");
+   press_right(&e, 200, 200); // no handle there
+   EXPECT_EQ(e.document.sources.size(), 2u);
+
+   undo_change(&e);
+   EXPECT_EQ(e.document.sources[1].r, 2);
+   EXPECT_EQ(e.selected, 1u) << "what comes back is selected";
+   EXPECT_EQ(e.message, "undid deleting source 2");
+   redo_change(&e);
+   EXPECT_EQ(e.selected, NO_SOURCE);
+   EXPECT_EQ(e.message, "redid deleting source 2");
+   redo_change(&e);
+   EXPECT_EQ(e.message, "nothing to redo");
+}
+
+TEST_F(Editing, EscAsksOnceWithUnsavedChangesAndAnyOtherActionForgetsIt)
+{
+   press_escape(&e);
+   EXPECT_TRUE(e.quitting) << "nothing to lose: quits at once";
+
+   start_editor(&e, {}, "", 320, 240);
+   e.quitting = false;
+   click(10, 10);
+   press_escape(&e);
+   EXPECT_FALSE(e.quitting);
+   EXPECT_EQ(e.message, "unsaved changes - press Esc again to quit without saving, Ctrl+S to save");
+   toggle_handles(&e); // anything else, and the question is forgotten
+   EXPECT_EQ(e.message, "");
+   press_escape(&e);
+   EXPECT_FALSE(e.quitting);
+   press_escape(&e);
+   EXPECT_TRUE(e.quitting);
+
+   // The close button asks the same; Esc first closes the help.
+   e.quitting = e.quit_asked = false;
+   press_close_button(&e);
+   EXPECT_FALSE(e.quitting);
+   toggle_help(&e);
+   press_escape(&e);
+   EXPECT_FALSE(e.help_shown);
+   EXPECT_FALSE(e.quitting);
+   press_close_button(&e);
+   press_close_button(&e);
+   EXPECT_TRUE(e.quitting);
+
+   // Undone back to the state loaded, there is nothing to lose.
+   start_editor(&e, {}, "", 320, 240);
+   e.quitting = false;
+   click(10, 10);
+   undo_change(&e);
+   press_escape(&e);
+   EXPECT_TRUE(e.quitting);
+}
+
+TEST_F(Editing, SavingNamesAsksKeepsChangesOnFailureAndExports)
+{
+   Scratch scratch;
+   const std::string path = (scratch / "scene.txt").string();
+   std::vector<std::string> asked;
+   std::string answer;
+   e.ask_path = [&](const std::string &current) {
+      asked.push_back(current);
+      return answer;
+   };
+   click(100, 80);
+   EXPECT_EQ(window_title(e), "velmora-edit - untitled *");
+
+   save_gradient(&e); // no name yet: asked, and cancelled
+   EXPECT_EQ(asked, (std::vector<std::string>{""}));
+   EXPECT_EQ(e.message, "not saved");
+   EXPECT_TRUE(has_unsaved_changes(e));
+
+   answer = (scratch / "no-such-folder" / "scene.txt").string();
+   save_gradient(&e);
+   EXPECT_EQ(e.message, "cannot save scene.txt: No such file or directory - the changes are kept; "
+                        "Ctrl+Shift+S saves elsewhere");
+   EXPECT_TRUE(e.message_is_problem);
+   EXPECT_TRUE(has_unsaved_changes(e));
+   EXPECT_EQ(e.path, "") << "a name that could not be saved to is not kept";
+
+   answer = path;
+   save_gradient(&e);
+   EXPECT_EQ(e.message, "saved 1 source to scene.txt");
+   EXPECT_EQ(slurp(path), velmora::sources_text({WHITE_POINT_AT_100_80}));
+   EXPECT_EQ(window_title(e), "velmora-edit - scene.txt");
+   EXPECT_EQ(asked.size(), 3u);
+   save_gradient(&e); // named now: not asked again
+   EXPECT_EQ(asked.size(), 3u);
+
+   export_picture(&e);
+   EXPECT_EQ(e.message, "exported scene.png (320x240)");
+   EXPECT_TRUE(std::filesystem::exists(scratch / "scene.png"));
+
+   // Saving elsewhere fails: the file name and the changes stay.
+   click(10, 10);
+   answer = (scratch / "scene.txt" / "x.txt").string();
+   save_gradient_as(&e);
+   EXPECT_TRUE(e.message_is_problem);
+   EXPECT_EQ(e.path, path);
+   EXPECT_TRUE(has_unsaved_changes(e));
+   EXPECT_EQ(scratch.names(), (std::vector<std::string>{"scene.png", "scene.txt"})) << "nothing left over";
+
+   // The picture would replace the sources file itself: refused.
+   e.path = (scratch / "odd.png").string();
+   export_picture(&e);
+   EXPECT_EQ(e.message, "cannot export odd.png: it is the sources file itself");
+}
+
+TEST(Editor, PicturePathReplacesTheExtension)
+{
+   const struct {
+      const char *sources, *picture;
+   } cases[] = {
+      {"scene.txt", "scene.png"},          {"dir/scene.txt", "dir/scene.png"},
+      {"dir.v2/scene", "dir.v2/scene.png"}, {".scene", ".scene.png"},
+      {"a/.scene", "a/.scene.png"},        {"two.dots.txt", "two.dots.png"},
+      {"scene.PNG", "scene.png"},          {"/abs/scene.grad", "/abs/scene.png"},
+   };
+   for (const auto &c : cases)
+      EXPECT_EQ(picture_path(c.sources), c.picture) << c.sources;
+}
+
+TEST_F(Editing, KeysNeedTheirModifiers)
+{
+   click(100, 80);
+   ASSERT_TRUE(run_key(&e, KEY_A, false, false)); // red down by 8
+   EXPECT_EQ(e.document.sources[0].r, 247);
+   ASSERT_TRUE(run_key(&e, KEY_A, false, true)); // with Shift, by 1
+   EXPECT_EQ(e.document.sources[0].r, 246);
+   EXPECT_FALSE(run_key(&e, KEY_A, true, false)) << "Ctrl+A is no command";
+   ASSERT_TRUE(run_key(&e, KEY_Z, true, false)); // Ctrl+Z undoes, Z alone does nothing
+   EXPECT_EQ(e.document.sources[0].r, 247);
+   EXPECT_FALSE(run_key(&e, KEY_Z, false, false));
+   // Ctrl+S saves, Ctrl+Shift+S asks where, S alone is green down.
+   int asked = 0;
+   e.ask_path = [&asked](const std::string &) {
+      asked++;
+      return std::string();
+   };
+   e.path = "/nonexistent-folder/x.txt";
+   ASSERT_TRUE(run_key(&e, KEY_S, true, false));
+   EXPECT_EQ(asked, 0);
+   ASSERT_TRUE(run_key(&e, KEY_S, true, true));
+   EXPECT_EQ(asked, 1);
+   ASSERT_TRUE(run_key(&e, KEY_S, false, false));
+   EXPECT_EQ(e.document.sources[0].g, 247);
+}
+
+// No key does two things, and every command the keyboard has a key.
+TEST(KeyTable, EveryKeyOnceEveryCommandReachable)
+{
+   std::set<std::pair<int, int>> keys;
+   for (std::size_t i = 0; i < COMMAND_COUNT; i++) {
+      const COMMAND &c = COMMANDS[i];
+      EXPECT_NE(*c.what, '\0') << c.keys;
+      bool bound = false;
+      for (const KEY_BINDING &k : c.bindings)
+         if (k.scancode) {
+            bound = true;
+            EXPECT_TRUE(keys.insert({k.scancode, int(k.modifiers)}).second) << c.keys << " shares a key";
+         }
+      EXPECT_EQ(bound, c.act != nullptr) << c.keys;
+   }
+}
+
+} // namespace
+
+namespace {
+
+// The README's list of keys is the table's, between its two markers.
+TEST(KeyTable, TheReadmeListsTheSameKeys)
+{
+   const std::string readme = slurp(README_FILE);
+   const std::string begin = "<!-- velmora-edit keys: begin -->\n", end = "<!-- velmora-edit keys: end -->";
+   const std::string::size_type from = readme.find(begin), to = readme.find(end);
+   ASSERT_NE(from, std::string::npos) << "README.md has no " << begin;
+   ASSERT_NE(to, std::string::npos) << "README.md has no " << end;
+   EXPECT_EQ(readme.substr(from + begin.size(), to - from - begin.size()), help_markdown())
+      << "the README's keys differ from the program's table; the table is:\n"
+      << help_markdown();
+}
+
+} // namespace

@@ -1,0 +1,101 @@
+// The sources writer against the reader: every example, a commented file
+// and a file with every kind, loaded and saved unchanged, give the same
+// sources, the same text when saved again, and the same pixels.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "example_sources.h"
+#include "examples.h"
+#include "gradient.h"
+#include "sources_reader.h"
+#include "sources_writer.h"
+#include "tool_process.h"
+
+namespace {
+
+using velmora::SOURCE_LINE;
+using SOURCES = std::vector<SOURCE_LINE>;
+
+const char *const EVERY_KIND = "Point  20 15  255 128 0   30   # a point\n"
+                               "hline\t0 40\t0 255 255 12\n"
+                               "   VLINE 70 0 40 40 200 25\n"
+                               "ambient 25 0 255 255 255 0\n"
+                               "ambient 0 -7 1 2 3 99\n"
+                               "9 0 0 3 4 5 1\n"
+                               "-2147483648 2147483647 -2147483648 0 255 0 2147483647\n"
+                               "point -40 -30 255 0 0 0\n";
+
+// The pixels of a list of sources, through the canvas call.
+std::vector<std::uint32_t> pixels_of(const SOURCES &sources, int width, int height)
+{
+   GRADIENT_LIST list;
+   init_gradient_list(&list);
+   for (const SOURCE_LINE &s : sources)
+      add_gradient_source(&list, s.kind, s.x, s.y, s.r, s.g, s.b, s.radius);
+   std::vector<std::uint32_t> pixels(std::size_t(width) * height);
+   GRADIENT_CANVAS canvas = {};
+   canvas.pixels = pixels.data();
+   canvas.width = canvas.stride = width;
+   canvas.height = height;
+   canvas.red_shift = 16;
+   canvas.green_shift = 8;
+   canvas.blue_shift = 0;
+   EXPECT_EQ(render_gradient_canvas(&canvas, &list), 0);
+   free_gradient_list(&list);
+   return pixels;
+}
+
+SOURCES load(const std::string &path)
+{
+   SOURCES sources;
+   const velmora::SOURCES_LOADED loaded = velmora::load_sources_file(path, &sources);
+   EXPECT_EQ(loaded.result, velmora::SOURCES_LOADED::READ) << loaded.problem;
+   return sources;
+}
+
+TEST(SourcesWriter, LoadedAndSavedUnchangedTheSameSourcesTextAndPixels)
+{
+   Scratch scratch;
+   scratch.write("every-kind.txt", EVERY_KIND);
+   std::vector<std::string> files = {EXAMPLES_DIR "/dusk.txt", (scratch / "every-kind.txt").string()};
+   for (int n = 1; n <= EXAMPLE_COUNT; n++) {
+      const std::string name = (scratch / ("example-" + std::to_string(n) + ".txt")).string();
+      ASSERT_EQ(velmora::write_sources_file(name, velmora::example_sources(n)), "");
+      files.push_back(name);
+   }
+   for (const std::string &file : files) {
+      const SOURCES original = load(file);
+      ASSERT_FALSE(original.empty()) << file;
+      const std::string saved = (scratch / "saved.txt").string();
+      ASSERT_EQ(velmora::write_sources_file(saved, original), "") << file;
+      const SOURCES reloaded = load(saved);
+      EXPECT_TRUE(reloaded == original) << file << ": the sources, in their order";
+      const std::string text = slurp(saved);
+      ASSERT_EQ(velmora::write_sources_file(saved, reloaded), "");
+      EXPECT_EQ(slurp(saved), text) << file << ": saved again, the same text";
+      EXPECT_TRUE(pixels_of(reloaded, 200, 150) == pixels_of(original, 200, 150)) << file;
+   }
+   EXPECT_EQ(load(files[0].c_str()).size(), 6u) << "dusk.txt's six sources, its comments left out";
+}
+
+TEST(SourcesWriter, TextIsOneLineASourceInColumns)
+{
+   EXPECT_EQ(velmora::sources_text({{GS_POINT, 320, 240, 0, 0, 255, 500},
+                                    {GS_AMBIENT, 40, 0, 255, 255, 255, 0},
+                                    {GS_HLINE, 0, -12, 1, 22, 255, 3},
+                                    {GS_VLINE, 7, 0, 9, 9, 9, 1234567},
+                                    {-5, 1, 2, 3, 4, 5, 6}}),
+             "# velmora gradient: one source a line, KIND X Y R G B RADIUS;\n"
+             "# the last line is applied first.\n"
+             "point     320   240   0   0 255   500\n"
+             "ambient    40     0 255 255 255     0\n"
+             "hline       0   -12   1  22 255     3\n"
+             "vline       7     0   9   9   9 1234567\n"
+             "-5          1     2   3   4   5     6\n");
+}
+
+} // namespace
