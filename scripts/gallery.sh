@@ -1,13 +1,35 @@
 #!/usr/bin/env bash
 # Makes the README's pictures again: the five examples, rendered by
-# velmora-render into docs/example-N.png. A test fails while they are stale.
+# velmora-render into docs/example-N.png (a test fails while they are stale),
+# and docs/velmora-edit.png, the editor on examples/dusk.txt with its sun
+# selected, captured from a virtual X server (no display of your own needed).
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$ROOT"
 
-ensure_packages "${DEMO_PACKAGES[@]}"
+ensure_packages "${DEMO_PACKAGES[@]}" xvfb xdotool libx11-dev
 build_release
 for n in 1 2 3 4 5; do
    build-release/src/render/velmora-render --example "$n" -o "docs/example-$n.png"
    echo "docs/example-$n.png"
 done
+
+# The editor's screenshot: a copy of dusk.txt, the sun (its third source)
+# selected with PgDn, the window captured by a small X client.
+cc -O2 scripts/window-png.c -o build-release/window-png -lX11 -lpng
+start_xvfb
+work=$(mktemp -d)
+trap 'rm -rf "$work"; kill "$XVFB_PID" 2>/dev/null' EXIT
+cp examples/dusk.txt "$work/dusk.txt"
+build-release/src/edit/velmora-edit "$work/dusk.txt" </dev/null &
+editor=$!
+window=$(timeout 20 xdotool search --sync --name '^velmora-edit - dusk.txt$')
+xdotool windowfocus "$window" 2>/dev/null || true
+press() { xdotool keydown "$1"; sleep 0.1; xdotool keyup "$1"; }
+for _ in 1 2 3; do press Next; done
+sleep 0.5
+build-release/window-png "$window" "$work/shot.png"
+mv "$work/shot.png" docs/velmora-edit.png
+echo "docs/velmora-edit.png"
+press Escape
+wait "$editor"

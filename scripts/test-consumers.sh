@@ -34,7 +34,7 @@ expect_file() {
 echo "== 1. installed static library, a C89 program with pkg-config --static"
 static=$prefixes/static
 cmake --install "$main_tree" --prefix "$static" >/dev/null
-for f in bin/velmora bin/velmora-render include/velmora/gradient.h include/velmora/gradient_config.h \
+for f in bin/velmora bin/velmora-render bin/velmora-edit include/velmora/gradient.h include/velmora/gradient_config.h \
          lib/libvelmora-gradient.a lib/pkgconfig/velmora-gradient.pc \
          lib/cmake/velmora/velmoraConfig.cmake lib/cmake/velmora/velmoraConfigVersion.cmake \
          share/doc/velmora/LICENSE share/man/man1/velmora-render.1; do
@@ -81,6 +81,7 @@ cc "${cflags[@]}" "${consumer_c[@]}" -o "$work/shared-consumer" \
    $(pkg-config --cflags --libs velmora-gradient) -Wl,-rpath,"$shared/lib"
 "$work/shared-consumer"
 "$shared/bin/velmora-render" --version # finds the shared library beside it
+"$shared/bin/velmora-edit" --version
 
 echo "== 5. the library alone, built without Allegro"
 core=$prefixes/core

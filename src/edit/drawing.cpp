@@ -70,11 +70,17 @@ void render_into(BITMAP *bitmap, const GRADIENT_LIST &list)
    }
 }
 
-void draw_ring(BITMAP *frame, int x, int y, int fill, const COLOURS &c)
+// A ring in the fill colour between two black ones, to be seen on any
+// colour; the selected one has a second ring around it.
+void draw_ring(BITMAP *frame, int x, int y, int fill, bool selected, const COLOURS &c)
 {
    circle(frame, x, y, RING_RADIUS + 1, c.outline);
    circle(frame, x, y, RING_RADIUS, fill);
    circle(frame, x, y, RING_RADIUS - 1, c.outline);
+   if (selected) {
+      circle(frame, x, y, RING_RADIUS + 3, fill);
+      circle(frame, x, y, RING_RADIUS + 4, c.outline);
+   }
 }
 
 void draw_mark(BITMAP *frame, int x1, int y1, int x2, int y2, int fill, const COLOURS &c)
@@ -88,7 +94,7 @@ void draw_handle(BITMAP *frame, const SOURCE_LINE &s, bool selected, const COLOU
    const int fill = selected ? c.selected_handle : c.handle;
    switch (s.kind) {
    case GS_POINT:
-      draw_ring(frame, s.x, s.y, fill, c);
+      draw_ring(frame, s.x, s.y, fill, selected, c);
       break;
    case GS_HLINE:
       draw_mark(frame, 0, s.y - MARK_HALF_WIDTH, MARK_LENGTH - 1, s.y + MARK_HALF_WIDTH, fill, c);
@@ -159,7 +165,13 @@ bool create_view(VIEW *view, int canvas_width, int canvas_height)
 {
    view->canvas = create_bitmap_ex(32, canvas_width, canvas_height);
    view->frame = create_bitmap_ex(32, window_width(canvas_width), window_height(canvas_height));
-   return view->canvas && view->frame;
+   if (!view->canvas || !view->frame)
+      return false;
+   // Touched once now, so that the first render's time is the render's own
+   // and not the memory's first page faults.
+   clear_bitmap(view->canvas);
+   clear_bitmap(view->frame);
+   return true;
 }
 
 void destroy_view(VIEW *view)

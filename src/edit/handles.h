@@ -12,8 +12,9 @@
 #include <cstddef>
 #include <vector>
 
-// The ring of a point: its radius in pixels (an outline one pixel wider is
-// drawn around it), and how near its centre the pointer must be to grab it.
+// The ring of a point: its radius in pixels (outlines one pixel wider and
+// narrower are drawn with it, and a second ring 3 and 4 pixels out around the
+// selected one), and how near its centre the pointer must be to grab it.
 const int RING_RADIUS = 5;
 const int RING_GRAB_RADIUS = 8;
 

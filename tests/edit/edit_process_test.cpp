@@ -228,7 +228,7 @@ TEST(EditProcess, AddDragResizeRecolourDeleteUndoRedoSaveAndExport)
    sleep_for(100ms);
    move_pointer(editor.window, 131, 101);
    expected[0] = {GS_POINT, 130, 100, 255, 255, 255, 160};
-   EXPECT_EQ(editor.shows(expected, 10s, 130, 100, 8), "") << "re-rendered during the drag, the handle aside";
+   EXPECT_EQ(editor.shows(expected, 10s, 130, 100, 10), "") << "re-rendered during the drag, the handle aside";
    move_pointer(editor.window, 151, 121);
    sleep_for(100ms);
    button_up(1);
@@ -236,6 +236,9 @@ TEST(EditProcess, AddDragResizeRecolourDeleteUndoRedoSaveAndExport)
    EXPECT_EQ(editor.shows_exactly(expected), "");
    tap_with("Control_L", "z");
    EXPECT_EQ(editor.shows_exactly({{GS_POINT, 100, 80, 255, 255, 255, 160}}), "") << "one undo, the whole drag";
+   tap_with("Control_L", "z");
+   EXPECT_EQ(editor.shows_exactly({}), "") << "the next undo, the click that added it";
+   tap_with("Control_L", "y");
    tap_with("Control_L", "y");
    EXPECT_EQ(editor.shows_exactly(expected), "");
 
@@ -476,8 +479,20 @@ std::chrono::nanoseconds cpu_time(int pid)
    return total;
 }
 
+// The share of a core the program takes over a second.
+double cpu_share_over_a_second(int pid)
+{
+   const auto cpu_before = cpu_time(pid);
+   const auto wall_before = Clock::now();
+   sleep_for(1s);
+   const double cpu = std::chrono::duration<double>(cpu_time(pid) - cpu_before).count();
+   return cpu / std::chrono::duration<double>(Clock::now() - wall_before).count();
+}
+
 // While nothing happens the editor sleeps: well under 5 % of a core, and not
-// a single new frame drawn.
+// a single new frame drawn. Most of what it takes is Allegro's own input
+// thread, which wakes every millisecond, and which costs more while other
+// programs load the machine: the median of three seconds is judged.
 TEST(EditProcess, WaitingCostsNextToNothing)
 {
    Editor editor({"--example", "2"}, "velmora-edit - untitled", 640, 480,
@@ -491,14 +506,13 @@ TEST(EditProcess, WaitingCostsNextToNothing)
    })) << "the first frame";
    sleep_for(500ms);
    const std::size_t frames = editor.process.calls().size();
-   const auto cpu_before = cpu_time(editor.process.pid);
-   const auto wall_before = Clock::now();
-   sleep_for(3s);
-   const double cpu = std::chrono::duration<double>(cpu_time(editor.process.pid) - cpu_before).count();
-   const double wall = std::chrono::duration<double>(Clock::now() - wall_before).count();
-   std::printf("idle: %.1f ms of processor time in %.2f s (%.2f %% of a core)\n", cpu * 1000, wall,
-               100 * cpu / wall);
-   EXPECT_LT(cpu / wall, 0.05);
+   std::vector<double> shares;
+   for (int second = 0; second < 3; second++)
+      shares.push_back(cpu_share_over_a_second(editor.process.pid));
+   std::printf("idle: %.2f %%, %.2f %%, %.2f %% of a core in three seconds\n", 100 * shares[0],
+               100 * shares[1], 100 * shares[2]);
+   std::sort(shares.begin(), shares.end());
+   EXPECT_LT(shares[1], 0.05);
    EXPECT_EQ(editor.process.calls().size(), frames) << "a frame was drawn while nothing happened";
    send_close_request(editor.window);
    EXPECT_EQ(editor.process.wait_exit(), 0);

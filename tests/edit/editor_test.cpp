@@ -363,11 +363,11 @@ TEST(KeyTable, TheReadmeListsTheSameKeys)
    const std::string readme = slurp(README_FILE);
    const std::string begin = "<!-- velmora-edit keys: begin -->\n", end = "<!-- velmora-edit keys: end -->";
    const std::string::size_type from = readme.find(begin), to = readme.find(end);
-   ASSERT_NE(from, std::string::npos) << "README.md has no " << begin;
-   ASSERT_NE(to, std::string::npos) << "README.md has no " << end;
+   const std::string table = "the program's table, to put between the markers:\n" + help_markdown();
+   ASSERT_NE(from, std::string::npos) << "README.md has no " << begin << table;
+   ASSERT_NE(to, std::string::npos) << "README.md has no " << end << table;
    EXPECT_EQ(readme.substr(from + begin.size(), to - from - begin.size()), help_markdown())
-      << "the README's keys differ from the program's table; the table is:\n"
-      << help_markdown();
+      << "the README's keys differ from " << table;
 }
 
 } // namespace
