@@ -41,8 +41,8 @@ bool read_mouse(EDITOR *e, POINTER *last)
    if (mouse_needs_poll())
       poll_mouse();
    const POINTER now = {mouse_x, mouse_y, mouse_b, mouse_z, true};
-   if (!last->seen)
-      *last = now;
+   if (!last->seen) // the wheel's count starts here; a button already down is a press
+      last->wheel = now.wheel;
    const int pressed = now.buttons & ~last->buttons, released = last->buttons & ~now.buttons;
    const bool moved = now.x != last->x || now.y != last->y;
    bool acted = false;

@@ -12,7 +12,7 @@ struct POINTER {
    int x = -1, y = -1;
    int buttons = 0;
    int wheel = 0;
-   bool seen = false; // false until the first look
+   bool seen = false; // false until the first look, when no button was down yet
 };
 
 // For set_close_button_callback(): notes a click on the window's close
