@@ -7,6 +7,9 @@ using velmora::SOURCE_LINE;
 
 namespace {
 
+// A state the sources are never in.
+const std::uint64_t NEVER_SAVED = std::uint64_t(-1);
+
 // The state the sources are in: that of the last step done, or 0 at the start.
 std::uint64_t current_state(const DOCUMENT &d)
 {
@@ -55,12 +58,12 @@ void record(DOCUMENT *d, EDIT_STEP step)
 
 } // namespace
 
-void start_document(DOCUMENT *d, std::vector<SOURCE_LINE> sources)
+void start_document(DOCUMENT *d, std::vector<SOURCE_LINE> sources, bool saved)
 {
    d->sources = std::move(sources);
    d->done.clear();
    d->undone.clear();
-   d->saved_state = 0;
+   d->saved_state = saved ? 0 : NEVER_SAVED;
    d->version++;
 }
 

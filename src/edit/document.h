@@ -33,8 +33,10 @@ struct DOCUMENT {
    std::uint64_t version = 0;     // grows with every change to the sources, previews included
 };
 
-// Starts the document afresh with these sources: no history, nothing unsaved.
-void start_document(DOCUMENT *document, std::vector<velmora::SOURCE_LINE> sources);
+// Starts the document afresh with these sources and no history. `saved`:
+// whether they are what the file holds (false for sources that are in no
+// file yet, such as an example's: they count as unsaved changes).
+void start_document(DOCUMENT *document, std::vector<velmora::SOURCE_LINE> sources, bool saved = true);
 
 // Whether the sources differ from the state last loaded or saved.
 bool has_unsaved_changes(const DOCUMENT &document);

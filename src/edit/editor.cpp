@@ -175,9 +175,9 @@ bool fill_list(const std::vector<SOURCE_LINE> &sources, GRADIENT_LIST *list)
 } // namespace
 
 void start_editor(EDITOR *e, std::vector<SOURCE_LINE> sources, const std::string &path, int width,
-                  int height)
+                  int height, bool saved)
 {
-   start_document(&e->document, std::move(sources));
+   start_document(&e->document, std::move(sources), saved);
    e->path = path;
    e->width = width;
    e->height = height;

@@ -59,9 +59,10 @@ struct EDITOR {
 };
 
 // Starts editing these sources on a width x height canvas; path is where
-// they are saved ("" for none yet).
+// they are saved ("" for none yet); `saved`: whether the sources are what the
+// file holds (an example's are not, and count as unsaved changes).
 void start_editor(EDITOR *editor, std::vector<velmora::SOURCE_LINE> sources, const std::string &path,
-                  int width, int height);
+                  int width, int height, bool saved = true);
 
 // The mouse. Positions are the canvas's pixels.
 void press_left(EDITOR *editor, int x, int y);  // grab a handle, or add a source there

@@ -30,10 +30,10 @@ bool read_keys(EDITOR *e)
 
 bool read_close_button(EDITOR *e)
 {
-   if (close_button_clicks.exchange(0) == 0)
-      return false;
-   press_close_button(e);
-   return true;
+   const int clicks = close_button_clicks.exchange(0);
+   for (int i = 0; i < clicks && !e->quitting; i++)
+      press_close_button(e);
+   return clicks > 0;
 }
 
 bool read_mouse(EDITOR *e, POINTER *last)

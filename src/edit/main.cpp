@@ -98,7 +98,7 @@ int open_gradient(const EDIT_OPTIONS &options, EDITOR *editor)
    }
    if (options.example)
       sources = example_sources(options.example);
-   start_editor(editor, sources, options.file, options.width, options.height);
+   start_editor(editor, sources, options.file, options.width, options.height, !options.example);
    return 0;
 }
 

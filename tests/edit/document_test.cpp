@@ -109,6 +109,16 @@ TEST(Document, UnsavedChangesFollowTheHistoryBackToTheSavedState)
    EXPECT_TRUE(has_unsaved_changes(d));
    EXPECT_FALSE(redo(&d, &step)) << "the step saved is forgotten";
 
+   // Sources that are in no file yet (an example's) are unsaved until saved,
+   // undone or not.
+   start_document(&d, {RED}, false);
+   EXPECT_TRUE(has_unsaved_changes(d));
+   add_source(&d, BAND);
+   undo(&d, &step);
+   EXPECT_TRUE(has_unsaved_changes(d));
+   mark_saved(&d);
+   EXPECT_FALSE(has_unsaved_changes(d));
+
    // A change that changes nothing is no step.
    mark_saved(&d);
    EXPECT_FALSE(change_source(&d, 0, d.sources[0]));

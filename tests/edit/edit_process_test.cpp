@@ -324,11 +324,9 @@ TEST(EditProcess, OpensAFileAndShowsExactlyItsPicture)
 // The question before changes are lost, for Esc and for the close button.
 TEST(EditProcess, UnsavedChangesAskBeforeEscOrTheCloseButtonQuits)
 {
-   Editor editor({"--example", "3", "--size=200x150"}, "velmora-edit - untitled", 200, 150);
+   // An example is in no file yet: unsaved from the start.
+   Editor editor({"--example", "3", "--size=200x150"}, "velmora-edit - untitled *", 200, 150);
    ASSERT_NE(editor.window, 0u) << editor.process.err();
-   move_pointer(editor.window, 50, 50);
-   click(1);
-   ASSERT_TRUE(editor.titled("velmora-edit - untitled *"));
 
    tap_key("Escape", 100ms);
    EXPECT_EQ(editor.says(UNSAVED, PROBLEM_TEXT), "");
@@ -342,7 +340,7 @@ TEST(EditProcess, UnsavedChangesAskBeforeEscOrTheCloseButtonQuits)
    send_close_request(editor.window);
    EXPECT_EQ(editor.process.wait_exit(), 0) << "the second quits without saving";
 
-   Editor again({"--example", "3", "--size=200x150"}, "velmora-edit - untitled", 200, 150);
+   Editor again({"--size=200x150"}, "velmora-edit - untitled", 200, 150);
    ASSERT_NE(again.window, 0u);
    move_pointer(again.window, 50, 50);
    click(1);
@@ -495,7 +493,7 @@ double cpu_share_over_a_second(int pid)
 // programs load the machine: the median of three seconds is judged.
 TEST(EditProcess, WaitingCostsNextToNothing)
 {
-   Editor editor({"--example", "2"}, "velmora-edit - untitled", 640, 480,
+   Editor editor({"--example", "2"}, "velmora-edit - untitled *", 640, 480,
                  with_env({{"VELMORA_SPY_LOG_BLITS", "1"}}));
    ASSERT_NE(editor.window, 0u) << editor.process.err();
    ASSERT_TRUE(eventually([&] {
@@ -514,6 +512,8 @@ TEST(EditProcess, WaitingCostsNextToNothing)
    std::sort(shares.begin(), shares.end());
    EXPECT_LT(shares[1], 0.05);
    EXPECT_EQ(editor.process.calls().size(), frames) << "a frame was drawn while nothing happened";
+   send_close_request(editor.window); // an example is unsaved: asked, and quit
+   sleep_for(200ms);
    send_close_request(editor.window);
    EXPECT_EQ(editor.process.wait_exit(), 0);
 }
