@@ -328,6 +328,19 @@ TEST(EditProcess, UnsavedChangesAskBeforeEscOrTheCloseButtonQuits)
    Editor editor({"--example", "3", "--size=200x150"}, "velmora-edit - untitled *", 200, 150);
    ASSERT_NE(editor.window, 0u) << editor.process.err();
 
+   // F1 shows the help over the canvas (a black box with a grey border at
+   // 8, 8); the first Esc only closes it.
+   Frame plain;
+   ASSERT_TRUE(eventually([&] { return (plain = editor.canvas()).at(12, 60) != 0; })) << "the first frame";
+   tap_key("F1", 100ms);
+   EXPECT_TRUE(eventually([&] {
+      const Frame shown = editor.canvas();
+      return shown.at(8, 8) == 0xa0a0a0 && shown.at(12, 60) == 0;
+   }));
+   tap_key("Escape", 100ms);
+   EXPECT_TRUE(eventually([&] { return frame_difference(editor.canvas(), plain).empty(); })) << "the help closed";
+   EXPECT_TRUE(editor.process.running());
+
    tap_key("Escape", 100ms);
    EXPECT_EQ(editor.says(UNSAVED, PROBLEM_TEXT), "");
    EXPECT_TRUE(editor.process.running());
