@@ -1,5 +1,5 @@
-// The table first, then the small adapters it needs between a key's argument
-// and the editor's actions, then the lookups.
+// The small adapters between a key's argument and the editor's actions, the
+// table itself, then the lookup of a key and the help written from the table.
 
 #include "key_bindings.h"
 
