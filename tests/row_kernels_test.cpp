@@ -1,8 +1,9 @@
 // The row kernels one by one, with every set this build has and this processor
 // runs (the portable set always), against the per-pixel arithmetic of
-// source_math.h: on every length up to a few vectors, so that every tail is
-// taken, reading weights forwards and backwards, on values where a fused
-// multiply-add would truncate differently, and never writing past the end.
+// source_math.h: the tiles with every kind of item, saturating and not, in one
+// batch or two, on widths that end anywhere in a tile, on values where a fused
+// multiply-add would truncate differently, and never writing past the end; the
+// weights on every length up to a few vectors, so that every tail is taken.
 //
 // This file is built with the engine's -ffp-contract=off, so that the
 // expected values are computed with one rounding per step too.
@@ -93,6 +94,125 @@ TEST(RowKernelSets, TheBuildsSetsAreAllThere)
    std::cout << " (best: " << best_row_kernels()->name << ")\n";
 }
 
+// The tiles of a row as the per-pixel arithmetic makes them: every item
+// whose tiles hold a pixel applied to its sums in order (saturating, as the
+// per-pixel arithmetic always does), then clamped and packed.
+struct TileRowCase {
+   int width = 0;
+   std::vector<ROW_ITEM> items;
+   std::vector<int> first_tile, end_tile;
+   std::int32_t base[3] = {0, 0, 0};
+   int shifts[3] = {16, 8, 0};
+   std::uint32_t fill = 0;
+   std::vector<std::vector<double>> tables; // the TABLE items' weights
+   bool may_be_negative = true;             // whether packing clamps at 0
+
+   double weight(const ROW_ITEM &it, int x) const
+   {
+      auto fall_off = [](double d, double r) { return d > r ? 0.0 : 1.0 - d / r; };
+      switch (it.kind) {
+      case ITEM_TABLE: return it.weights[it.offset + x];
+      case ITEM_POINT: {
+         const double fdx = static_cast<float>(it.first_dx + x);
+         return fall_off(std::sqrt(fdx * fdx + it.dy2), it.radius);
+      }
+      default: return fall_off(std::fabs(it.first_dx + x), it.radius);
+      }
+   }
+
+   // The packed pixels; *negative tells whether any sum ends below 0.
+   std::vector<std::uint32_t> expected(int tile_width, bool *negative = nullptr) const
+   {
+      std::vector<std::uint32_t> out(width);
+      if (negative)
+         *negative = false;
+      for (int x = 0; x < width; x++) {
+         int s[3] = {base[0], base[1], base[2]};
+         const int tile = x / tile_width;
+         for (std::size_t i = 0; i < items.size(); i++) {
+            if (tile < first_tile[i] || tile >= end_tile[i])
+               continue;
+            const ROW_ITEM &it = items[i];
+            for (int ch = 0; ch < 3; ch++) {
+               if (it.kind == ITEM_CONSTANT)
+                  s[ch] = truncate_sum(it.value[ch] + double(s[ch]));
+               else if (it.kind == ITEM_INTEGER)
+                  s[ch] = int(s[ch] + it.value[ch]);
+               else
+                  s[ch] = add_weighted(s[ch], weight(it, x), int(it.value[ch]));
+            }
+         }
+         if (negative && (s[0] < 0 || s[1] < 0 || s[2] < 0))
+            *negative = true;
+         out[x] = std::uint32_t(clamp_channel(s[0])) << shifts[0] |
+                  std::uint32_t(clamp_channel(s[1])) << shifts[1] |
+                  std::uint32_t(clamp_channel(s[2])) << shifts[2] | fill;
+      }
+      return out;
+   }
+
+   // Marks the items from saturate_from on as saturating, and finishes them
+   // as the renderer does.
+   void finish_items(std::size_t saturate_from)
+   {
+      for (std::size_t i = 0; i < items.size(); i++) {
+         items[i].saturate = i >= saturate_from && items[i].kind != ITEM_INTEGER;
+         finish_item(items[i]);
+      }
+   }
+
+   // Renders items [from, to) as one batch of the row: from the base or the
+   // sums, into the sums or packed into out.
+   void render_batch(const ROW_KERNELS &k, std::size_t from, std::size_t to,
+                     const double *sums_in, double *sums_out, std::uint32_t *out) const
+   {
+      const int tw = k.tile_width, tiles = (width + tw - 1) / tw, n = int(to - from);
+      std::vector<std::int32_t> start_at(tiles + 2, 0), end_at(tiles + 2, 0), starts, ends;
+      for (int t = 0; t <= tiles; t++) {
+         start_at[t] = std::int32_t(starts.size());
+         end_at[t] = std::int32_t(ends.size());
+         for (int i = 0; i < n; i++) {
+            if (std::min(first_tile[from + i], tiles) == t)
+               starts.push_back(i);
+            if (std::min(end_tile[from + i], tiles) == t)
+               ends.push_back(i);
+         }
+      }
+      start_at[tiles + 1] = end_at[tiles + 1] = n;
+      std::vector<std::uint64_t> active((n + 63) / 64 + 1, 0), start_masks(tiles + 1, 0),
+         end_masks(tiles + 1, 0);
+      if (n <= 64)
+         for (int i = 0; i < n; i++) {
+            start_masks[std::min(first_tile[from + i], tiles)] |= std::uint64_t{1} << i;
+            end_masks[std::min(end_tile[from + i], tiles)] |= std::uint64_t{1} << i;
+         }
+      TILE_ROW row = {};
+      row.items = items.data() + from;
+      row.item_count = n;
+      row.start_masks = start_masks.data();
+      row.end_masks = end_masks.data();
+      row.start_at = start_at.data();
+      row.starts = starts.data();
+      row.end_at = end_at.data();
+      row.ends = ends.data();
+      row.active = active.data();
+      row.tiles = tiles;
+      row.width = width;
+      row.negative_sums = may_be_negative;
+      for (int ch = 0; ch < 3; ch++) {
+         row.base[ch] = base[ch];
+         row.shifts[ch] = shifts[ch];
+      }
+      row.fill = fill;
+      row.sums_in = sums_in;
+      row.sums_out = sums_out;
+      row.out = out;
+      k.render_tiles(row);
+      for (std::uint64_t word : active)
+         ASSERT_EQ(word, 0u) << "the active items' bits must be clear on return";
+   }
+};
+
 // A weight, a component and a sum where the weight times the component,
 // rounded, plus the sum truncates to one int, and the same without rounding
 // the product (a fused multiply-add) to another. Weights are line weights
@@ -105,29 +225,49 @@ const FusedDiffers FUSION_CASES[] = {
    {28, 183, 183, -191}, {14, 48, 192, -84}, {10, 11, 242, -140},
 };
 
-// sum[i] = (int)(w_i * c + sum[i]) for every kernel set, both directions and
-// set_weighted alike, where fusing would give another int.
-TEST(RowKernels, WeightedSumsRoundTheProductOnItsOwn)
+// Table and computed line weights on sums where fusing the multiply and the
+// add would give another int, for every kernel set, in every lane of a few
+// tiles (the table's weight is the same for all of them; the line's only at
+// the first pixel). A whole number added after brings the first pixel's red
+// to 128, where a difference of one shows in the pixel.
+TEST(RowKernels, WeightedStepsRoundTheProductOnItsOwn)
 {
    for (const FusedDiffers &f : FUSION_CASES) {
       const double w = source_weight(f.d, f.r);
       const int want = add_weighted(f.sum, w, f.component);
       ASSERT_NE(int(std::fma(w, double(f.component), double(f.sum))), want)
          << "not a case where fusing matters: d " << f.d << ", r " << f.r;
-      for (const ROW_KERNELS *k : kernel_sets())
-         for (int n = 1; n <= MAX_LENGTH; n++) {
-            const std::vector<double> weights(n, w);
-            std::vector<std::int32_t> sums(n + GUARD, -7), expected(n + GUARD, -7);
-            std::fill(sums.begin(), sums.begin() + n, f.sum);
-            std::fill(expected.begin(), expected.begin() + n, want);
-            std::vector<std::int32_t> forwards = sums, backwards = sums, set = sums;
-            k->add_weighted(forwards.data(), weights.data(), 1, f.component, n);
-            k->add_weighted(backwards.data(), weights.data() + n - 1, -1, f.component, n);
-            k->set_weighted(set.data(), weights.data(), 1, f.component, f.sum, n);
-            ASSERT_EQ(first_difference(forwards, expected), "") << k->name << ", n " << n;
-            ASSERT_EQ(first_difference(backwards, expected), "") << k->name << " backwards, n " << n;
-            ASSERT_EQ(first_difference(set, expected), "") << k->name << " set, n " << n;
+      for (const ROW_KERNELS *k : kernel_sets()) {
+         TileRowCase c;
+         c.width = 3 * k->tile_width;
+         c.base[0] = f.sum;
+         c.tables.push_back(std::vector<double>(c.width, w));
+         ROW_ITEM table = {}, line = {};
+         table.kind = ITEM_TABLE;
+         table.weights = c.tables[0].data();
+         line.kind = ITEM_LINE;
+         line.first_dx = -f.d;
+         line.radius = f.r;
+         for (ROW_ITEM *it : {&table, &line}) {
+            it->value[0] = f.component;
+            c.items = {*it};
+            c.first_tile = {0};
+            c.end_tile = {3};
+            ROW_ITEM shift = {};
+            shift.kind = ITEM_INTEGER;
+            shift.value[0] = 128 - want;
+            c.items.push_back(shift);
+            c.first_tile.push_back(0);
+            c.end_tile.push_back(3);
+            c.finish_items(c.items.size());
+            const std::vector<std::uint32_t> expected = c.expected(k->tile_width);
+            std::vector<std::uint32_t> got(c.width);
+            c.render_batch(*k, 0, c.items.size(), nullptr, nullptr, got.data());
+            ASSERT_EQ(first_difference(got, expected), "")
+               << k->name << (it == &table ? " table" : " line") << ", d " << f.d << ", r " << f.r;
+            ASSERT_EQ(expected[0] >> 16 & 255, 128u) << "the case is not at its edge";
          }
+      }
    }
 }
 
@@ -140,50 +280,107 @@ class RandomRows : public ::testing::Test {
    // A radius, or a coordinate difference, mostly small, sometimes beyond
    // 2^24 where a float no longer holds every int.
    int span() { return pick(0, 5) ? pick(1, 3000) : pick(1 << 24, INT_MAX / 4); }
+
+   // A component: mostly a colour (often 0, as in pure colours), sometimes
+   // large, sometimes at the limits.
+   int component(bool large)
+   {
+      if (pick(0, 3) == 0)
+         return 0;
+      if (!large)
+         return pick(0, 4) ? pick(0, 255) : pick(-300, 300);
+      const int extremes[] = {INT_MIN, INT_MIN + 1, -(1 << 30), 1 << 30, INT_MAX - 1, INT_MAX};
+      return pick(0, 2) ? extremes[pick(0, 5)] : pick(INT_MIN, INT_MAX);
+   }
+
+   // A random item of any kind over the row's tiles.
+   ROW_ITEM item(TileRowCase &c, int tile_width, bool large)
+   {
+      ROW_ITEM it = {};
+      it.kind = pick(ITEM_TABLE, ITEM_INTEGER);
+      for (double &v : it.value)
+         v = component(large);
+      switch (it.kind) {
+      case ITEM_TABLE: {
+         const int padded = (c.width + tile_width - 1) / tile_width * tile_width;
+         std::vector<double> w(padded + 7);
+         for (double &x : w)
+            x = pick(0, 3) ? 1.0 - double(pick(0, 999)) / 1000.0 : (pick(0, 1) ? unit() : 0.0);
+         c.tables.push_back(std::move(w));
+         it.weights = c.tables.back().data();
+         it.offset = pick(0, 7);
+         break;
+      }
+      case ITEM_POINT:
+      case ITEM_LINE: {
+         it.radius = span();
+         it.first_dx = -double(pick(0, 1) ? pick(0, it.radius + 10) : span());
+         const float dy = float(pick(0, 1) ? pick(0, 50) : span());
+         it.dy2 = double(dy) * double(dy);
+         break;
+      }
+      case ITEM_CONSTANT:
+         for (double &v : it.value)
+            v *= pick(0, 1) ? unit() : 1.0 - double(pick(0, 100)) / 100.0;
+         break;
+      case ITEM_INTEGER: // whole numbers are only ever added where sums stay in range
+         for (double &v : it.value)
+            v = large ? 0 : pick(-1000, 1000);
+         break;
+      }
+      return it;
+   }
 };
 
-TEST_F(RandomRows, WeightedSumsMatchThePerPixelArithmetic)
+// Random rows of items of every kind, against the per-pixel arithmetic:
+// components small enough that no sum leaves int range, with the saturating
+// step from any item on (saturating changes nothing then), and components of
+// any size with every step saturating; in one batch and in two (through the
+// sums between them), on widths that end anywhere in a tile.
+TEST_F(RandomRows, TilesMatchThePerPixelArithmetic)
 {
+   const int formats[][3] = {{16, 8, 0}, {0, 8, 16}, {24, 16, 8}, {3, 12, 21}};
    for (const ROW_KERNELS *k : kernel_sets())
-      for (int round = 0; round < 20; round++)
-         for (int n = 0; n <= MAX_LENGTH; n++) {
-            // Weights read forwards from weights[0] or backwards from weights[n].
-            std::vector<double> weights(n + 1);
-            for (double &w : weights)
-               w = pick(0, 5) ? 1.0 - double(pick(0, 999)) / 1000.0 : unit();
-            const int c = pick(0, 3) ? pick(0, 255) : pick(-100000, 100000);
-            const int base = pick(-1000, 1000);
-            std::vector<std::int32_t> sums(n + GUARD);
-            for (std::int32_t &s : sums)
-               s = pick(-100000, 100000);
-            for (const int step : {1, -1})
-               for (const bool set : {false, true}) {
-                  const double *first = step > 0 ? weights.data() : weights.data() + n;
-                  std::vector<std::int32_t> want = sums, got = sums;
-                  for (int i = 0; i < n; i++)
-                     want[i] = add_weighted(set ? base : sums[i], first[i * step], c);
-                  if (set)
-                     k->set_weighted(got.data(), first, step, c, base, n);
-                  else
-                     k->add_weighted(got.data(), first, step, c, n);
-                  ASSERT_EQ(first_difference(got, want), "")
-                     << k->name << (set ? " set_weighted" : " add_weighted") << ", step " << step
-                     << ", n " << n << ", c " << c;
-               }
-
-            const double product = double(pick(-300000, 300000)) * unit();
-            std::vector<std::int32_t> want = sums, got = sums;
-            for (int i = 0; i < n; i++)
-               want[i] = truncate_sum(product + double(sums[i]));
-            k->add_product(got.data(), product, n);
-            ASSERT_EQ(first_difference(got, want), "") << k->name << " add_product, n " << n;
-
-            got = sums;
-            want = sums;
-            std::fill(want.begin(), want.begin() + n, base);
-            k->fill(got.data(), base, n);
-            ASSERT_EQ(first_difference(got, want), "") << k->name << " fill, n " << n;
+      for (int round = 0; round < 300; round++) {
+         TileRowCase c;
+         const int tw = k->tile_width;
+         c.width = pick(1, 4 * tw + 3);
+         const int tiles = (c.width + tw - 1) / tw;
+         const bool large = round % 3 == 0;
+         const int n = round % 4 == 1 ? pick(65, 140) : pick(0, 12); // more than 64: the other way
+         c.tables.reserve(n); // the items point into them
+         for (int i = 0; i < n; i++) {
+            c.items.push_back(item(c, tw, large));
+            const int first = pick(0, tiles);
+            c.first_tile.push_back(first);
+            c.end_tile.push_back(pick(first, tiles + 1));
          }
+         for (std::int32_t &b : c.base)
+            b = large ? component(true) : pick(-1000, 1000);
+         const int *f = formats[round % 4];
+         std::copy(f, f + 3, c.shifts);
+         c.fill = pick(0, 1) ? 0xFF000000u : 0u;
+         c.finish_items(large ? 0 : pick(0, n));
+         // Packing may skip the clamp at 0 where no sum ends below it.
+         bool negative = false;
+         const std::vector<std::uint32_t> expected = c.expected(tw, &negative);
+         c.may_be_negative = negative || pick(0, 1);
+         std::vector<std::uint32_t> one(c.width + GUARD, 0xDEADBEEF), two = one;
+         c.render_batch(*k, 0, n, nullptr, nullptr, one.data());
+         std::vector<std::uint32_t> want = expected;
+         want.resize(c.width + GUARD, 0xDEADBEEF);
+         ASSERT_EQ(first_difference(one, want), "")
+            << k->name << ", width " << c.width << ", " << n << " items, round " << round;
+
+         // The same row in two batches: the sums of every tile carried between them.
+         const int split = pick(0, n);
+         std::vector<double> sums(std::size_t(tiles) * tw * 3, -1.0);
+         c.render_batch(*k, 0, split, nullptr, sums.data(), nullptr);
+         c.render_batch(*k, split, n, sums.data(), nullptr, two.data());
+         ASSERT_EQ(first_difference(two, want), "")
+            << k->name << " in two batches split at " << split << ", width " << c.width << ", round "
+            << round;
+      }
 }
 
 // Point and line weights against the distance and weight of a real source at
@@ -221,35 +418,19 @@ TEST_F(RandomRows, WeightsMatchThePerPixelArithmetic)
          }
 }
 
-TEST_F(RandomRows, PackClampsAndPlacesEveryChannel)
+// The left half of a table row from its right: in every length, never past the end.
+TEST(RowKernels, MirrorReversesIntoPlace)
 {
-   struct Shifts {
-      int r, g, b;
-   };
-   const Shifts formats[] = {{16, 8, 0}, {0, 8, 16}, {24, 16, 8}, {3, 12, 21}, {24, 24, 24}};
-   const std::int32_t extremes[] = {INT_MIN, -1, 0, 255, 256, INT_MAX};
-   auto channel = [&] {
-      return pick(0, 9) == 0 ? extremes[pick(0, 5)] : std::int32_t(pick(-300, 600));
-   };
    for (const ROW_KERNELS *k : kernel_sets())
-      for (const Shifts &f : formats)
-         for (int n = 0; n <= MAX_LENGTH; n++) {
-            std::vector<std::int32_t> rgb[3];
-            for (auto &c : rgb) {
-               c.resize(n + GUARD);
-               for (std::int32_t &v : c)
-                  v = channel();
-            }
-            const std::uint32_t fill = std::uint32_t(pick(0, 255)) << 24 | std::uint32_t(pick(0, 1));
-            std::vector<std::uint32_t> want(n + GUARD, 0xDEADBEEF), got = want;
-            for (int i = 0; i < n; i++)
-               want[i] = std::uint32_t(clamp_channel(rgb[0][i])) << f.r |
-                         std::uint32_t(clamp_channel(rgb[1][i])) << f.g |
-                         std::uint32_t(clamp_channel(rgb[2][i])) << f.b | fill;
-            k->pack(got.data(), rgb[0].data(), rgb[1].data(), rgb[2].data(), n, f.r, f.g, f.b, fill);
-            ASSERT_EQ(first_difference(got, want), "")
-               << k->name << " pack, shifts " << f.r << " " << f.g << " " << f.b << ", n " << n;
-         }
+      for (int n = 0; n <= MAX_LENGTH; n++) {
+         std::vector<double> in(n + 1), got(n + GUARD, 0.5), want = got;
+         for (int i = 0; i <= n; i++)
+            in[i] = 1.0 / (i + 3);
+         for (int i = 0; i < n; i++)
+            want[i] = in[n - i];
+         k->mirror(got.data(), in.data() + n, n);
+         ASSERT_EQ(first_difference(got, want), "") << k->name << " mirror, n " << n;
+      }
 }
 
 } // namespace

@@ -24,6 +24,8 @@ class CANVAS_ROWS final : public ROW_SINK {
       return canvas_.pixels + std::ptrdiff_t(y - canvas_.top) * canvas_.stride;
    }
 
+   bool rows_in_any_order() const override { return true; }
+
  private:
    const GRADIENT_CANVAS &canvas_;
 };

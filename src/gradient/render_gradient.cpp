@@ -43,26 +43,33 @@ bool lines_can_be_written_directly(BITMAP *bitmap)
           _drawing_mode == DRAW_MODE_SOLID;
 }
 
-// How many of a row's n pixels get drawn: key[KEY_ESC] is read once for each
-// pixel, and the row ends with the pixel after which it was first seen down.
+// Esc on the direct path. Per pixel, Esc is read after each one and the row
+// ends with the pixel after which it is first seen down. Here the reads come
+// before the row's pixels are stored rather than between them, and fewer:
 //
-// The reads are made before the row's pixels are stored rather than between
-// them. Nothing can tell the difference: Esc changes at a moment of its own,
-// no other code runs between the stores, and the bitmap ends up holding
-// exactly the pixels that storing and reading in turn would have left.
+// key[KEY_ESC] is a state that the keyboard driver sets and clears at moments
+// of its own, and a read only samples it. Per pixel, a row ends after pixel k
+// exactly when the reads after pixels 1 .. k - 1 see it up and the read after
+// pixel k sees it down. Here one read comes first:
+// - If it sees Esc up, the whole row is drawn. That is what per-pixel reads
+//   give whenever they all see it up, which they can: between these stores no
+//   other code runs, so nothing can tell when they took place, and they may
+//   all be taken to have happened at this read's moment.
+// - If it sees Esc down, the per-pixel reads follow, as many as needed, just
+//   as per-pixel reading makes them: the row ends at the first that sees it
+//   down (mostly the first: Esc held draws one pixel a row), and any other
+//   row end remains possible, for the key may come up again in between.
+// So every row end that per-pixel reading can produce can still come out, and
+// no other can. Fewer reads cannot do: a row started after Esc goes down must
+// end after its first pixel, so each row needs a read of its own, and the
+// rows of a frame come and go in milliseconds. The putpixel() path keeps a
+// read after every pixel, since putpixel() runs the bitmap's own code, which
+// might change key[] itself.
+//
+// The per-pixel reads, once Esc has been seen down: how many of n pixels get drawn.
 int pixels_before_escape(int n)
 {
-   int x = 0;
-   for (; x + 8 <= n; x += 8) {
-      const char seen[8] = {key[KEY_ESC], key[KEY_ESC], key[KEY_ESC], key[KEY_ESC],
-                            key[KEY_ESC], key[KEY_ESC], key[KEY_ESC], key[KEY_ESC]};
-      if ((seen[0] | seen[1] | seen[2] | seen[3] | seen[4] | seen[5] | seen[6] | seen[7]) == 0)
-         continue;
-      for (int i = 0;; i++)
-         if (seen[i])
-            return x + i + 1;
-   }
-   for (; x < n; x++)
+   for (int x = 0; x < n; x++)
       if (escape_down())
          return x + 1;
    return n;
@@ -76,8 +83,11 @@ class BITMAP_LINES final : public ROW_SINK {
    std::uint32_t *begin_row(int y, int *count) override
    {
       auto *line = reinterpret_cast<std::uint32_t *>(bmp_write_line(bitmap_, y)) + x0_;
-      // Pixels left of the clip draw nothing; Esc read after them ends the row.
-      if (x0_ > 0 && escape_down())
+      if (!escape_down())
+         *count = x1_ - x0_;
+      // Pixels left of the clip draw nothing, and the reads after them are one
+      // read: seen down there, Esc ends the row before anything is drawn.
+      else if (x0_ > 0 && escape_down())
          *count = 0;
       else
          *count = pixels_before_escape(x1_ - x0_);
@@ -119,16 +129,12 @@ void render_pixel_by_pixel(BITMAP *bitmap, const GRADIENT_LIST &list)
 }
 
 // Any other bitmap: makecol() and putpixel() for every pixel, rows computed by
-// the row renderer where it can.
+// the row renderer where it can, and Esc read after every pixel.
 void render_with_putpixel(BITMAP *bitmap, const GRADIENT_LIST &list, const ROW_KERNELS *kernels)
 {
-   ROW_RENDERER rows;
+   std::vector<std::uint32_t> row(std::size_t(bitmap->w));
    const PIXEL_FORMAT format = {{16, 8, 0}, 0};
-   if (!kernels || !prepare_row_renderer(rows, list, {0, bitmap->w, 0, bitmap->h}, format, kernels)) {
-      render_pixel_by_pixel(bitmap, list);
-      return;
-   }
-   std::vector<std::uint32_t> row(bitmap->w);
+   REGION_ROWS rows(list, {0, bitmap->w, 0, bitmap->h}, format, kernels);
    for (int y = 0; y < bitmap->h; y++) {
       int x = 0;
       if (escape_down()) {
@@ -137,9 +143,9 @@ void render_with_putpixel(BITMAP *bitmap, const GRADIENT_LIST &list, const ROW_K
             continue;
          x = 1;
       }
-      render_row(rows, y, row.data(), bitmap->w);
+      rows.render(y, row.data(), bitmap->w);
       for (; x < bitmap->w; x++) {
-         const std::uint32_t c = row[x];
+         const std::uint32_t c = row[std::size_t(x)];
          putpixel(bitmap, x, y, makecol(c >> 16 & 255, c >> 8 & 255, c & 255));
          if (escape_down())
             break;

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <new>
-#include <vector>
 
 namespace velmora {
 
@@ -24,28 +23,6 @@ void render_exact_pixels(const GRADIENT_LIST &list, int x0, int y, const PIXEL_F
 {
    for (int i = 0; i < count; i++)
       out[i] = pack_channels(exact_channels(list, x0 + i, y), format);
-}
-
-// One row renderer per strip of the region, or none where they cannot serve
-// (the caller then goes pixel by pixel).
-std::vector<ROW_RENDERER> prepare_strips(const GRADIENT_LIST &list, const REGION &region,
-                                         const PIXEL_FORMAT &format, const ROW_KERNELS *kernels)
-{
-   std::vector<ROW_RENDERER> strips;
-   if (!kernels)
-      return strips;
-   try {
-      for (std::int64_t x = region.x0; x < region.x1; x += MAX_ROW_WIDTH) {
-         const int end = int(std::min<std::int64_t>(region.x1, x + MAX_ROW_WIDTH));
-         strips.emplace_back();
-         if (!prepare_row_renderer(strips.back(), list, {int(x), end, region.y0, region.y1},
-                                   format, kernels))
-            return {};
-      }
-   } catch (const std::bad_alloc &) {
-      return {}; // without scratch memory the pixels come one by one, needing none
-   }
-   return strips;
 }
 
 } // namespace
@@ -66,25 +43,78 @@ RGB_CHANNELS exact_channels(const GRADIENT_LIST &list, int x, int y)
    return {clamp_channel(sum[0]), clamp_channel(sum[1]), clamp_channel(sum[2])};
 }
 
+REGION_ROWS::REGION_ROWS(const GRADIENT_LIST &list, const REGION &region, const PIXEL_FORMAT &format,
+                         const ROW_KERNELS *kernels)
+   : list_(list), region_(region), format_(format)
+{
+   if (!kernels || region.x0 >= region.x1 || region.y0 >= region.y1)
+      return;
+   try {
+      for (std::int64_t x = region.x0; x < region.x1; x += MAX_ROW_WIDTH) {
+         const int end = int(std::min<std::int64_t>(region.x1, x + MAX_ROW_WIDTH));
+         strips_.push_back(STRIP{ROW_RENDERER(), int(x), end, false});
+         STRIP &s = strips_.back();
+         try {
+            s.usable = prepare_row_renderer(s.rows, list, {s.x0, s.x1, region.y0, region.y1}, format,
+                                            kernels);
+         } catch (const std::bad_alloc &) {
+            s.rows = ROW_RENDERER(); // without scratch memory its pixels come one by one
+         }
+      }
+   } catch (const std::bad_alloc &) {
+      strips_.clear(); // not even the strips: every pixel one by one, needing nothing
+   }
+}
+
+void REGION_ROWS::render(int y, std::uint32_t *out, int count)
+{
+   if (strips_.empty()) {
+      render_exact_pixels(list_, region_.x0, y, format_, out, count);
+      return;
+   }
+   for (STRIP &s : strips_) {
+      const int offset = s.x0 - region_.x0;
+      if (offset >= count)
+         break;
+      const int n = std::min(count - offset, s.x1 - s.x0);
+      if (s.usable) {
+         try {
+            render_row(s.rows, y, out + offset, n);
+            continue;
+         } catch (const std::bad_alloc &) {
+            s.usable = false; // this row and the rest pixel by pixel
+            s.rows = ROW_RENDERER();
+         }
+      }
+      render_exact_pixels(list_, s.x0, y, format_, out + offset, n);
+   }
+}
+
 void render_region(const GRADIENT_LIST &list, const REGION &region, const PIXEL_FORMAT &format,
                    const ROW_KERNELS *kernels, ROW_SINK &sink)
 {
    if (region.x0 >= region.x1 || region.y0 >= region.y1)
       return;
-   std::vector<ROW_RENDERER> strips = prepare_strips(list, region, format, kernels);
-   for (int y = region.y0; y < region.y1; y++) {
-      int count = 0;
-      std::uint32_t *out = sink.begin_row(y, &count);
-      // A single pixel (as while Esc is held) costs less on its own than a row.
-      if (strips.empty() || count == 1) {
-         render_exact_pixels(list, region.x0, y, format, out, count);
-         continue;
+   if (!sink.rows_in_any_order()) {
+      REGION_ROWS rows(list, region, format, kernels);
+      for (int y = region.y0; y < region.y1; y++) {
+         int count = 0;
+         std::uint32_t *out = sink.begin_row(y, &count);
+         rows.render(y, out, count);
       }
-      for (ROW_RENDERER &strip : strips) {
-         const int offset = strip.x0 - region.x0;
-         if (offset >= count)
-            break;
-         render_row(strip, y, out + offset, std::min(count - offset, strip.x1 - strip.x0));
+      return;
+   }
+   // One strip at a time, its memory freed before the next.
+   for (std::int64_t x = region.x0; x < region.x1; x += MAX_ROW_WIDTH) {
+      const REGION strip = {int(x), int(std::min<std::int64_t>(region.x1, x + MAX_ROW_WIDTH)),
+                            region.y0, region.y1};
+      const int offset = strip.x0 - region.x0;
+      REGION_ROWS rows(list, strip, format, kernels);
+      for (int y = region.y0; y < region.y1; y++) {
+         int count = 0;
+         std::uint32_t *out = sink.begin_row(y, &count);
+         if (count > offset)
+            rows.render(y, out + offset, std::min(count - offset, strip.x1 - strip.x0));
       }
    }
 }

@@ -6,35 +6,110 @@
 // (source_math.h), so all give the same bits. They are written once, in
 // row_kernels_impl.h.
 //
-// Sums are ints, as in the per-pixel arithmetic; the callers make sure that no sum can
-// leave int range, so every conversion to int is an exact truncation.
+// A row is rendered in tiles of a few vectors of pixels: the three running
+// sums of a tile stay in registers, as doubles holding whole numbers, while
+// every source that reaches the tile is applied to them in list order; then
+// the tile is packed into pixels. What a source does to a row is described by
+// a ROW_ITEM, built by the row renderer (row_renderer.cpp).
 #ifndef VELMORA_ROW_KERNELS_H
 #define VELMORA_ROW_KERNELS_H
 
+#include <cstddef>
 #include <cstdint>
 
 namespace velmora {
 
+// What one source does to the sums of one row.
+enum ROW_ITEM_KIND {
+   ITEM_TABLE,    // weights read from a table: weights[offset + i] for column i
+   ITEM_POINT,    // a point's weights computed on the spot from first_dx, dy2 and radius
+   ITEM_LINE,     // a vertical line's weights computed on the spot from first_dx and radius
+   ITEM_CONSTANT, // the same product for the whole row: sum = (int)(value + sum)
+   ITEM_INTEGER   // the same whole number for the whole row: sum = sum + value (never saturating)
+};
+
+struct ROW_ITEM {
+   int kind;
+   // Whether the step saturates: sums beyond int become INT_MIN or INT_MAX.
+   // Without, every sum provably stays in range.
+   bool saturate;
+   // Set by finish_item() from the rest, for the kernels: the channels whose
+   // value is not 0 (bit ch), and which code applies the item.
+   int channels, code;
+   // TABLE, POINT, LINE: the components (weight times component is added);
+   // CONSTANT: the products weight * component; INTEGER: whole numbers.
+   double value[3];
+   // TABLE: the weight of column i (from the row's first) is weights[offset + i],
+   // a valid element for every column of every tile the item is applied to;
+   // weights outside the source's reach are 0.
+   const double *weights;
+   std::ptrdiff_t offset;
+   // POINT, LINE: dx of the row's first column (pixel x minus source x, a whole
+   // number), and radius > 0; POINT: dy * dy with dy held as a float.
+   double first_dx, dy2, radius;
+};
+
+// Sets an item's channels and code once its kind, values and saturate are set.
+// A channel whose value is 0 may be left alone, which is what applying it would
+// do (weight * 0 + sum = sum): only table items, the most common, have code
+// for each set of channels (more would crowd the instruction cache).
+enum {
+   CODE_NOTHING = 0,          // no channel to change
+   CODE_TABLE_CHANNELS = 1,   // 1 .. 7: a table item on those channels, not saturating
+   CODE_TABLE_SATURATING = 8, // then the other kinds, each plain and saturating
+   CODE_POINT, CODE_POINT_SATURATING, CODE_LINE, CODE_LINE_SATURATING,
+   CODE_CONSTANT, CODE_CONSTANT_SATURATING, CODE_INTEGER
+};
+inline void finish_item(ROW_ITEM &it)
+{
+   it.channels = (it.value[0] != 0) | (it.value[1] != 0) << 1 | (it.value[2] != 0) << 2;
+   if (it.channels == 0)
+      it.code = CODE_NOTHING;
+   else if (it.kind == ITEM_TABLE)
+      it.code = it.saturate ? CODE_TABLE_SATURATING : it.channels;
+   else if (it.kind == ITEM_INTEGER)
+      it.code = CODE_INTEGER; // never saturating: the caller sees to it
+   else
+      it.code = CODE_POINT + 2 * (it.kind - ITEM_POINT) + it.saturate;
+}
+
+// One row, or a batch of the items of one row, for render_tiles().
+struct TILE_ROW {
+   const ROW_ITEM *items;
+   int item_count;
+   // Which items each tile gets: tile t (columns t * tile_width ...) gets the
+   // items whose tile range [first_tile, end_tile) holds t. With at most 64
+   // items: bit i of start_masks[t] is set where item i's range starts at
+   // tile t, of end_masks[t] where it ends there. With more, the items by
+   // first tile (those of tile t at starts[start_at[t] .. start_at[t+1]-1])
+   // and by end tile, likewise.
+   const std::uint64_t *start_masks, *end_masks;
+   const std::int32_t *start_at, *starts, *end_at, *ends;
+   std::uint64_t *active; // scratch, item_count bits, all clear on entry and on return
+   int tiles;             // tiles to render, from the row's first
+   int width;             // pixels of the row to write (at most tiles * tile_width)
+   // Where the sums start: base (the same for every pixel) or, when sums_in
+   // is set, sums_in (3 * tile_width doubles per tile: red, green, blue).
+   double base[3];
+   const double *sums_in;
+   // Where the sums go: into sums_out (as sums_in), or when it is null,
+   // packed into out[0 .. width - 1].
+   double *sums_out;
+   std::uint32_t *out;
+   int shifts[3];
+   std::uint32_t fill;
+   bool negative_sums; // whether any sum may end below 0 (else packing skips that clamp)
+};
+
 struct ROW_KERNELS {
    const char *name;
 
-   // Whether copying a weight costs less than computing it (a square root and
-   // a division): then weight tables take what their symmetry gives.
-   bool copy_weights;
+   // Pixels per tile, a power of two; tables give weights that far beyond a
+   // source's reach.
+   int tile_width;
 
-   // sum[i] = (int)(w_i * c + sum[i]) with w_i = weight[i * step], step 1 or -1
-   // (tables stored by |dx| are read backwards left of their source).
-   void (*add_weighted)(std::int32_t *sum, const double *weight, int step, double c, int n);
-
-   // sum[i] = (int)(w_i * c + base): the first source on sums that are all base.
-   void (*set_weighted)(std::int32_t *sum, const double *weight, int step, double c,
-                        std::int32_t base, int n);
-
-   // sum[i] = (int)(product + sum[i]), for a weight that is the same for the whole row.
-   void (*add_product)(std::int32_t *sum, double product, int n);
-
-   // sum[i] = value.
-   void (*fill)(std::int32_t *sum, std::int32_t value, int n);
+   // Applies the items to the row's tiles (see TILE_ROW).
+   void (*render_tiles)(const TILE_ROW &row);
 
    // Point weights: for dx = first_dx + i, held as a float, d = sqrt(dx*dx + dy2)
    // and weight[i] = d > radius ? 0 : 1 - d / radius. radius > 0.
@@ -43,11 +118,8 @@ struct ROW_KERNELS {
    // Line weights: for d = |first_dx + i|, weight[i] = d > radius ? 0 : 1 - d / radius. radius > 0.
    void (*line_weights)(double *weight, double first_dx, double radius, int n);
 
-   // out[i] = red << red_shift | green << green_shift | blue << blue_shift | fill,
-   // each channel clamped to 0..255.
-   void (*pack)(std::uint32_t *out, const std::int32_t *red, const std::int32_t *green,
-                const std::int32_t *blue, int n, int red_shift, int green_shift, int blue_shift,
-                std::uint32_t fill);
+   // out[i] = in[-i] for i in 0 .. n - 1 (a table row's left half from its right).
+   void (*mirror)(double *out, const double *in, int n);
 };
 
 // Every set of kernels there is, on any processor, from the plainest to the
@@ -62,6 +134,9 @@ enum {
    KERNELS_NEON,     // AArch64: every processor (Advanced SIMD)
    KERNEL_LEVELS
 };
+
+// The widest tile of any set: tables are padded with this many zero weights.
+const int MAX_TILE_WIDTH = 64;
 
 // The kernels of one level, or nullptr if this build has none for it or this
 // processor cannot run them. row_kernels(KERNELS_PORTABLE) is never nullptr.

@@ -10,19 +10,10 @@ namespace {
 
 struct Avx2 {
    using V = __m256d;
-   using VI = __m256i;
-   static constexpr int LANES = 4, INT_LANES = 8;
+   static constexpr int LANES = 4, TILE_VECTORS = 4;
 
    static V load(const double *p) { return _mm256_loadu_pd(p); }
    static void store(double *p, V v) { _mm256_storeu_pd(p, v); }
-   static V load_sums(const std::int32_t *p)
-   {
-      return _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
-   }
-   static void store_sums(std::int32_t *p, V v)
-   {
-      _mm_storeu_si128(reinterpret_cast<__m128i *>(p), _mm256_cvttpd_epi32(v));
-   }
    static V set1(double x) { return _mm256_set1_pd(x); }
    static V iota() { return _mm256_set_pd(3.0, 2.0, 1.0, 0.0); }
    static V reverse(V a) { return _mm256_permute4x64_pd(a, 0x1b); }
@@ -31,29 +22,46 @@ struct Avx2 {
    static V mul(V a, V b) { return _mm256_mul_pd(a, b); }
    static V div(V a, V b) { return _mm256_div_pd(a, b); }
    static V sqrt(V a) { return _mm256_sqrt_pd(a); }
+   static V min(V a, V b) { return _mm256_min_pd(a, b); }
+   static V max(V a, V b) { return _mm256_max_pd(a, b); }
    static V abs(V a) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), a); }
+   static V trunc(V a) { return _mm256_round_pd(a, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
    static V round_to_float(V a) { return _mm256_cvtps_pd(_mm256_cvtpd_ps(a)); }
    static V zero_where_greater(V d, V r, V w)
    {
       return _mm256_andnot_pd(_mm256_cmp_pd(d, r, _CMP_GT_OQ), w);
    }
 
-   static VI load_channels(const std::int32_t *p)
+   struct PACKING {
+      __m128i shifts[3];
+      __m256i fill;
+   };
+   static PACKING packing(int r_shift, int g_shift, int b_shift, std::uint32_t fill)
    {
-      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
-      return _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), _mm256_set1_epi32(255));
+      return {{_mm_cvtsi32_si128(r_shift), _mm_cvtsi32_si128(g_shift), _mm_cvtsi32_si128(b_shift)},
+              _mm256_set1_epi32(int(fill))};
    }
-   static VI shift_left(VI a, int count) { return _mm256_sll_epi32(a, _mm_cvtsi32_si128(count)); }
-   static VI bit_or(VI a, VI b) { return _mm256_or_si256(a, b); }
-   static VI set1_bits(std::uint32_t x) { return _mm256_set1_epi32(int(x)); }
-   static void store_bits(std::uint32_t *p, VI a)
+
+   // Eight ints from two vectors, clamped to 0..255 and shifted into place.
+   template <bool NEGATIVE> static __m256i channel(const V s[2], __m128i shift)
    {
-      _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), a);
+      const __m256i v = _mm256_set_m128i(_mm256_cvttpd_epi32(s[1]), _mm256_cvttpd_epi32(s[0]));
+      const __m256i c = _mm256_min_epi32(NEGATIVE ? _mm256_max_epi32(v, _mm256_setzero_si256()) : v, _mm256_set1_epi32(255));
+      return _mm256_sll_epi32(c, shift);
+   }
+   template <bool NEGATIVE>
+   static void store_pixels(std::uint32_t *p, const V r[2], const V g[2], const V b[2],
+                            const PACKING &k)
+   {
+      const __m256i words =
+         _mm256_or_si256(_mm256_or_si256(channel<NEGATIVE>(r, k.shifts[0]), channel<NEGATIVE>(g, k.shifts[1])),
+                         _mm256_or_si256(channel<NEGATIVE>(b, k.shifts[2]), k.fill));
+      _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), words);
    }
 };
 
 } // namespace
 
 namespace velmora {
-const ROW_KERNELS row_kernels_avx2 = row_kernels_impl::Kernels<Avx2>::table("avx2", true);
+const ROW_KERNELS row_kernels_avx2 = row_kernels_impl::Kernels<Avx2>::table("avx2");
 } // namespace velmora

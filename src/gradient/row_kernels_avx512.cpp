@@ -11,19 +11,10 @@ namespace {
 
 struct Avx512 {
    using V = __m512d;
-   using VI = __m512i;
-   static constexpr int LANES = 8, INT_LANES = 16;
+   static constexpr int LANES = 8, TILE_VECTORS = 8;
 
    static V load(const double *p) { return _mm512_loadu_pd(p); }
    static void store(double *p, V v) { _mm512_storeu_pd(p, v); }
-   static V load_sums(const std::int32_t *p)
-   {
-      return _mm512_cvtepi32_pd(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)));
-   }
-   static void store_sums(std::int32_t *p, V v)
-   {
-      _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), _mm512_cvttpd_epi32(v));
-   }
    static V set1(double x) { return _mm512_set1_pd(x); }
    static V iota() { return _mm512_set_pd(7.0, 6.0, 5.0, 4.0, 3.0, 2.0, 1.0, 0.0); }
    static V reverse(V a)
@@ -35,28 +26,47 @@ struct Avx512 {
    static V mul(V a, V b) { return _mm512_mul_pd(a, b); }
    static V div(V a, V b) { return _mm512_div_pd(a, b); }
    static V sqrt(V a) { return _mm512_sqrt_pd(a); }
+   static V min(V a, V b) { return _mm512_min_pd(a, b); }
+   static V max(V a, V b) { return _mm512_max_pd(a, b); }
    static V abs(V a) { return _mm512_abs_pd(a); }
+   static V trunc(V a) { return _mm512_roundscale_pd(a, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
    static V round_to_float(V a) { return _mm512_cvtps_pd(_mm512_cvtpd_ps(a)); }
    static V zero_where_greater(V d, V r, V w)
    {
       return _mm512_maskz_mov_pd(static_cast<__mmask8>(~_mm512_cmp_pd_mask(d, r, _CMP_GT_OQ)), w);
    }
 
-   static VI load_channels(const std::int32_t *p)
+   struct PACKING {
+      __m128i shifts[3];
+      __m512i fill;
+   };
+   static PACKING packing(int r_shift, int g_shift, int b_shift, std::uint32_t fill)
    {
-      const __m512i v = _mm512_loadu_si512(p);
-      return _mm512_min_epi32(_mm512_max_epi32(v, _mm512_setzero_si512()), _mm512_set1_epi32(255));
+      return {{_mm_cvtsi32_si128(r_shift), _mm_cvtsi32_si128(g_shift), _mm_cvtsi32_si128(b_shift)},
+              _mm512_set1_epi32(int(fill))};
    }
-   static VI shift_left(VI a, int count) { return _mm512_sll_epi32(a, _mm_cvtsi32_si128(count)); }
-   static VI bit_or(VI a, VI b) { return _mm512_or_si512(a, b); }
-   static VI set1_bits(std::uint32_t x) { return _mm512_set1_epi32(int(x)); }
-   static void store_bits(std::uint32_t *p, VI a) { _mm512_storeu_si512(p, a); }
+
+   // Sixteen ints from two vectors, clamped to 0..255 and shifted into place.
+   template <bool NEGATIVE> static __m512i channel(const V s[2], __m128i shift)
+   {
+      const __m512i v = _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvttpd_epi32(s[0])),
+                                           _mm512_cvttpd_epi32(s[1]), 1);
+      const __m512i c = _mm512_min_epi32(NEGATIVE ? _mm512_max_epi32(v, _mm512_setzero_si512()) : v, _mm512_set1_epi32(255));
+      return _mm512_sll_epi32(c, shift);
+   }
+   template <bool NEGATIVE>
+   static void store_pixels(std::uint32_t *p, const V r[2], const V g[2], const V b[2],
+                            const PACKING &k)
+   {
+      const __m512i words =
+         _mm512_or_si512(_mm512_or_si512(channel<NEGATIVE>(r, k.shifts[0]), channel<NEGATIVE>(g, k.shifts[1])),
+                         _mm512_or_si512(channel<NEGATIVE>(b, k.shifts[2]), k.fill));
+      _mm512_storeu_si512(p, words);
+   }
 };
 
 } // namespace
 
-// Eight square roots and divisions at a time cost less than copying eight
-// weights one by one from across a table.
 namespace velmora {
-const ROW_KERNELS row_kernels_avx512 = row_kernels_impl::Kernels<Avx512>::table("avx512", false);
+const ROW_KERNELS row_kernels_avx512 = row_kernels_impl::Kernels<Avx512>::table("avx512");
 } // namespace velmora

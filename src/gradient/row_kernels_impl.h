@@ -3,29 +3,34 @@
 // vector lane does exactly what the scalar tail does for one pixel, so every
 // instruction set gives the same bits as the portable one.
 //
-// An ISA is a struct of static functions over two vector types: V, LANES
-// doubles, and VI, INT_LANES 32-bit words. Loads and stores take any alignment.
+// An ISA is a struct of static functions over one vector type, V, of LANES
+// doubles; a tile is TILE_VECTORS vectors, an even number (as many as its
+// registers hold three times over, with room to spare), a power of two pixels. Loads and stores take any alignment.
 //
 //   V load(const double *p)            p[0 .. LANES - 1]
 //   void store(double *p, V v)
-//   V load_sums(const int32_t *p)      LANES ints, each converted to double (exact)
-//   void store_sums(int32_t *p, V v)   each lane truncated toward zero to an int
-//                                      (the callers keep it in int range)
 //   V set1(double x)                   x in every lane
 //   V iota()                           0, 1, ..., LANES - 1
 //   V reverse(V a)                     the lanes of a in the opposite order
 //   V add, sub, mul, div (V a, V b)    one IEEE operation per lane, rounded to
 //   V sqrt(V a)                        nearest; never fused with another
+//   V min, max (V a, V b)              lane by lane (never given a NaN)
 //   V abs(V a)                         the sign bit cleared
+//   V trunc(V a)                       each lane rounded toward zero to a whole
+//                                      number; |a| < 2^31 (the callers see to it)
 //   V round_to_float(V a)              each lane rounded to float (to nearest)
 //                                      and back to double
 //   V zero_where_greater(V d, V r, V w)   d > r ? +0.0 : w, lane by lane
-//
-//   VI load_channels(const int32_t *p) INT_LANES ints, each clamped to 0..255
-//   VI shift_left(VI a, int count)     each word shifted left by count (0..24)
-//   VI bit_or(VI a, VI b)
-//   VI set1_bits(uint32_t x)           x in every word
-//   void store_bits(uint32_t *p, VI a)
+//   PACKING packing(int r_shift, int g_shift, int b_shift, uint32_t fill)
+//                                      what store_pixels needs, made once a row
+//   template <bool NEGATIVE>
+//   void store_pixels(uint32_t *p, const V r[2], const V g[2], const V b[2],
+//                     const PACKING &k)
+//                                      2 * LANES pixels from sums that are whole
+//                                      numbers in int range: each clamped to
+//                                      0..255 (where !NEGATIVE, every sum is
+//                                      >= 0 already), shifted into place, or-ed
+//                                      with the fill bits
 //
 // Everything here has internal linkage: each including file is compiled for
 // its own instruction set, and the linker must never swap one file's copy of a
@@ -38,6 +43,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+
+// The sums of a tile live in registers only if everything that touches them
+// is inlined into the tile loop.
+#define VELMORA_TILE_INLINE inline __attribute__((always_inline))
 
 namespace velmora {
 namespace row_kernels_impl {
@@ -56,132 +66,236 @@ inline double scalar_line_weight(double dx, double radius)
    return d > radius ? 0.0 : 1.0 - d / radius;
 }
 
-inline std::uint32_t scalar_channel(std::int32_t v)
-{
-   return static_cast<std::uint32_t>(v > 255 ? 255 : (v < 0 ? 0 : v));
-}
-
 template <class ISA> struct Kernels {
    using V = typename ISA::V;
-   using VI = typename ISA::VI;
-   static constexpr int L = ISA::LANES;
+   static constexpr int L = ISA::LANES, K = ISA::TILE_VECTORS, TILE = L * K;
+   static_assert(TILE <= MAX_TILE_WIDTH, "tables are padded for MAX_TILE_WIDTH");
+   static_assert(K % 2 == 0, "pixels are packed two vectors at a time");
+   static_assert((TILE & (TILE - 1)) == 0, "tiles are a power of two pixels wide");
 
-   // The weights of pixels i .. i + L - 1, read forwards or backwards.
-   template <bool BACKWARDS> static V weights_at(const double *weight, int i)
+   // The running sums of one tile, red, green and blue, K vectors each.
+   struct Sums {
+      V s[3][K];
+   };
+
+   // sum = (int)q, saturated at INT_MIN and INT_MAX where SATURATE: clamping
+   // to the nearest int first gives the same whole number as truncating first.
+   template <bool SATURATE> VELMORA_TILE_INLINE static V truncate(V q)
    {
-      if constexpr (BACKWARDS)
-         return ISA::reverse(ISA::load(weight - i - (L - 1)));
-      else
-         return ISA::load(weight + i);
+      if constexpr (SATURATE)
+         q = ISA::min(ISA::max(q, ISA::set1(-2147483648.0)), ISA::set1(2147483647.0));
+      return ISA::trunc(q);
    }
 
-   // sum[i] = (int)(w_i * c + (SET ? base : sum[i])).
-   template <bool BACKWARDS, bool SET>
-   static void weighted(std::int32_t *sum, const double *weight, double c, std::int32_t base, int n)
+   VELMORA_TILE_INLINE static V point_weight(V dx, V dy2, V radius)
    {
-      const int step = BACKWARDS ? -1 : 1;
-      const V vc = ISA::set1(c), vbase = ISA::set1(double(base));
-      int i = 0;
-      for (; i + L <= n; i += L) {
-         V q = ISA::mul(weights_at<BACKWARDS>(weight, i), vc);
-         q = ISA::add(q, SET ? vbase : ISA::load_sums(sum + i));
-         ISA::store_sums(sum + i, q);
+      const V fdx = ISA::round_to_float(dx);
+      const V d = ISA::sqrt(ISA::add(ISA::mul(fdx, fdx), dy2));
+      return ISA::zero_where_greater(d, radius, ISA::sub(ISA::set1(1.0), ISA::div(d, radius)));
+   }
+
+   VELMORA_TILE_INLINE static V line_weight(V dx, V radius)
+   {
+      const V d = ISA::abs(dx);
+      return ISA::zero_where_greater(d, radius, ISA::sub(ISA::set1(1.0), ISA::div(d, radius)));
+   }
+
+   // q = w * c; q = q + sum; sum = (int)q on the channels in CHANNELS of vector v.
+   template <bool SATURATE, int CHANNELS>
+   VELMORA_TILE_INLINE static void add_weighted(Sums &t, int v, V w, const V c[3])
+   {
+      for (int ch = 0; ch < 3; ch++)
+         if (CHANNELS >> ch & 1)
+            t.s[ch][v] = truncate<SATURATE>(ISA::add(ISA::mul(w, c[ch]), t.s[ch][v]));
+   }
+
+   // The item's values on the channels in CHANNELS, in every lane.
+   template <int CHANNELS> VELMORA_TILE_INLINE static void components(const ROW_ITEM &it, V c[3])
+   {
+      for (int ch = 0; ch < 3; ch++)
+         if (CHANNELS >> ch & 1)
+            c[ch] = ISA::set1(it.value[ch]);
+   }
+
+   template <bool SATURATE, int CHANNELS>
+   VELMORA_TILE_INLINE static void add_table(const ROW_ITEM &it, int x, Sums &t)
+   {
+      V c[3];
+      components<CHANNELS>(it, c);
+      const double *w = it.weights + (it.offset + x);
+      for (int v = 0; v < K; v++)
+         add_weighted<SATURATE, CHANNELS>(t, v, ISA::load(w + v * L), c);
+   }
+
+   template <bool SATURATE> static void add_point(const ROW_ITEM &it, int x, Sums &t)
+   {
+      V c[3];
+      components<7>(it, c);
+      const V dy2 = ISA::set1(it.dy2), r = ISA::set1(it.radius), step = ISA::set1(double(L));
+      V dx = ISA::add(ISA::set1(it.first_dx + double(x)), ISA::iota());
+      for (int v = 0; v < K; v++, dx = ISA::add(dx, step))
+         add_weighted<SATURATE, 7>(t, v, point_weight(dx, dy2, r), c);
+   }
+
+   template <bool SATURATE> VELMORA_TILE_INLINE static void add_constant(const ROW_ITEM &it, Sums &t)
+   {
+      for (int ch = 0; ch < 3; ch++)
+         if (it.channels >> ch & 1) {
+            const V p = ISA::set1(it.value[ch]);
+            for (int v = 0; v < K; v++)
+               t.s[ch][v] = truncate<SATURATE>(ISA::add(p, t.s[ch][v]));
+         }
+   }
+
+   template <bool SATURATE> static void add_line(const ROW_ITEM &it, int x, Sums &t)
+   {
+      V c[3];
+      components<7>(it, c);
+      const V r = ISA::set1(it.radius), step = ISA::set1(double(L));
+      V dx = ISA::add(ISA::set1(it.first_dx + double(x)), ISA::iota());
+      for (int v = 0; v < K; v++, dx = ISA::add(dx, step))
+         add_weighted<SATURATE, 7>(t, v, line_weight(dx, r), c);
+   }
+
+   // One item on the tile whose first column is x, by its code (finish_item()).
+   VELMORA_TILE_INLINE static void apply(const ROW_ITEM &it, int x, Sums &t)
+   {
+      switch (it.code) {
+      case 1: add_table<false, 1>(it, x, t); return;
+      case 2: add_table<false, 2>(it, x, t); return;
+      case 3: add_table<false, 3>(it, x, t); return;
+      case 4: add_table<false, 4>(it, x, t); return;
+      case 5: add_table<false, 5>(it, x, t); return;
+      case 6: add_table<false, 6>(it, x, t); return;
+      case 7: add_table<false, 7>(it, x, t); return;
+      case CODE_TABLE_SATURATING: add_table<true, 7>(it, x, t); return;
+      case CODE_POINT: add_point<false>(it, x, t); return;
+      case CODE_POINT_SATURATING: add_point<true>(it, x, t); return;
+      case CODE_LINE: add_line<false>(it, x, t); return;
+      case CODE_LINE_SATURATING: add_line<true>(it, x, t); return;
+      case CODE_CONSTANT: add_constant<false>(it, t); return;
+      case CODE_CONSTANT_SATURATING: add_constant<true>(it, t); return;
+      case CODE_INTEGER:
+         for (int ch = 0; ch < 3; ch++)
+            if (it.channels >> ch & 1) {
+               const V k = ISA::set1(it.value[ch]);
+               for (int v = 0; v < K; v++)
+                  t.s[ch][v] = ISA::add(t.s[ch][v], k);
+            }
+         return;
+      default: // CODE_NOTHING
+         return;
       }
-      for (; i < n; i++)
-         sum[i] = static_cast<std::int32_t>(weight[i * step] * c + double(SET ? base : sum[i]));
    }
 
-   static void add_weighted(std::int32_t *sum, const double *weight, int step, double c, int n)
+   template <bool NEGATIVE>
+   VELMORA_TILE_INLINE static void pack(std::uint32_t *out, const Sums &t,
+                                        const typename ISA::PACKING &packing)
    {
-      if (step < 0)
-         weighted<true, false>(sum, weight, c, 0, n);
+      for (int v = 0; v < K; v += 2)
+         ISA::template store_pixels<NEGATIVE>(out + v * L, t.s[0] + v, t.s[1] + v, t.s[2] + v, packing);
+   }
+
+   // The items that reach the tile, in list order, on its sums.
+   VELMORA_TILE_INLINE static void apply_bits(const ROW_ITEM *items, std::uint64_t bits, int x, Sums &t)
+   {
+      for (; bits; bits &= bits - 1)
+         apply(items[__builtin_ctzll(bits)], x, t);
+   }
+
+   template <bool NEGATIVE> static void render(const TILE_ROW &row)
+   {
+      const int n = row.item_count, words = (n + 63) / 64;
+      const ROW_ITEM *const items = row.items;
+      const typename ISA::PACKING packing =
+         ISA::packing(row.shifts[0], row.shifts[1], row.shifts[2], row.fill);
+      std::uint64_t bits = 0; // with at most 64 items: those that reach the tile
+      for (int tile = 0; tile < row.tiles; tile++) {
+         Sums t;
+         const int x = tile * TILE;
+         for (int ch = 0; ch < 3; ch++)
+            for (int v = 0; v < K; v++)
+               t.s[ch][v] = row.sums_in ? ISA::load(row.sums_in + (3 * x + ch * TILE + v * L))
+                                        : ISA::set1(row.base[ch]);
+
+         // The items that start here join, those that end here leave.
+         if (n <= 64) {
+            bits = (bits | row.start_masks[tile]) & ~row.end_masks[tile];
+            apply_bits(items, bits, x, t);
+         } else {
+            for (int k = row.start_at[tile]; k < row.start_at[tile + 1]; k++)
+               row.active[row.starts[k] >> 6] |= std::uint64_t{1} << (row.starts[k] & 63);
+            for (int k = row.end_at[tile]; k < row.end_at[tile + 1]; k++)
+               row.active[row.ends[k] >> 6] &= ~(std::uint64_t{1} << (row.ends[k] & 63));
+            for (int w = 0; w < words; w++)
+               apply_bits(items + 64 * w, row.active[w], x, t);
+         }
+
+         if (row.sums_out) {
+            for (int ch = 0; ch < 3; ch++)
+               for (int v = 0; v < K; v++)
+                  ISA::store(row.sums_out + (3 * x + ch * TILE + v * L), t.s[ch][v]);
+         } else if (x + TILE <= row.width) {
+            pack<NEGATIVE>(row.out + x, t, packing);
+         } else {
+            std::uint32_t last[TILE];
+            pack<NEGATIVE>(last, t, packing);
+            std::memcpy(row.out + x, last, sizeof(std::uint32_t) * (row.width - x));
+         }
+      }
+      if (n > 64)
+         std::memset(row.active, 0, sizeof(std::uint64_t) * words);
+   }
+
+   static void render_tiles(const TILE_ROW &row)
+   {
+      if (row.negative_sums)
+         render<true>(row);
       else
-         weighted<false, false>(sum, weight, c, 0, n);
-   }
-
-   static void set_weighted(std::int32_t *sum, const double *weight, int step, double c,
-                            std::int32_t base, int n)
-   {
-      if (step < 0)
-         weighted<true, true>(sum, weight, c, base, n);
-      else
-         weighted<false, true>(sum, weight, c, base, n);
-   }
-
-   static void add_product(std::int32_t *sum, double product, int n)
-   {
-      const V vp = ISA::set1(product);
-      int i = 0;
-      for (; i + L <= n; i += L)
-         ISA::store_sums(sum + i, ISA::add(vp, ISA::load_sums(sum + i)));
-      for (; i < n; i++)
-         sum[i] = static_cast<std::int32_t>(product + double(sum[i]));
-   }
-
-   static void fill(std::int32_t *sum, std::int32_t value, int n)
-   {
-      for (int i = 0; i < n; i++)
-         sum[i] = value;
+         render<false>(row);
    }
 
    static void point_weights(double *weight, double first_dx, double dy2, double radius, int n)
    {
-      const V vr = ISA::set1(radius), vdy2 = ISA::set1(dy2), one = ISA::set1(1.0);
-      const V step = ISA::set1(double(L));
+      const V vr = ISA::set1(radius), vdy2 = ISA::set1(dy2), step = ISA::set1(double(L));
       V dx = ISA::add(ISA::set1(first_dx), ISA::iota());
       int i = 0;
-      for (; i + L <= n; i += L, dx = ISA::add(dx, step)) {
-         const V fdx = ISA::round_to_float(dx);
-         const V d = ISA::sqrt(ISA::add(ISA::mul(fdx, fdx), vdy2));
-         const V w = ISA::sub(one, ISA::div(d, vr));
-         ISA::store(weight + i, ISA::zero_where_greater(d, vr, w));
-      }
+      for (; i + L <= n; i += L, dx = ISA::add(dx, step))
+         ISA::store(weight + i, point_weight(dx, vdy2, vr));
       for (; i < n; i++)
          weight[i] = scalar_point_weight(first_dx + i, dy2, radius);
    }
 
    static void line_weights(double *weight, double first_dx, double radius, int n)
    {
-      const V vr = ISA::set1(radius), one = ISA::set1(1.0);
-      const V step = ISA::set1(double(L));
+      const V vr = ISA::set1(radius), step = ISA::set1(double(L));
       V dx = ISA::add(ISA::set1(first_dx), ISA::iota());
       int i = 0;
-      for (; i + L <= n; i += L, dx = ISA::add(dx, step)) {
-         const V d = ISA::abs(dx);
-         const V w = ISA::sub(one, ISA::div(d, vr));
-         ISA::store(weight + i, ISA::zero_where_greater(d, vr, w));
-      }
+      for (; i + L <= n; i += L, dx = ISA::add(dx, step))
+         ISA::store(weight + i, line_weight(dx, vr));
       for (; i < n; i++)
          weight[i] = scalar_line_weight(first_dx + i, radius);
    }
 
-   static void pack(std::uint32_t *out, const std::int32_t *red, const std::int32_t *green,
-                    const std::int32_t *blue, int n, int red_shift, int green_shift, int blue_shift,
-                    std::uint32_t fill)
+   static void mirror(double *out, const double *in, int n)
    {
-      constexpr int P = ISA::INT_LANES;
-      const VI vfill = ISA::set1_bits(fill);
       int i = 0;
-      for (; i + P <= n; i += P) {
-         const VI r = ISA::shift_left(ISA::load_channels(red + i), red_shift);
-         const VI g = ISA::shift_left(ISA::load_channels(green + i), green_shift);
-         const VI b = ISA::shift_left(ISA::load_channels(blue + i), blue_shift);
-         ISA::store_bits(out + i, ISA::bit_or(ISA::bit_or(ISA::bit_or(r, g), b), vfill));
-      }
+      for (; i + L <= n; i += L)
+         ISA::store(out + i, ISA::reverse(ISA::load(in - i - (L - 1))));
       for (; i < n; i++)
-         out[i] = scalar_channel(red[i]) << red_shift | scalar_channel(green[i]) << green_shift |
-                  scalar_channel(blue[i]) << blue_shift | fill;
+         out[i] = in[-i];
    }
 
-   static constexpr ROW_KERNELS table(const char *name, bool copy_weights)
+   static constexpr ROW_KERNELS table(const char *name)
    {
-      return {name, copy_weights,  add_weighted, set_weighted, add_product,
-              fill, point_weights, line_weights, pack};
+      return {name, TILE, render_tiles, point_weights, line_weights, mirror};
    }
 };
 
 } // namespace
 } // namespace row_kernels_impl
 } // namespace velmora
+
+#undef VELMORA_TILE_INLINE
 
 #endif // VELMORA_ROW_KERNELS_IMPL_H

@@ -16,14 +16,10 @@ namespace {
 
 struct Neon {
    using V = float64x2_t;
-   using VI = uint32x4_t;
-   static constexpr int LANES = 2, INT_LANES = 4;
+   static constexpr int LANES = 2, TILE_VECTORS = 8;
 
    static V load(const double *p) { return vld1q_f64(p); }
    static void store(double *p, V v) { vst1q_f64(p, v); }
-   static V load_sums(const std::int32_t *p) { return vcvtq_f64_s64(vmovl_s32(vld1_s32(p))); }
-   // Truncated toward zero in 64 bits, then narrowed: exact for values in int range.
-   static void store_sums(std::int32_t *p, V v) { vst1_s32(p, vmovn_s64(vcvtq_s64_f64(v))); }
    static V set1(double x) { return vdupq_n_f64(x); }
    static V iota() { return vsetq_lane_f64(1.0, vdupq_n_f64(0.0), 1); }
    static V reverse(V a) { return vextq_f64(a, a, 1); }
@@ -32,29 +28,48 @@ struct Neon {
    static V mul(V a, V b) { return vmulq_f64(a, b); }
    static V div(V a, V b) { return vdivq_f64(a, b); }
    static V sqrt(V a) { return vsqrtq_f64(a); }
+   static V min(V a, V b) { return vminq_f64(a, b); }
+   static V max(V a, V b) { return vmaxq_f64(a, b); }
    static V abs(V a) { return vabsq_f64(a); }
+   static V trunc(V a) { return vrndq_f64(a); } // FRINTZ: toward zero
    static V round_to_float(V a) { return vcvt_f64_f32(vcvt_f32_f64(a)); }
    static V zero_where_greater(V d, V r, V w)
    {
       return vreinterpretq_f64_u64(vbicq_u64(vreinterpretq_u64_f64(w), vcgtq_f64(d, r)));
    }
 
-   static VI load_channels(const std::int32_t *p)
+   struct PACKING {
+      int32x4_t shifts[3];
+      uint32x4_t fill;
+   };
+   static PACKING packing(int r_shift, int g_shift, int b_shift, std::uint32_t fill)
    {
-      const int32x4_t v = vminq_s32(vmaxq_s32(vld1q_s32(p), vdupq_n_s32(0)), vdupq_n_s32(255));
-      return vreinterpretq_u32_s32(v);
+      return {{vdupq_n_s32(r_shift), vdupq_n_s32(g_shift), vdupq_n_s32(b_shift)}, vdupq_n_u32(fill)};
    }
-   static VI shift_left(VI a, int count) { return vshlq_u32(a, vdupq_n_s32(count)); }
-   static VI bit_or(VI a, VI b) { return vorrq_u32(a, b); }
-   static VI set1_bits(std::uint32_t x) { return vdupq_n_u32(x); }
-   static void store_bits(std::uint32_t *p, VI a) { vst1q_u32(p, a); }
+
+   // Four ints from two vectors (converted in 64 bits, narrowed: exact in int
+   // range), clamped to 0..255 and shifted into place.
+   template <bool NEGATIVE> static uint32x4_t channel(const V s[2], int32x4_t shift)
+   {
+      const int32x4_t v = vcombine_s32(vmovn_s64(vcvtq_s64_f64(s[0])), vmovn_s64(vcvtq_s64_f64(s[1])));
+      const int32x4_t c = vminq_s32(NEGATIVE ? vmaxq_s32(v, vdupq_n_s32(0)) : v, vdupq_n_s32(255));
+      return vshlq_u32(vreinterpretq_u32_s32(c), shift);
+   }
+   template <bool NEGATIVE>
+   static void store_pixels(std::uint32_t *p, const V r[2], const V g[2], const V b[2],
+                            const PACKING &k)
+   {
+      const uint32x4_t words = vorrq_u32(vorrq_u32(channel<NEGATIVE>(r, k.shifts[0]), channel<NEGATIVE>(g, k.shifts[1])),
+                                         vorrq_u32(channel<NEGATIVE>(b, k.shifts[2]), k.fill));
+      vst1q_u32(p, words);
+   }
 };
 
 } // namespace
 
 namespace velmora {
 
-const ROW_KERNELS row_kernels_neon = row_kernels_impl::Kernels<Neon>::table("neon", true);
+const ROW_KERNELS row_kernels_neon = row_kernels_impl::Kernels<Neon>::table("neon");
 
 const ROW_KERNELS *simd_row_kernels(int level)
 {

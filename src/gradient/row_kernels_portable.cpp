@@ -12,12 +12,9 @@
 namespace {
 
 struct Portable {
-   static constexpr int LANES = 4, INT_LANES = 4;
+   static constexpr int LANES = 4, TILE_VECTORS = 2;
    struct V {
       double x[LANES];
-   };
-   struct VI {
-      std::uint32_t x[INT_LANES];
    };
 
    // r.x[i] = f(i) for every lane.
@@ -25,13 +22,6 @@ struct Portable {
    {
       V r;
       for (int i = 0; i < LANES; i++)
-         r.x[i] = f(i);
-      return r;
-   }
-   template <class F> static VI words(F f)
-   {
-      VI r;
-      for (int i = 0; i < INT_LANES; i++)
          r.x[i] = f(i);
       return r;
    }
@@ -44,15 +34,6 @@ struct Portable {
    {
       for (int i = 0; i < LANES; i++)
          p[i] = v.x[i];
-   }
-   static V load_sums(const std::int32_t *p)
-   {
-      return lanes([p](int i) { return double(p[i]); });
-   }
-   static void store_sums(std::int32_t *p, V v)
-   {
-      for (int i = 0; i < LANES; i++)
-         p[i] = static_cast<std::int32_t>(v.x[i]);
    }
    static V set1(double x)
    {
@@ -86,9 +67,22 @@ struct Portable {
    {
       return lanes([&a](int i) { return std::sqrt(a.x[i]); });
    }
+   static V min(V a, V b)
+   {
+      return lanes([&](int i) { return a.x[i] < b.x[i] ? a.x[i] : b.x[i]; });
+   }
+   static V max(V a, V b)
+   {
+      return lanes([&](int i) { return a.x[i] > b.x[i] ? a.x[i] : b.x[i]; });
+   }
    static V abs(V a)
    {
       return lanes([&a](int i) { return std::fabs(a.x[i]); });
+   }
+   // Through an int, which every processor converts quickly (|a| < 2^31).
+   static V trunc(V a)
+   {
+      return lanes([&a](int i) { return double(static_cast<std::int32_t>(a.x[i])); });
    }
    static V round_to_float(V a)
    {
@@ -98,33 +92,32 @@ struct Portable {
    {
       return lanes([&](int i) { return d.x[i] > r.x[i] ? 0.0 : w.x[i]; });
    }
-
-   static VI load_channels(const std::int32_t *p)
+   struct PACKING {
+      int shifts[3];
+      std::uint32_t fill;
+   };
+   static PACKING packing(int r_shift, int g_shift, int b_shift, std::uint32_t fill)
    {
-      return words([p](int i) { return velmora::row_kernels_impl::scalar_channel(p[i]); });
+      return {{r_shift, g_shift, b_shift}, fill};
    }
-   static VI shift_left(VI a, int count)
+   template <bool NEGATIVE> static std::uint32_t channel(double sum)
    {
-      return words([&a, count](int i) { return a.x[i] << count; });
+      const auto v = static_cast<std::int32_t>(sum);
+      return std::uint32_t(v > 255 ? 255 : (NEGATIVE && v < 0 ? 0 : v));
    }
-   static VI bit_or(VI a, VI b)
+   template <bool NEGATIVE>
+   static void store_pixels(std::uint32_t *p, const V r[2], const V g[2], const V b[2],
+                            const PACKING &k)
    {
-      return words([&](int i) { return a.x[i] | b.x[i]; });
-   }
-   static VI set1_bits(std::uint32_t x)
-   {
-      return words([x](int) { return x; });
-   }
-   static void store_bits(std::uint32_t *p, VI a)
-   {
-      for (int i = 0; i < INT_LANES; i++)
-         p[i] = a.x[i];
+      for (int i = 0; i < 2 * LANES; i++)
+         p[i] = channel<NEGATIVE>(r[i / LANES].x[i % LANES]) << k.shifts[0] |
+                channel<NEGATIVE>(g[i / LANES].x[i % LANES]) << k.shifts[1] |
+                channel<NEGATIVE>(b[i / LANES].x[i % LANES]) << k.shifts[2] | k.fill;
    }
 };
 
 } // namespace
 
 namespace velmora {
-const ROW_KERNELS row_kernels_portable =
-   row_kernels_impl::Kernels<Portable>::table("portable", true);
+const ROW_KERNELS row_kernels_portable = row_kernels_impl::Kernels<Portable>::table("portable");
 } // namespace velmora

@@ -10,19 +10,10 @@ namespace {
 
 struct Sse2 {
    using V = __m128d;
-   using VI = __m128i;
-   static constexpr int LANES = 2, INT_LANES = 4;
+   static constexpr int LANES = 2, TILE_VECTORS = 4;
 
    static V load(const double *p) { return _mm_loadu_pd(p); }
    static void store(double *p, V v) { _mm_storeu_pd(p, v); }
-   static V load_sums(const std::int32_t *p)
-   {
-      return _mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)));
-   }
-   static void store_sums(std::int32_t *p, V v)
-   {
-      _mm_storel_epi64(reinterpret_cast<__m128i *>(p), _mm_cvttpd_epi32(v));
-   }
    static V set1(double x) { return _mm_set1_pd(x); }
    static V iota() { return _mm_set_pd(1.0, 0.0); }
    static V reverse(V a) { return _mm_shuffle_pd(a, a, 1); }
@@ -31,30 +22,47 @@ struct Sse2 {
    static V mul(V a, V b) { return _mm_mul_pd(a, b); }
    static V div(V a, V b) { return _mm_div_pd(a, b); }
    static V sqrt(V a) { return _mm_sqrt_pd(a); }
+   static V min(V a, V b) { return _mm_min_pd(a, b); }
+   static V max(V a, V b) { return _mm_max_pd(a, b); }
    static V abs(V a) { return _mm_andnot_pd(_mm_set1_pd(-0.0), a); }
+   // SSE2 has no rounding instruction: through ints (|a| < 2^31).
+   static V trunc(V a) { return _mm_cvtepi32_pd(_mm_cvttpd_epi32(a)); }
    static V round_to_float(V a) { return _mm_cvtps_pd(_mm_cvtpd_ps(a)); }
    static V zero_where_greater(V d, V r, V w) { return _mm_andnot_pd(_mm_cmpgt_pd(d, r), w); }
 
-   // SSE2 has no 32-bit min and max: 0..255 by comparisons.
-   static VI load_channels(const std::int32_t *p)
+   struct PACKING {
+      __m128i shifts[3];
+      __m128i fill;
+   };
+   static PACKING packing(int r_shift, int g_shift, int b_shift, std::uint32_t fill)
    {
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-      const __m128i top = _mm_set1_epi32(255);
-      v = _mm_and_si128(v, _mm_cmpgt_epi32(v, _mm_setzero_si128()));
-      const __m128i over = _mm_cmpgt_epi32(v, top);
-      return _mm_or_si128(_mm_andnot_si128(over, v), _mm_and_si128(over, top));
+      return {{_mm_cvtsi32_si128(r_shift), _mm_cvtsi32_si128(g_shift), _mm_cvtsi32_si128(b_shift)},
+              _mm_set1_epi32(int(fill))};
    }
-   static VI shift_left(VI a, int count) { return _mm_sll_epi32(a, _mm_cvtsi32_si128(count)); }
-   static VI bit_or(VI a, VI b) { return _mm_or_si128(a, b); }
-   static VI set1_bits(std::uint32_t x) { return _mm_set1_epi32(int(x)); }
-   static void store_bits(std::uint32_t *p, VI a)
+
+   // Four ints from two vectors; SSE2 has no 32-bit min and max: 0..255 by comparisons.
+   template <bool NEGATIVE> static __m128i channel(const V s[2], __m128i shift)
    {
-      _mm_storeu_si128(reinterpret_cast<__m128i *>(p), a);
+      __m128i v = _mm_unpacklo_epi64(_mm_cvttpd_epi32(s[0]), _mm_cvttpd_epi32(s[1]));
+      const __m128i top = _mm_set1_epi32(255);
+      if (NEGATIVE)
+         v = _mm_and_si128(v, _mm_cmpgt_epi32(v, _mm_setzero_si128()));
+      const __m128i over = _mm_cmpgt_epi32(v, top);
+      v = _mm_or_si128(_mm_andnot_si128(over, v), _mm_and_si128(over, top));
+      return _mm_sll_epi32(v, shift);
+   }
+   template <bool NEGATIVE>
+   static void store_pixels(std::uint32_t *p, const V r[2], const V g[2], const V b[2],
+                            const PACKING &k)
+   {
+      const __m128i words = _mm_or_si128(_mm_or_si128(channel<NEGATIVE>(r, k.shifts[0]), channel<NEGATIVE>(g, k.shifts[1])),
+                                         _mm_or_si128(channel<NEGATIVE>(b, k.shifts[2]), k.fill));
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(p), words);
    }
 };
 
 } // namespace
 
 namespace velmora {
-const ROW_KERNELS row_kernels_sse2 = row_kernels_impl::Kernels<Sse2>::table("sse2", true);
+const ROW_KERNELS row_kernels_sse2 = row_kernels_impl::Kernels<Sse2>::table("sse2");
 } // namespace velmora

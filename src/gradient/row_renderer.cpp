@@ -1,25 +1,42 @@
-// The row renderer: a plan per render (what each source's weight depends on,
-// which tables to build), then the rows one by one.
+// The row renderer: a plan per render (which sources reach the region, from
+// which row to which, which tables to build), then the rows one by one, each
+// turned into a list of items for the row kernels.
 
 #include "row_renderer.h"
 
 #include "source_math.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <map>
+#include <vector>
 
 namespace velmora {
 
 namespace {
 
-const std::size_t TABLE_BUDGET_BYTES = 4u << 20;     // for all weight tables together
-const std::int64_t EXACT_IN_FLOAT = std::int64_t{1} << 24; // integers below are exact floats
-const std::int64_t SUM_LIMIT = std::int64_t{1} << 31;
+// Memory for all weight tables of one render together.
+const std::int64_t TABLE_BUDGET_BYTES = std::int64_t{8} << 20;
+// Integers below this are exact floats: points of a smaller radius have an
+// exact reach (an integer square root) and share tables.
+const std::int64_t EXACT_IN_FLOAT = std::int64_t{1} << 24;
+// How many times, on average, each weight of a table must be read for it to be made.
+const double MIN_TABLE_USES = 2;
+// Items built before the kernels take them, so that a row of any number of
+// sources takes bounded memory.
+const int BATCH_ITEMS = 16384;
+// Zero weights before and after every table row: a tile that starts or ends
+// beyond a source's reach reads zeros there.
+const int PAD = MAX_TILE_WIDTH;
+// Weights are computed in whole vectors of the widest kernels (fill_weights()).
+const int VECTOR_ROUNDING = 8;
+static_assert(VECTOR_ROUNDING <= PAD, "the zeros after a table row take what runs on");
+// The largest magnitude a sum may take in a step that does not saturate.
+const std::int64_t SUM_MAX = INT_MAX;
 
-enum SHAPE {
+enum SHAPE : std::uint8_t {
    SHAPE_EVERYWHERE, // one weight for every pixel (ambient, unknown kinds)
    SHAPE_ROW,        // one weight per row (horizontal lines)
    SHAPE_COLUMN,     // one weight per column (vertical lines)
@@ -43,50 +60,118 @@ double weight_at(double d, int radius)
    return source_out_of_reach(d, radius) ? 0.0 : source_weight(d, radius);
 }
 
-std::int64_t clamp64(std::int64_t v, std::int64_t lo, std::int64_t hi)
+// The distance from c to the nearest of lo .. hi.
+std::int64_t nearest(std::int64_t c, std::int64_t lo, std::int64_t hi)
 {
-   return std::min(std::max(v, lo), hi);
+   return c < lo ? lo - c : (c > hi ? c - hi : 0);
 }
 
-const double FULL_WEIGHT = 1.0;
+// Whether a point source of any radius reaches a pixel dx, dy away, with the
+// per-pixel arithmetic: dx and dy held as floats, fdy2 the square of dy's.
+bool point_reaches(std::int64_t dx, double fdy2, int radius)
+{
+   const double fdx = static_cast<float>(dx);
+   return !source_out_of_reach(std::sqrt(fdx * fdx + fdy2), radius);
+}
+
+double float_square(std::int64_t d)
+{
+   const double f = static_cast<float>(d);
+   return f * f;
+}
+
+// Beyond 2^24 the differences are rounded to floats, by at most one part in
+// 2^24: no pixel further than this (in either direction) is reached.
+std::int64_t rounded_reach(int radius)
+{
+   return std::int64_t{radius} + (radius >> 20) + 2;
+}
+
+// The largest a in [lo, hi] with reaches(a), given reaches(lo) and that
+// reaches holds up to some a and never after.
+template <class REACHES> std::int64_t last_reached(std::int64_t lo, std::int64_t hi, REACHES reaches)
+{
+   while (lo < hi) {
+      const std::int64_t mid = lo + (hi - lo + 1) / 2;
+      if (reaches(mid))
+         lo = mid;
+      else
+         hi = mid - 1;
+   }
+   return lo;
+}
+
+// One source of the list that reaches the region, with what its weights depend on.
+struct PLANNED_SOURCE {
+   int x, y, radius;
+   int first_row, last_row; // the region's rows it reaches
+   int index;               // its place in the list: sources apply in this order
+   int table;               // its weight table, or -1
+   SHAPE shape;
+   double component[3];
+   double weight; // SHAPE_EVERYWHERE
+};
+
+// Weights shared by the points (by |dy| = b, then dx) or vertical lines (by
+// dx) of one radius. Row b holds the weights of dx from row_lo to row_hi with
+// PAD zeros on either side; dx runs over what the sources need, within reach.
+struct WEIGHT_TABLE {
+   int radius = 0;
+   bool point = false;
+   std::int64_t b_lo = 0, b_hi = 0;   // the rows (0 and 0 for a line)
+   std::int64_t dx_lo = 0, dx_hi = -1; // the union of the columns its sources need
+   std::vector<std::int32_t> half, row_lo, row_hi; // per row: reach, stored columns
+   std::vector<std::int64_t> row_start;            // per row: where its padding starts
+   std::vector<std::uint8_t> filled;
+   std::unique_ptr<double[]> storage;
+};
+
+// How a row's sums stand while its items are made.
+struct ROW_STATE {
+   std::int32_t base[3];       // the sums while no source varies along the row
+   bool varying;               // whether one has been applied
+   bool saturating;            // whether steps saturate from the next item on
+   std::int64_t lo[3], hi[3];  // bounds of every sum of the row (while varying)
+   int batches;                // batches of items already given to the kernels
+   std::uint32_t *out;         // where the row goes
+   int count;                  // and how many of its pixels
+};
 
 } // namespace
 
-// Weights of the point sources of one radius, by |dy| = b (rows) and |dx| = a
-// (columns). Row b holds a from min_a (the nearest any of them gets to the
-// image's columns) to half[b], the reach on that row.
-struct POINT_TABLE {
-   std::int64_t radius = 0, first_b = 0, last_b = -1, min_a = 0, max_a = 0;
-   std::vector<std::int64_t> half;   // per b: the largest a stored
-   std::vector<std::size_t> start;   // per b: where a = min_a is in weights
-   std::unique_ptr<double[]> weights;
-   std::int64_t copied = 0;          // entries that the (a, b) symmetry can give
-   bool copies = false;              // whether it does: then all rows are filled at once
-   std::vector<bool> filled;         // otherwise per b, whether its row is filled yet
-};
+struct ROW_PLAN {
+   const ROW_KERNELS *kernels = nullptr;
+   REGION region = {0, 0, 0, 0};
+   PIXEL_FORMAT format = {{16, 8, 0}, 0};
+   int width = 0, tile_width = 1, tile_shift = 0, tiles = 0;
 
-// Part of a row that a source reaches, with the weight of its first pixel and
-// the direction in which the weights of the following pixels are stored.
-struct SEGMENT {
-   int lo, hi; // columns relative to the row's first
-   const double *weight;
-   int step;
-};
+   std::vector<PLANNED_SOURCE> sources; // by first row, then by index
+   std::vector<WEIGHT_TABLE> tables;
 
-struct PLANNED_SOURCE {
-   int shape = SHAPE_EVERYWHERE;
-   std::int64_t x = 0, y = 0;
-   int radius = 0;
-   double component[3] = {0, 0, 0};
-   double weight = 0;                     // SHAPE_EVERYWHERE
-   const std::vector<double> *column = nullptr; // SHAPE_COLUMN: weights over [column_lo, column_hi)
-   std::int64_t column_lo = 0, column_hi = 0;
-   POINT_TABLE *table = nullptr;          // SHAPE_POINT with a shared table
+   // The sweep: sources[0 .. cursor - 1] have joined; active holds those of
+   // them that reach the current row, by index.
+   bool swept = false; // whether row holds the last row swept to
+   int row = 0;
+   std::size_t cursor = 0;
+   int next_retire = INT_MAX; // the smallest last row of the active sources
+   std::vector<int> active, merged, joining;
 
-   // The current row: the columns [lo, hi) the source reaches, and what it depends on.
-   std::int64_t lo = 0, hi = 0;
-   double row_weight = 0; // SHAPE_ROW
-   double dy2 = 0;        // SHAPE_POINT without a table: the row's dy * dy, dy held as a float
+   // The items of the current row's batch and the tiles each reaches.
+   std::vector<ROW_ITEM> items;
+   std::vector<std::int32_t> first_tile, end_tile;
+   std::vector<std::int32_t> start_at, starts, end_at, ends;
+   std::vector<std::uint64_t> start_masks, end_masks; // per tile, for batches of 64 items at most
+   std::vector<std::uint64_t> active_bits;
+   std::vector<double> sums; // between the batches of a row with more than one
+   // Weights of the batch's points that have no table, computed for this row.
+   std::vector<double> scratch;
+   std::size_t scratch_used = 0;
+
+   // The last row, to be copied when the next one is the same.
+   std::vector<ROW_ITEM> previous_items;
+   std::int32_t previous_base[3] = {0, 0, 0};
+   bool previous_valid = false;
+   const std::uint32_t *last_row = nullptr;
 };
 
 ROW_RENDERER::ROW_RENDERER() = default;
@@ -96,301 +181,710 @@ ROW_RENDERER::~ROW_RENDERER() = default;
 
 namespace {
 
-// Columns [lo, hi) of [x0, x1) within `reach` of column x.
-void span_around(PLANNED_SOURCE &p, std::int64_t x, std::int64_t reach, int x0, int x1)
+// ---------------------------------------------------------------------------
+// Planning: which sources reach the region, and where.
+
+// Fills p from s if s reaches any pixel of the region; the tests are exact,
+// so a source that is dropped provably changes no pixel.
+bool plan_source(const GRADIENT_SOURCE &s, int index, const REGION &region, PLANNED_SOURCE &p)
 {
-   p.lo = clamp64(x - reach, x0, x1);
-   p.hi = clamp64(x + reach + 1, x0, x1);
-}
-
-// Where a point source of radius r < 2^24 reaches on row y: |dx| <= sqrt(r^2 - dy^2).
-bool point_row_reach(const PLANNED_SOURCE &p, int y, std::int64_t *b, std::int64_t *half)
-{
-   *b = std::llabs(p.y - y);
-   if (*b > p.radius)
-      return false;
-   *half = isqrt(std::int64_t{p.radius} * p.radius - *b * *b);
-   return true;
-}
-
-// The weights a point source would compute without a table: the pixels it reaches.
-std::int64_t direct_point_cost(const PLANNED_SOURCE &p, const ROW_RENDERER &rows)
-{
-   std::int64_t cost = 0, b, half;
-   const std::int64_t first = clamp64(p.y - p.radius, rows.y0, rows.y1);
-   const std::int64_t last = clamp64(p.y + p.radius + 1, rows.y0, rows.y1);
-   for (std::int64_t y = first; y < last; y++)
-      if (point_row_reach(p, int(y), &b, &half))
-         cost += clamp64(p.x + half + 1, rows.x0, rows.x1) - clamp64(p.x - half, rows.x0, rows.x1);
-   return cost;
-}
-
-// The rows of a table for these sources: which b and a they need.
-std::unique_ptr<POINT_TABLE> point_table_shape(int radius, const std::vector<PLANNED_SOURCE *> &users,
-                                               const ROW_RENDERER &rows)
-{
-   auto t = std::make_unique<POINT_TABLE>();
-   t->radius = radius;
-   t->first_b = t->min_a = radius + 1;
-   for (const PLANNED_SOURCE *p : users) {
-      // The nearest and farthest |d| from a coordinate to a range of them.
-      auto nearest = [](std::int64_t c, std::int64_t lo, std::int64_t hi) {
-         return c < lo ? lo - c : (c > hi ? c - hi : 0);
-      };
-      auto farthest = [](std::int64_t c, std::int64_t lo, std::int64_t hi) {
-         return std::max(std::llabs(c - lo), std::llabs(c - hi));
-      };
-      t->first_b = std::min(t->first_b, nearest(p->y, rows.y0, rows.y1 - 1));
-      t->last_b = std::max(t->last_b, std::min<std::int64_t>(radius, farthest(p->y, rows.y0, rows.y1 - 1)));
-      t->min_a = std::min(t->min_a, nearest(p->x, rows.x0, rows.x1 - 1));
-      t->max_a = std::max(t->max_a, std::min<std::int64_t>(radius, farthest(p->x, rows.x0, rows.x1 - 1)));
-   }
-   std::size_t entries = 0;
-   for (std::int64_t b = t->first_b; b <= t->last_b; b++) {
-      const std::int64_t half = std::min(t->max_a, isqrt(std::int64_t{radius} * radius - b * b));
-      t->half.push_back(half);
-      t->start.push_back(entries);
-      entries += std::max<std::int64_t>(half - t->min_a + 1, 0);
-      // Entries with a < b that row a also holds, at column b, are copied.
-      if (b <= t->max_a)
-         t->copied += std::max<std::int64_t>(std::min(b - 1, half) - std::max(t->min_a, t->first_b) + 1, 0);
-   }
-   t->start.push_back(entries);
-   return t;
-}
-
-std::size_t table_entries(const POINT_TABLE &t)
-{
-   return t.start.back();
-}
-
-// Computes the table's weights, row by row from b = first_b. A weight depends
-// on a and b alike, so where row a < b exists and holds column b, entry (a, b)
-// is copied from there instead of computed again.
-void fill_point_table_with_copies(POINT_TABLE &t, const ROW_KERNELS &kernels)
-{
-   auto entry = [&t](std::int64_t b, std::int64_t a) {
-      return t.weights.get() + t.start[b - t.first_b] + (a - t.min_a);
-   };
-   auto compute = [&](std::int64_t b, std::int64_t lo, std::int64_t hi) {
-      if (lo <= hi)
-         kernels.point_weights(entry(b, lo), double(lo), double(b) * double(b), double(t.radius),
-                               int(hi - lo + 1));
-   };
-   for (std::int64_t b = t.first_b; b <= t.last_b; b++) {
-      const std::int64_t half = t.half[b - t.first_b];
-      const std::int64_t copy_lo = std::max(t.min_a, t.first_b), copy_hi = std::min(b - 1, half);
-      if (b > t.max_a || copy_lo > copy_hi) {
-         compute(b, t.min_a, half);
-         continue;
-      }
-      compute(b, t.min_a, copy_lo - 1);
-      for (std::int64_t a = copy_lo; a <= copy_hi; a++)
-         *entry(b, a) = *entry(a, b);
-      compute(b, copy_hi + 1, half);
-   }
-}
-
-// The weights of table row b. Without copies, rows are computed when first
-// needed, so that their first use finds them in the cache.
-const double *point_table_row(POINT_TABLE &t, std::int64_t b, const ROW_KERNELS &kernels)
-{
-   const std::size_t i = b - t.first_b;
-   double *row = t.weights.get() + t.start[i];
-   if (!t.copies && !t.filled[i]) {
-      kernels.point_weights(row, double(t.min_a), double(b) * double(b), double(t.radius),
-                            int(t.half[i] - t.min_a + 1));
-      t.filled[i] = true;
-   }
-   return row;
-}
-
-// Shares one table between the point sources of one radius where that saves
-// square roots and divisions, as long as all tables fit the budget.
-void plan_point_tables(ROW_RENDERER &rows, std::size_t *budget)
-{
-   std::map<int, std::vector<PLANNED_SOURCE *>> by_radius;
-   for (PLANNED_SOURCE &p : rows.sources)
-      if (p.shape == SHAPE_POINT && p.radius > 0 && p.radius < EXACT_IN_FLOAT)
-         by_radius[p.radius].push_back(&p);
-
-   struct CANDIDATE {
-      std::unique_ptr<POINT_TABLE> table;
-      std::vector<PLANNED_SOURCE *> users;
-      std::int64_t saving;
-   };
-   std::vector<CANDIDATE> candidates;
-   for (auto &[radius, users] : by_radius) {
-      std::int64_t direct = 0;
-      for (const PLANNED_SOURCE *p : users)
-         direct += direct_point_cost(*p, rows);
-      auto t = point_table_shape(radius, users, rows);
-      t->copies = rows.kernels->copy_weights;
-      const std::int64_t computed = std::int64_t(table_entries(*t)) - (t->copies ? t->copied : 0);
-      if (computed < direct)
-         candidates.push_back({std::move(t), users, direct - computed});
-   }
-
-   std::sort(candidates.begin(), candidates.end(),
-             [](const CANDIDATE &a, const CANDIDATE &b) { return a.saving > b.saving; });
-   for (CANDIDATE &c : candidates) {
-      const std::size_t bytes = table_entries(*c.table) * sizeof(double);
-      if (bytes > *budget)
-         continue;
-      *budget -= bytes;
-      POINT_TABLE &t = *c.table;
-      t.weights.reset(new double[table_entries(t)]); // every entry is filled before it is read
-      if (t.copies)
-         fill_point_table_with_copies(t, *rows.kernels);
-      else
-         t.filled.assign(t.half.size(), false);
-      for (PLANNED_SOURCE *p : c.users)
-         p->table = c.table.get();
-      rows.point_tables.push_back(std::move(c.table));
-   }
-}
-
-// Vertical lines weigh the same on every row: one table of their columns each.
-void plan_column_tables(ROW_RENDERER &rows, std::size_t *budget)
-{
-   for (PLANNED_SOURCE &p : rows.sources) {
-      if (p.shape != SHAPE_COLUMN || p.radius == 0)
-         continue;
-      span_around(p, p.x, p.radius, rows.x0, rows.x1);
-      const std::size_t bytes = std::size_t(std::max<std::int64_t>(p.hi - p.lo, 0)) * sizeof(double);
-      if (bytes > *budget)
-         continue;
-      *budget -= bytes;
-      std::vector<double> &w = rows.column_weights.emplace_back(bytes / sizeof(double));
-      rows.kernels->line_weights(w.data(), double(p.lo - p.x), double(p.radius), int(w.size()));
-      p.column_lo = p.lo;
-      p.column_hi = p.hi;
-      p.column = &w;
-   }
-}
-
-PLANNED_SOURCE plan_source(const GRADIENT_SOURCE &s)
-{
-   PLANNED_SOURCE p;
    p.x = s.x;
    p.y = s.y;
    p.radius = s.radius;
+   p.index = index;
+   p.table = -1;
    p.component[0] = s.r;
    p.component[1] = s.g;
    p.component[2] = s.b;
+   p.weight = 0;
+   if ((s.r == 0 && s.g == 0 && s.b == 0) || s.radius < 0)
+      return false; // adds nothing anywhere (a hand-made list may hold a negative radius)
+
+   const std::int64_t r = s.radius, y0 = region.y0, y1 = region.y1 - 1;
+   std::int64_t first = y0, last = y1;
    switch (s.kind) {
-   case GS_POINT:
+   case GS_POINT: {
       p.shape = SHAPE_POINT;
+      // The nearest column and row of the region; reach falls with |dx| and |dy|.
+      const std::int64_t dx = nearest(s.x, region.x0, region.x1 - 1), dy = nearest(s.y, y0, y1);
+      std::int64_t b_max;
+      if (r < EXACT_IN_FLOAT) {
+         if (dx > r || dy > r || dx * dx + dy * dy > r * r)
+            return false;
+         b_max = isqrt(r * r - dx * dx);
+      } else {
+         if (!point_reaches(dx, float_square(dy), s.radius))
+            return false;
+         b_max = last_reached(dy, rounded_reach(s.radius),
+                              [&](std::int64_t b) { return point_reaches(dx, float_square(b), s.radius); });
+      }
+      first = std::max(y0, s.y - b_max);
+      last = std::min(y1, s.y + b_max);
       break;
+   }
    case GS_HLINE:
       p.shape = SHAPE_ROW;
+      first = std::max(y0, s.y - r);
+      last = std::min(y1, s.y + r);
       break;
    case GS_VLINE:
       p.shape = SHAPE_COLUMN;
+      if (nearest(s.x, region.x0, region.x1 - 1) > r)
+         return false;
       break;
    default: // ambient and unknown kinds: the same distance at every pixel
       p.shape = SHAPE_EVERYWHERE;
       p.weight = weight_at(source_distance(0, 0, s), s.radius);
+      if (p.weight == 0.0)
+         return false;
       break;
    }
-   return p;
+   if (first > last)
+      return false;
+   p.first_row = int(first);
+   p.last_row = int(last);
+   return true;
 }
 
-// A source that can change no pixel: out of reach everywhere, or all black.
-bool contributes_nothing(const PLANNED_SOURCE &p)
+// Plans the list's sources that reach the region, sorted by their first row
+// (and by their place in the list among those of one row): one walk through
+// the list to find them, one to store them in place.
+void plan_sources(ROW_PLAN &plan, const GRADIENT_LIST &list)
 {
-   const bool black = p.component[0] == 0 && p.component[1] == 0 && p.component[2] == 0;
-   return black || p.radius < 0 || (p.shape == SHAPE_EVERYWHERE && p.weight == 0.0);
+   const REGION &region = plan.region;
+   std::vector<int> where; // per source: its row within the region, then its place; -1: dropped
+   where.reserve(std::size_t(std::max(list.count, 0)));
+   std::size_t kept = 0;
+   int index = 0;
+   for (const GRADIENT_SOURCE *s = list.first; s && index < list.count; s = s->next, index++) {
+      PLANNED_SOURCE p;
+      const bool reaches = plan_source(*s, index, region, p);
+      where.push_back(reaches ? p.first_row - region.y0 : -1);
+      kept += reaches;
+   }
+
+   const std::int64_t height = std::int64_t{region.y1} - region.y0;
+   if (height <= std::int64_t(4 * kept) + 65536) {
+      // By counting: how many sources start on each row.
+      std::vector<std::size_t> at(std::size_t(height) + 1, 0);
+      for (int w : where)
+         if (w >= 0)
+            at[std::size_t(w) + 1]++;
+      for (std::size_t i = 1; i < at.size(); i++)
+         at[i] += at[i - 1];
+      for (int &w : where)
+         if (w >= 0)
+            w = int(at[std::size_t(w)]++);
+   } else {
+      std::vector<std::uint64_t> keys;
+      keys.reserve(kept);
+      for (std::size_t i = 0; i < where.size(); i++)
+         if (where[i] >= 0)
+            keys.push_back(std::uint64_t(where[i]) << 32 | i);
+      std::sort(keys.begin(), keys.end());
+      for (std::size_t k = 0; k < keys.size(); k++)
+         where[keys[k] & 0xffffffffu] = int(k);
+   }
+
+   plan.sources.resize(kept);
+   index = 0;
+   for (const GRADIENT_SOURCE *s = list.first; s && index < list.count; s = s->next, index++)
+      if (where[std::size_t(index)] >= 0)
+         plan_source(*s, index, region, plan.sources[std::size_t(where[std::size_t(index)])]);
 }
 
-// Finds the columns the source reaches on row y and what its weights there depend on.
-void locate_in_row(ROW_RENDERER &rows, PLANNED_SOURCE &p, int y, double *signature)
+// ---------------------------------------------------------------------------
+// Weight tables.
+
+// The columns a source needs from its table: its dx over the region, within reach.
+void needed_columns(const PLANNED_SOURCE &p, const REGION &region, std::int64_t *lo, std::int64_t *hi)
 {
-   *signature = 0;
+   *lo = std::max<std::int64_t>(-std::int64_t{p.radius}, std::int64_t{region.x0} - p.x);
+   *hi = std::min<std::int64_t>(p.radius, std::int64_t{region.x1} - 1 - p.x);
+}
+
+// The rows (|dy|) a point needs from its table.
+void needed_rows(const PLANNED_SOURCE &p, std::int64_t *lo, std::int64_t *hi)
+{
+   const std::int64_t a = std::llabs(std::int64_t{p.y} - p.first_row);
+   const std::int64_t b = std::llabs(std::int64_t{p.y} - p.last_row);
+   *lo = (p.y >= p.first_row && p.y <= p.last_row) ? 0 : std::min(a, b);
+   *hi = std::max(a, b);
+}
+
+struct CANDIDATE {
+   WEIGHT_TABLE table;
+   std::vector<int> users;
+   std::int64_t bytes;
+   double uses;   // how often each entry is read, on average
+   double saving; // weights it saves computing, per byte
+};
+
+// The shape of a table for these sources, and what it costs. Returns false if
+// its bookkeeping alone would not fit in `budget` bytes.
+bool shape_table(CANDIDATE &c, const ROW_PLAN &plan, std::int64_t budget)
+{
+   WEIGHT_TABLE &t = c.table;
+   t.dx_lo = INT64_MAX;
+   t.dx_hi = INT64_MIN;
+   t.b_lo = INT64_MAX;
+   t.b_hi = 0;
+   double computed = 0; // the weights its sources would compute without it
+   for (int i : c.users) {
+      const PLANNED_SOURCE &p = plan.sources[std::size_t(i)];
+      std::int64_t lo, hi;
+      needed_columns(p, plan.region, &lo, &hi);
+      t.dx_lo = std::min(t.dx_lo, lo);
+      t.dx_hi = std::max(t.dx_hi, hi);
+      if (t.point) {
+         needed_rows(p, &lo, &hi);
+         t.b_lo = std::min(t.b_lo, lo);
+         t.b_hi = std::max(t.b_hi, std::min<std::int64_t>(hi, t.radius));
+      }
+      const double rows = double(p.last_row) - p.first_row + 1;
+      computed += rows * double(std::min<std::int64_t>(2 * std::int64_t{t.radius} + 1, plan.width));
+   }
+   if (!t.point)
+      t.b_lo = t.b_hi = 0;
+
+   const std::int64_t rows = t.b_hi - t.b_lo + 1;
+   const std::int64_t row_bytes = 2 * PAD * std::int64_t(sizeof(double)) + 25;
+   if (rows * row_bytes > budget)
+      return false;
+   std::int64_t entries = 0;
+   for (std::int64_t b = t.b_lo; b <= t.b_hi; b++) {
+      const std::int64_t half = t.point ? isqrt(std::int64_t{t.radius} * t.radius - b * b) : t.radius;
+      const std::int64_t lo = std::max(t.dx_lo, -half), hi = std::min(t.dx_hi, half);
+      if (lo <= hi)
+         entries += hi - lo + 1 + 2 * PAD;
+   }
+   c.bytes = entries * std::int64_t(sizeof(double)) + rows * 25;
+   c.uses = computed / double(std::max<std::int64_t>(entries, 1));
+   c.saving = (computed - double(entries) / 2) / double(std::max<std::int64_t>(c.bytes, 1));
+   return c.bytes <= budget;
+}
+
+// Lays out a table's rows and takes its memory; nothing is computed yet.
+void allocate_table(WEIGHT_TABLE &t)
+{
+   const std::size_t rows = std::size_t(t.b_hi - t.b_lo + 1);
+   t.half.resize(rows);
+   t.row_lo.resize(rows);
+   t.row_hi.resize(rows);
+   t.row_start.resize(rows);
+   t.filled.assign(rows, 0);
+   std::int64_t size = 0;
+   for (std::size_t i = 0; i < rows; i++) {
+      const std::int64_t b = t.b_lo + std::int64_t(i);
+      const std::int64_t half = t.point ? isqrt(std::int64_t{t.radius} * t.radius - b * b) : t.radius;
+      const std::int64_t lo = std::max(t.dx_lo, -half), hi = std::min(t.dx_hi, half);
+      t.half[i] = std::int32_t(half);
+      t.row_lo[i] = std::int32_t(lo);
+      t.row_hi[i] = std::int32_t(hi);
+      t.row_start[i] = size;
+      if (lo <= hi)
+         size += hi - lo + 1 + 2 * PAD;
+   }
+   t.storage.reset(new double[std::size_t(std::max<std::int64_t>(size, 1))]); // filled before read
+}
+
+// Computes w[dx] for dx from lo to hi (within reach): a point's at |dy| = b,
+// or a line's. The left of the source is mirrored from its right where that
+// holds it: the weight of -dx is the weight of dx, as -dx rounds to the
+// negated float.
+//
+// The kernels compute whole vectors, past `hi` by up to VECTOR_ROUNDING - 1
+// into the zeros after it (w must have room): what lands there is the weight
+// of a dx beyond the source's reach, 0, or, where the columns its sources
+// need end before its reach, the weight of a column beyond the region's, which
+// no pixel reads. Past the end of a part before `hi`, they write the weights
+// that are there already.
+void fill_weights(double *w, std::int64_t lo, std::int64_t hi, std::int64_t b, int radius, bool point,
+                  const ROW_KERNELS &k)
+{
+   if (radius == 0) {
+      w[0] = 1.0; // the source's own pixel, with its full colour
+      return;
+   }
+   const double dy2 = double(b) * double(b), r = double(radius);
+   auto compute = [&](std::int64_t from, std::int64_t to) {
+      if (from > to)
+         return;
+      const int n = int((to - from + VECTOR_ROUNDING) / VECTOR_ROUNDING * VECTOR_ROUNDING);
+      if (point)
+         k.point_weights(w + from, double(from), dy2, r, n);
+      else
+         k.line_weights(w + from, double(from), r, n);
+   };
+   const std::int64_t right_lo = std::max<std::int64_t>(lo, 0);
+   const std::int64_t left_hi = std::min<std::int64_t>(hi, -1);
+   const std::int64_t mirror_lo = std::max(lo, -hi), mirror_hi = std::min(left_hi, -right_lo);
+   if (right_lo <= hi && mirror_lo <= mirror_hi) {
+      compute(mirror_hi + 1, left_hi); // may run on into the right: computed again after
+      compute(right_lo, hi);
+      k.mirror(w + mirror_lo, w - mirror_lo, int(mirror_hi - mirror_lo + 1));
+      compute(lo, mirror_lo - 1); // may run on into the mirrored part: the same weights
+   } else {
+      compute(lo, left_hi);
+      compute(right_lo, hi);
+   }
+}
+
+// Lays out weights w[dx], dx from lo to hi, at row with PAD zeros on either
+// side, and computes them.
+void fill_padded_row(double *row, std::int64_t lo, std::int64_t hi, std::int64_t b, int radius,
+                     bool point, const ROW_KERNELS &k)
+{
+   std::fill(row, row + PAD, 0.0);
+   std::fill(row + PAD + (hi - lo + 1), row + (hi - lo + 1) + 2 * PAD, 0.0);
+   fill_weights(row + PAD - lo, lo, hi, b, radius, point, k);
+}
+
+// Row b of a table, computed when first asked for.
+const double *table_row(WEIGHT_TABLE &t, std::int64_t b, const ROW_KERNELS &k)
+{
+   const std::size_t i = std::size_t(b - t.b_lo);
+   double *row = t.storage.get() + t.row_start[i];
+   if (!t.filled[i]) {
+      fill_padded_row(row, t.row_lo[i], t.row_hi[i], b, t.radius, t.point, k);
+      t.filled[i] = 1;
+   }
+   return row;
+}
+
+// Shares tables between the points of one radius below 2^24 and between the
+// vertical lines of one radius, taking first those that save the most
+// computing per byte, as long as they fit the budget together. Memory that
+// lasts the whole render costs more than the arithmetic it saves unless each
+// weight in it is read a few times (MIN_TABLE_USES): points without a table
+// have their rows computed as they come instead, into memory that every row
+// reuses, each row's left half mirrored from its right. Tables for a radius
+// of 0 are a few bytes and always made: their only weight is 1.
+void plan_tables(ROW_PLAN &plan)
+{
+   std::vector<std::uint64_t> keys; // shape, radius, source
+   for (std::size_t i = 0; i < plan.sources.size(); i++) {
+      const PLANNED_SOURCE &p = plan.sources[i];
+      if ((p.shape == SHAPE_POINT && p.radius < EXACT_IN_FLOAT) || p.shape == SHAPE_COLUMN)
+         keys.push_back(std::uint64_t(p.shape == SHAPE_POINT) << 62 | std::uint64_t(p.radius) << 31 | i);
+   }
+   std::sort(keys.begin(), keys.end());
+
+   std::vector<CANDIDATE> candidates;
+   std::int64_t budget = TABLE_BUDGET_BYTES;
+   for (std::size_t k = 0; k < keys.size();) {
+      CANDIDATE c;
+      c.table.point = keys[k] >> 62;
+      c.table.radius = int(keys[k] >> 31 & 0x7fffffffu);
+      const std::uint64_t group = keys[k] >> 31;
+      for (; k < keys.size() && keys[k] >> 31 == group; k++)
+         c.users.push_back(int(keys[k] & 0x7fffffffu));
+      if (c.table.radius == 0) {
+         if (!shape_table(c, plan, INT64_MAX))
+            continue;
+         budget -= c.bytes;
+         c.saving = HUGE_VAL;
+      } else if (!shape_table(c, plan, TABLE_BUDGET_BYTES) || c.uses < MIN_TABLE_USES) {
+         continue;
+      }
+      candidates.push_back(std::move(c));
+   }
+   std::sort(candidates.begin(), candidates.end(),
+             [](const CANDIDATE &a, const CANDIDATE &b) { return a.saving > b.saving; });
+
+   for (CANDIDATE &c : candidates) {
+      if (c.table.radius != 0) {
+         if (c.bytes > budget)
+            continue;
+         budget -= c.bytes;
+      }
+      allocate_table(c.table);
+      const int index = int(plan.tables.size());
+      for (int i : c.users)
+         plan.sources[std::size_t(i)].table = index;
+      plan.tables.push_back(std::move(c.table));
+      if (!plan.tables.back().point)
+         table_row(plan.tables.back(), 0, *plan.kernels); // every row needs it
+   }
+}
+
+// ---------------------------------------------------------------------------
+// The sweep: the sources that reach row y, in list order.
+
+void advance_to_row(ROW_PLAN &plan, int y)
+{
+   if (plan.swept && y < plan.row) { // back up: start again
+      plan.cursor = 0;
+      plan.active.clear();
+      plan.next_retire = INT_MAX;
+   }
+   if (plan.swept && y == plan.row)
+      return;
+   plan.swept = true;
+   plan.row = y;
+   const std::vector<PLANNED_SOURCE> &sources = plan.sources;
+   plan.joining.clear();
+   for (; plan.cursor < sources.size() && sources[plan.cursor].first_row <= y; plan.cursor++)
+      if (sources[plan.cursor].last_row >= y)
+         plan.joining.push_back(int(plan.cursor));
+   if (plan.joining.empty() && plan.next_retire >= y)
+      return;
+
+   auto by_index = [&sources](int a, int b) { return sources[std::size_t(a)].index < sources[std::size_t(b)].index; };
+   if (!std::is_sorted(plan.joining.begin(), plan.joining.end(), by_index)) // rows were skipped
+      std::sort(plan.joining.begin(), plan.joining.end(), by_index);
+   plan.merged.clear();
+   plan.next_retire = INT_MAX;
+   std::size_t j = 0;
+   auto take = [&](int i) {
+      plan.merged.push_back(i);
+      plan.next_retire = std::min(plan.next_retire, sources[std::size_t(i)].last_row);
+   };
+   for (int i : plan.active) {
+      if (sources[std::size_t(i)].last_row < y)
+         continue;
+      for (; j < plan.joining.size() && by_index(plan.joining[j], i); j++)
+         take(plan.joining[j]);
+      take(i);
+   }
+   for (; j < plan.joining.size(); j++)
+      take(plan.joining[j]);
+   plan.active.swap(plan.merged);
+}
+
+// ---------------------------------------------------------------------------
+// The items of a row.
+
+void clear_batch(ROW_PLAN &plan)
+{
+   plan.items.clear();
+   plan.first_tile.clear();
+   plan.end_tile.clear();
+   plan.scratch_used = 0;
+}
+
+// Gives the batch's items to the kernels (see TILE_ROW): into the sums
+// between batches, or at the last, packed into the row; only the last keeps
+// its items.
+void render_batch(ROW_PLAN &plan, ROW_STATE &st, bool last)
+{
+   const int tiles = (st.count + plan.tile_width - 1) / plan.tile_width;
+   const int n = int(plan.items.size());
+   if (n <= 64) {
+      std::fill(plan.start_masks.begin(), plan.start_masks.begin() + tiles + 1, 0);
+      std::fill(plan.end_masks.begin(), plan.end_masks.begin() + tiles + 1, 0);
+      for (int i = 0; i < n; i++) {
+         plan.start_masks[std::size_t(std::min(plan.first_tile[std::size_t(i)], tiles))] |= std::uint64_t{1} << i;
+         plan.end_masks[std::size_t(std::min(plan.end_tile[std::size_t(i)], tiles))] |= std::uint64_t{1} << i;
+      }
+   } else {
+      // The items by first and by end tile (those beyond the tiles rendered in the last bucket).
+      std::fill(plan.start_at.begin(), plan.start_at.begin() + tiles + 2, 0);
+      std::fill(plan.end_at.begin(), plan.end_at.begin() + tiles + 2, 0);
+      for (int i = 0; i < n; i++) {
+         plan.start_at[std::size_t(std::min(plan.first_tile[std::size_t(i)], tiles)) + 1]++;
+         plan.end_at[std::size_t(std::min(plan.end_tile[std::size_t(i)], tiles)) + 1]++;
+      }
+      for (int t = 1; t < tiles + 2; t++) {
+         plan.start_at[std::size_t(t)] += plan.start_at[std::size_t(t) - 1];
+         plan.end_at[std::size_t(t)] += plan.end_at[std::size_t(t) - 1];
+      }
+      for (int i = 0; i < n; i++) {
+         plan.starts[std::size_t(plan.start_at[std::size_t(std::min(plan.first_tile[std::size_t(i)], tiles))]++)] = i;
+         plan.ends[std::size_t(plan.end_at[std::size_t(std::min(plan.end_tile[std::size_t(i)], tiles))]++)] = i;
+      }
+      for (int t = tiles + 1; t > 0; t--) {
+         plan.start_at[std::size_t(t)] = plan.start_at[std::size_t(t) - 1];
+         plan.end_at[std::size_t(t)] = plan.end_at[std::size_t(t) - 1];
+      }
+      plan.start_at[0] = plan.end_at[0] = 0;
+   }
+
+   TILE_ROW row = {};
+   row.items = plan.items.data();
+   row.item_count = n;
+   row.start_masks = plan.start_masks.data();
+   row.end_masks = plan.end_masks.data();
+   row.start_at = plan.start_at.data();
+   row.starts = plan.starts.data();
+   row.end_at = plan.end_at.data();
+   row.ends = plan.ends.data();
+   row.active = plan.active_bits.data();
+   row.tiles = tiles;
+   row.width = st.count;
+   row.negative_sums = st.lo[0] < 0 || st.lo[1] < 0 || st.lo[2] < 0;
+   for (int ch = 0; ch < 3; ch++) {
+      row.base[ch] = st.base[ch];
+      row.shifts[ch] = plan.format.shifts[ch];
+   }
+   row.fill = plan.format.fill_bits;
+   row.sums_in = st.batches > 0 ? plan.sums.data() : nullptr;
+   row.sums_out = last ? nullptr : plan.sums.data();
+   row.out = st.out;
+   plan.kernels->render_tiles(row);
+
+   st.batches++;
+   if (!last)
+      clear_batch(plan);
+}
+
+
+} // namespace
+
+// Whether a row-wide product p, added to every sum s of the row and truncated
+// (sum = (int)(p + s), two roundings), is the same as adding a whole number k
+// to every sum; if so, sets *k. The sums are whole numbers within [lo, hi],
+// and every result stays below 2^31 in magnitude (the caller checks).
+//
+// Exact when:
+// - p is a whole number: s + p is exact, k = p.
+// - p > 0 and every s >= 0, with frac(p) <= 1 - 2^-20: then k = floor(p).
+//   With n = s + floor(p) + 1, the exact sum x = s + p lies in
+//   [n - 1, n - 2^-20]. Both ends are doubles (below 2^31 doubles are 2^-22
+//   apart or closer), so x rounds to a double in that range too, whose
+//   truncation is n - 1. Closer to 1, s + p may round up to n: for s near
+//   2^30 the doubles are 2^-22 apart, and 0.9999999 + 2^30 truncates to 2^30.
+// - p < 0 and every s <= 0, with frac(-p) <= 1 - 2^-20: the same mirrored
+//   (rounding to nearest is symmetric), k = -floor(-p).
+// When s and p differ in sign, truncation toward zero rounds some sums down
+// and others up: no single k serves, and the item stays a product.
+bool fold_row_wide(double p, std::int64_t lo, std::int64_t hi, double *k)
+{
+   const double FRACTION_LIMIT = 1.0 - 1.0 / double(1 << 20);
+   const double whole = std::floor(p);
+   if (whole == p) {
+      *k = p;
+      return true;
+   }
+   if (p > 0 && lo >= 0 && p - whole <= FRACTION_LIMIT) { // p - whole: exact
+      *k = whole;
+      return true;
+   }
+   const double whole_negated = std::floor(-p);
+   if (p < 0 && hi <= 0 && -p - whole_negated <= FRACTION_LIMIT) {
+      *k = -whole_negated;
+      return true;
+   }
+   return false;
+}
+
+namespace {
+
+bool within_sum_range(const std::int64_t lo[3], const std::int64_t hi[3])
+{
+   for (int ch = 0; ch < 3; ch++)
+      if (lo[ch] < -SUM_MAX || hi[ch] > SUM_MAX)
+         return false;
+   return true;
+}
+
+// Appends an item that reaches strip columns lo .. hi (inclusive). new_lo and
+// new_hi bound every sum after it; once they leave int range, this item and
+// every later one of the row saturate.
+void push_item(ROW_PLAN &plan, ROW_STATE &st, const ROW_ITEM &item, std::int64_t lo, std::int64_t hi,
+               const std::int64_t new_lo[3], const std::int64_t new_hi[3])
+{
+   if (!st.saturating && !within_sum_range(new_lo, new_hi))
+      st.saturating = true;
+   for (int ch = 0; ch < 3; ch++) {
+      st.lo[ch] = std::max(new_lo[ch], std::int64_t{INT_MIN});
+      st.hi[ch] = std::min(new_hi[ch], std::int64_t{INT_MAX});
+   }
+   plan.items.push_back(item);
+   plan.items.back().saturate = st.saturating;
+   finish_item(plan.items.back());
+   plan.first_tile.push_back(std::int32_t(lo >> plan.tile_shift));
+   plan.end_tile.push_back(std::int32_t((hi >> plan.tile_shift) + 1));
+}
+
+// A source whose weights vary along the row, reaching strip columns lo .. hi.
+void add_varying(ROW_PLAN &plan, ROW_STATE &st, ROW_ITEM &item, const PLANNED_SOURCE &p,
+                 std::int64_t lo, std::int64_t hi)
+{
+   if (!st.varying) {
+      st.varying = true;
+      for (int ch = 0; ch < 3; ch++)
+         st.lo[ch] = st.hi[ch] = st.base[ch];
+   }
+   std::int64_t new_lo[3], new_hi[3];
+   for (int ch = 0; ch < 3; ch++) {
+      // A weight is 0..1, so the weighted component lies between 0 and c.
+      item.value[ch] = p.component[ch];
+      const std::int64_t c = std::int64_t(p.component[ch]);
+      new_lo[ch] = st.lo[ch] + std::min<std::int64_t>(c, 0);
+      new_hi[ch] = st.hi[ch] + std::max<std::int64_t>(c, 0);
+   }
+   push_item(plan, st, item, lo, hi, new_lo, new_hi);
+}
+
+// A source with the same weight w on every pixel of the row.
+void add_row_wide(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p, double w)
+{
+   double product[3];
+   for (int ch = 0; ch < 3; ch++)
+      product[ch] = w * p.component[ch];
+   if (!st.varying) {
+      for (int ch = 0; ch < 3; ch++)
+         st.base[ch] = truncate_sum(product[ch] + double(st.base[ch]));
+      return;
+   }
+
+   ROW_ITEM item = {};
+   std::int64_t new_lo[3], new_hi[3];
+   bool fold = !st.saturating;
+   for (int ch = 0; ch < 3 && fold; ch++) {
+      fold = fold_row_wide(product[ch], st.lo[ch], st.hi[ch], &item.value[ch]);
+      new_lo[ch] = st.lo[ch] + std::int64_t(item.value[ch]);
+      new_hi[ch] = st.hi[ch] + std::int64_t(item.value[ch]);
+   }
+   if (fold && within_sum_range(new_lo, new_hi)) {
+      if (item.value[0] == 0 && item.value[1] == 0 && item.value[2] == 0)
+         return; // adds nothing
+      ROW_ITEM *last = plan.items.empty() ? nullptr : &plan.items.back();
+      if (last && last->kind == ITEM_INTEGER) { // two whole numbers in a row add up
+         for (int ch = 0; ch < 3; ch++)
+            last->value[ch] += item.value[ch];
+         finish_item(*last);
+         std::copy(new_lo, new_lo + 3, st.lo);
+         std::copy(new_hi, new_hi + 3, st.hi);
+         return;
+      }
+      item.kind = ITEM_INTEGER;
+   } else {
+      item.kind = ITEM_CONSTANT;
+      for (int ch = 0; ch < 3; ch++) {
+         item.value[ch] = product[ch];
+         new_lo[ch] = st.lo[ch] + std::int64_t(std::floor(std::min(product[ch], 0.0)));
+         new_hi[ch] = st.hi[ch] + std::int64_t(std::ceil(std::max(product[ch], 0.0)));
+      }
+   }
+   push_item(plan, st, item, 0, plan.width - 1, new_lo, new_hi);
+}
+
+// The item of a point source on row y, if it reaches any column of it.
+void add_point(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p, int y)
+{
+   const std::int64_t dy = std::int64_t{p.y} - y;
+   const std::int64_t x0 = plan.region.x0, b = std::llabs(dy);
+   ROW_ITEM item = {};
+   std::int64_t half;
+   if (p.table >= 0) {
+      WEIGHT_TABLE &t = plan.tables[std::size_t(p.table)];
+      const std::size_t i = std::size_t(b - t.b_lo);
+      half = t.half[i];
+      item.kind = ITEM_TABLE;
+      item.weights = table_row(t, b, *plan.kernels);
+      item.offset = PAD + (x0 - p.x) - t.row_lo[i];
+   } else if (p.radius < EXACT_IN_FLOAT) {
+      half = isqrt(std::int64_t{p.radius} * p.radius - b * b);
+      const std::int64_t lo = std::max<std::int64_t>(p.x - half, x0) - x0;
+      const std::int64_t hi = std::min<std::int64_t>(p.x + half, plan.region.x1 - 1) - x0;
+      if (lo > hi)
+         return;
+      // This row's weights, computed now into the batch's scratch.
+      const std::int64_t dx_lo = x0 + lo - p.x, dx_hi = x0 + hi - p.x;
+      const std::size_t size = std::size_t(dx_hi - dx_lo + 1 + 2 * PAD);
+      if (plan.scratch_used + size > plan.scratch.size())
+         render_batch(plan, st, false); // frees the scratch
+      double *row = plan.scratch.data() + plan.scratch_used;
+      plan.scratch_used += size;
+      fill_padded_row(row, dx_lo, dx_hi, b, p.radius, true, *plan.kernels);
+      item.kind = ITEM_TABLE;
+      item.weights = row;
+      item.offset = PAD + (x0 - p.x) - dx_lo;
+      // What the weights are, for telling rows apart (the scratch is reused).
+      item.first_dx = double(x0 - p.x);
+      item.dy2 = double(b) * double(b);
+      item.radius = p.radius;
+      add_varying(plan, st, item, p, lo, hi);
+      return;
+   } else {
+      item.kind = ITEM_POINT;
+      item.dy2 = float_square(dy);
+      if (!point_reaches(0, item.dy2, p.radius))
+         return;
+      half = last_reached(0, rounded_reach(p.radius),
+                          [&](std::int64_t a) { return point_reaches(a, item.dy2, p.radius); });
+   }
+   if (item.kind == ITEM_POINT) {
+      item.first_dx = double(x0 - p.x);
+      item.radius = p.radius;
+   }
+   const std::int64_t lo = std::max<std::int64_t>(p.x - half, x0) - x0;
+   const std::int64_t hi = std::min<std::int64_t>(p.x + half, plan.region.x1 - 1) - x0;
+   if (lo <= hi)
+      add_varying(plan, st, item, p, lo, hi);
+}
+
+void add_column(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p)
+{
+   const std::int64_t x0 = plan.region.x0;
+   ROW_ITEM item = {};
+   if (p.table >= 0) {
+      const WEIGHT_TABLE &t = plan.tables[std::size_t(p.table)];
+      item.kind = ITEM_TABLE;
+      item.weights = t.storage.get();
+      item.offset = PAD + (x0 - p.x) - t.row_lo[0];
+   } else {
+      item.kind = ITEM_LINE;
+      item.first_dx = double(x0 - p.x);
+      item.radius = p.radius;
+   }
+   const std::int64_t lo = std::max<std::int64_t>(std::int64_t{p.x} - p.radius, x0) - x0;
+   const std::int64_t hi = std::min<std::int64_t>(std::int64_t{p.x} + p.radius, plan.region.x1 - 1) - x0;
+   add_varying(plan, st, item, p, lo, hi);
+}
+
+void add_source(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p, int y)
+{
    switch (p.shape) {
    case SHAPE_EVERYWHERE:
+      add_row_wide(plan, st, p, p.weight);
       return;
-   case SHAPE_ROW:
-      p.row_weight = weight_at(std::fabs(double(p.y - y)), p.radius);
-      *signature = p.row_weight;
+   case SHAPE_ROW: {
+      const double w = weight_at(std::fabs(double(std::int64_t{p.y} - y)), p.radius);
+      if (w != 0.0) // at exactly the radius: weight 0, nothing added
+         add_row_wide(plan, st, p, w);
       return;
+   }
    case SHAPE_COLUMN:
-      if (p.column) {
-         p.lo = p.column_lo;
-         p.hi = p.column_hi;
-      } else {
-         span_around(p, p.x, p.radius, rows.x0, rows.x1);
-      }
+      add_column(plan, st, p);
       return;
    case SHAPE_POINT:
-      break;
+      add_point(plan, st, p, y);
+      return;
    }
-
-   std::int64_t b = 0, half = 0;
-   p.lo = p.hi = 0;
-   *signature = -1;
-   if (p.radius == 0) {
-      if (p.y == y)
-         span_around(p, p.x, 0, rows.x0, rows.x1);
-   } else if (p.table) {
-      b = std::llabs(p.y - y);
-      if (b >= p.table->first_b && b <= p.table->last_b)
-         span_around(p, p.x, p.table->half[b - p.table->first_b], rows.x0, rows.x1);
-   } else if (p.radius < EXACT_IN_FLOAT) {
-      if (point_row_reach(p, y, &b, &half)) {
-         span_around(p, p.x, half, rows.x0, rows.x1);
-         p.dy2 = double(b) * double(b);
-      }
-   } else {
-      // Beyond 2^24 the differences are rounded to floats; reach a little
-      // further than the radius and let the weights' own test decide.
-      const std::int64_t reach = std::int64_t{p.radius} + (p.radius >> 20) + 2;
-      b = p.y - y;
-      if (std::llabs(b) <= reach) {
-         span_around(p, p.x, reach, rows.x0, rows.x1);
-         const double fdy = static_cast<float>(b);
-         p.dy2 = fdy * fdy;
-      }
-   }
-   if (p.lo < p.hi)
-      *signature = double(b);
 }
 
-// The weights of a column or point source over its span on this row, in one
-// segment, or two for a table read backwards left of the source and forwards
-// from it. Returns the number of segments.
-void pack_sums(const ROW_RENDERER &rows, std::uint32_t *out, const std::int32_t *red,
-               const std::int32_t *green, const std::int32_t *blue, int n)
+// ---------------------------------------------------------------------------
+// Rendering.
+
+std::uint32_t pack_pixel(const std::int32_t sums[3], const PIXEL_FORMAT &f)
 {
-   const PIXEL_FORMAT &f = rows.format;
-   rows.kernels->pack(out, red, green, blue, n, f.shifts[0], f.shifts[1], f.shifts[2], f.fill_bits);
+   return std::uint32_t(clamp_channel(sums[0])) << f.shifts[0] |
+          std::uint32_t(clamp_channel(sums[1])) << f.shifts[1] |
+          std::uint32_t(clamp_channel(sums[2])) << f.shifts[2] | f.fill_bits;
 }
 
-int segments_in_row(ROW_RENDERER &rows, const PLANNED_SOURCE &p, int y, SEGMENT out[2])
+bool same_item(const ROW_ITEM &a, const ROW_ITEM &b)
 {
-   const int lo = int(p.lo - rows.x0), hi = int(p.hi - rows.x0), n = hi - lo;
-   double *scratch = rows.weights.data();
-   if (p.radius == 0) {
-      out[0] = {lo, hi, &FULL_WEIGHT, 1};
-   } else if (p.shape == SHAPE_COLUMN) {
-      if (!p.column)
-         rows.kernels->line_weights(scratch, double(p.lo - p.x), double(p.radius), n);
-      out[0] = {lo, hi, p.column ? p.column->data() : scratch, 1};
-   } else if (!p.table) {
-      rows.kernels->point_weights(scratch, double(p.lo - p.x), p.dy2, double(p.radius), n);
-      out[0] = {lo, hi, scratch, 1};
-   } else {
-      const POINT_TABLE &t = *p.table;
-      const double *row = point_table_row(*p.table, std::llabs(p.y - y), *rows.kernels);
-      const int centre = int(std::clamp<std::int64_t>(p.x - rows.x0, lo, hi));
-      int count = 0; // left of the source |dx| falls, right of it |dx| grows
-      if (lo < centre)
-         out[count++] = {lo, centre, row + (p.x - p.lo - t.min_a), -1};
-      if (centre < hi)
-         out[count++] = {centre, hi, row + (rows.x0 + centre - p.x - t.min_a), 1};
-      return count;
-   }
-   return 1;
+   return a.kind == b.kind && a.saturate == b.saturate && a.value[0] == b.value[0] && a.value[1] == b.value[1] &&
+          a.value[2] == b.value[2] && a.weights == b.weights && a.offset == b.offset &&
+          a.first_dx == b.first_dx && a.dy2 == b.dy2 && a.radius == b.radius;
+}
+
+// Whether the row about to be rendered is the previous one again.
+bool same_as_previous(const ROW_PLAN &plan, const ROW_STATE &st)
+{
+   if (!plan.previous_valid || plan.items.size() != plan.previous_items.size())
+      return false;
+   if (st.base[0] != plan.previous_base[0] ||
+       st.base[1] != plan.previous_base[1] || st.base[2] != plan.previous_base[2])
+      return false;
+   for (std::size_t i = 0; i < plan.items.size(); i++)
+      if (!same_item(plan.items[i], plan.previous_items[i]))
+         return false;
+   return true;
 }
 
 } // namespace
@@ -398,129 +892,77 @@ int segments_in_row(ROW_RENDERER &rows, const PLANNED_SOURCE &p, int y, SEGMENT 
 bool prepare_row_renderer(ROW_RENDERER &rows, const GRADIENT_LIST &list, const REGION &region,
                           const PIXEL_FORMAT &format, const ROW_KERNELS *kernels)
 {
-   const int x0 = region.x0, x1 = region.x1;
-   if (x1 - x0 > MAX_ROW_WIDTH || x1 <= x0 || region.y1 <= region.y0)
+   if (!kernels || region.x1 <= region.x0 || region.y1 <= region.y0 ||
+       std::int64_t{region.x1} - region.x0 > MAX_ROW_WIDTH)
       return false;
+   auto plan = std::make_unique<ROW_PLAN>();
+   plan->kernels = kernels;
+   plan->region = region;
+   plan->format = format;
+   plan->width = region.x1 - region.x0;
+   plan->tile_width = kernels->tile_width;
+   while (1 << plan->tile_shift < plan->tile_width)
+      plan->tile_shift++;
+   plan->tiles = (plan->width + plan->tile_width - 1) / plan->tile_width;
 
-   // With |sum| < 2^31 at every step the sums never saturate, and each step
-   // is the same in doubles as through an int.
-   std::int64_t reach[3] = {0, 0, 0};
-   int visited = 0;
-   for (const GRADIENT_SOURCE *s = list.first; s && visited < list.count; s = s->next, visited++) {
-      reach[0] += std::llabs(s->r);
-      reach[1] += std::llabs(s->g);
-      reach[2] += std::llabs(s->b);
-      if (reach[0] >= SUM_LIMIT || reach[1] >= SUM_LIMIT || reach[2] >= SUM_LIMIT)
-         return false;
-   }
+   plan_sources(*plan, list);
+   plan_tables(*plan);
 
-   rows.kernels = kernels;
-   rows.x0 = x0;
-   rows.x1 = x1;
-   rows.y0 = region.y0;
-   rows.y1 = region.y1;
-   rows.format = format;
-   rows.sources.clear();
-   visited = 0;
-   for (const GRADIENT_SOURCE *s = list.first; s && visited < list.count; s = s->next, visited++) {
-      PLANNED_SOURCE p = plan_source(*s);
-      if (!contributes_nothing(p))
-         rows.sources.push_back(p);
-   }
-
-   std::size_t budget = TABLE_BUDGET_BYTES;
-   rows.point_tables.clear();
-   rows.column_weights.clear();
-   rows.column_weights.reserve(rows.sources.size()); // sources point into it: no reallocation
-   plan_point_tables(rows, &budget);
-   plan_column_tables(rows, &budget);
-
-   const std::size_t n = x1 - x0;
-   for (std::vector<std::int32_t> &sum : rows.sums)
-      sum.assign(n, 0);
-   rows.weights.assign(n, 0.0);
-   rows.packed.assign(n, 0);
-   rows.signature.assign(rows.sources.size(), 0.0);
-   rows.previous_signature.assign(rows.sources.size(), 0.0);
-   rows.last_row = nullptr;
+   const std::size_t batch = std::min<std::size_t>(BATCH_ITEMS, plan->sources.size());
+   plan->items.reserve(batch);
+   plan->previous_items.reserve(batch);
+   plan->first_tile.reserve(batch);
+   plan->end_tile.reserve(batch);
+   plan->starts.resize(batch);
+   plan->ends.resize(batch);
+   plan->start_at.resize(std::size_t(plan->tiles) + 2);
+   plan->end_at.resize(std::size_t(plan->tiles) + 2);
+   plan->start_masks.resize(std::size_t(plan->tiles) + 1);
+   plan->end_masks.resize(std::size_t(plan->tiles) + 1);
+   plan->active_bits.assign((batch + 63) / 64, 0);
+   plan->sums.resize(std::size_t(plan->tiles) * plan->tile_width * 3);
+   // Room for several rows of weights of the points without a table.
+   for (const PLANNED_SOURCE &p : plan->sources)
+      if (p.shape == SHAPE_POINT && p.table < 0 && p.radius < EXACT_IN_FLOAT) {
+         plan->scratch.resize(std::size_t(4 * (plan->width + 2 * PAD)));
+         break;
+      }
+   rows.plan = std::move(plan);
    return true;
 }
 
 void render_row(ROW_RENDERER &rows, int y, std::uint32_t *out, int count)
 {
-   for (std::size_t i = 0; i < rows.sources.size(); i++)
-      locate_in_row(rows, rows.sources[i], y, &rows.signature[i]);
-   if (rows.last_row && rows.signature == rows.previous_signature) {
-      if (out != rows.last_row)
-         std::memcpy(out, rows.last_row, count * sizeof *out);
+   ROW_PLAN &plan = *rows.plan;
+   advance_to_row(plan, y);
+   if (count <= 0)
       return;
+
+   ROW_STATE st = {};
+   st.out = out;
+   st.count = count;
+   clear_batch(plan);
+   for (int i : plan.active) {
+      add_source(plan, st, plan.sources[std::size_t(i)], y);
+      if (plan.items.size() >= std::size_t(BATCH_ITEMS))
+         render_batch(plan, st, false);
    }
 
-   // A channel is flat while every pixel of the row holds the same sum (base):
-   // then a row-wide source changes base alone, and the first source with a
-   // span writes the channel's sums in one pass.
-   const int n = rows.x1 - rows.x0;
-   std::int32_t base[3] = {0, 0, 0};
-   bool flat[3] = {true, true, true};
-   for (const PLANNED_SOURCE &p : rows.sources) {
-      if (p.shape == SHAPE_EVERYWHERE || p.shape == SHAPE_ROW) {
-         const double w = p.shape == SHAPE_EVERYWHERE ? p.weight : p.row_weight;
-         if (w == 0.0)
-            continue;
-         for (int ch = 0; ch < 3; ch++) {
-            if (p.component[ch] == 0.0)
-               continue;
-            double q = w * p.component[ch];
-            if (flat[ch]) {
-               q = q + double(base[ch]);
-               base[ch] = static_cast<std::int32_t>(q);
-            } else {
-               rows.kernels->add_product(rows.sums[ch].data(), q, n);
-            }
-         }
-         continue;
-      }
-      if (p.lo >= p.hi)
-         continue;
-      SEGMENT segments[2];
-      const int count = segments_in_row(rows, p, y, segments);
-      const int lo = segments[0].lo, hi = segments[count - 1].hi;
-      for (int ch = 0; ch < 3; ch++) {
-         const double c = p.component[ch];
-         if (c == 0.0)
-            continue;
-         std::int32_t *sum = rows.sums[ch].data();
-         if (flat[ch]) {
-            rows.kernels->fill(sum, base[ch], lo);
-            rows.kernels->fill(sum + hi, base[ch], n - hi);
-         }
-         for (int i = 0; i < count; i++) {
-            const SEGMENT &g = segments[i];
-            if (flat[ch])
-               rows.kernels->set_weighted(sum + g.lo, g.weight, g.step, c, base[ch], g.hi - g.lo);
-            else
-               rows.kernels->add_weighted(sum + g.lo, g.weight, g.step, c, g.hi - g.lo);
-         }
-         flat[ch] = false;
-      }
-   }
-
-   // A whole row goes straight to out; part of one through the scratch row.
-   std::uint32_t *packed = count == n ? out : rows.packed.data();
-   if (flat[0] && flat[1] && flat[2]) {
-      std::uint32_t pixel;
-      pack_sums(rows, &pixel, &base[0], &base[1], &base[2], 1);
-      std::fill(packed, packed + n, pixel);
+   if (st.batches > 0) {
+      render_batch(plan, st, true);
+      plan.previous_valid = false;
    } else {
-      for (int ch = 0; ch < 3; ch++)
-         if (flat[ch])
-            rows.kernels->fill(rows.sums[ch].data(), base[ch], n);
-      pack_sums(rows, packed, rows.sums[0].data(), rows.sums[1].data(), rows.sums[2].data(), n);
+      if (plan.items.empty()) // the same sums everywhere
+         std::fill(out, out + count, pack_pixel(st.base, plan.format));
+      else if (plan.last_row && same_as_previous(plan, st))
+         std::memmove(out, plan.last_row, sizeof *out * std::size_t(count));
+      else
+         render_batch(plan, st, true);
+      plan.previous_items.swap(plan.items); // for the next row to compare
+      plan.previous_valid = true;
+      std::copy(st.base, st.base + 3, plan.previous_base);
    }
-   if (packed != out)
-      std::memcpy(out, packed, count * sizeof *out);
-   rows.signature.swap(rows.previous_signature);
-   rows.last_row = packed;
+   plan.last_row = count == plan.width ? out : nullptr;
 }
 
 } // namespace velmora

@@ -2,18 +2,30 @@
 // the per-pixel arithmetic of source_math.h.
 //
 // What makes it fast, without changing a single rounding:
-// - The running sums stay below 2^31 whenever the components' sizes add up to
-//   less than that; then no sum saturates, and a source of weight 0 (out of
-//   reach) provably changes nothing, so it is skipped.
+// - Cost follows the work. A source that reaches no pixel of the region is
+//   dropped before the first row (its reach is tested exactly, whatever its
+//   position, radius or components). The others are sorted by the first row
+//   they reach and swept down the region: a source joins the rows at its first
+//   row and leaves after its last, and on a row it is applied to the columns it
+//   reaches and no others.
 // - A source's weight depends on less than the whole pixel: ambient sources
 //   and unknown kinds on nothing, horizontal lines on the row, vertical lines
-//   on the column, points on (|dx|, |dy|). Weights are computed once per
-//   row, column or table entry; point sources of the same radius share one
-//   table of weights by |dx| and |dy|.
+//   on the column, points on (|dx|, |dy|). Vertical lines of one radius share
+//   one table of weights by dx; points of one radius share one by dy and dx,
+//   each of whose rows is computed when a row of the region first needs it
+//   (its left half mirrored from its right). Tables fit a memory budget; where
+//   they would not, weights are computed on the spot.
 // - While only row-wide sources have been applied, all pixels of a row hold
-//   the same sums; they are worked out once.
-// - A row whose row-dependent inputs equal the previous row's is the same row.
-// - The per-pixel work runs in vector kernels (row_kernels.h).
+//   the same sums: they are worked out once. A row-wide source after that adds
+//   the same product to every pixel, and where that provably truncates to
+//   adding a whole number (see fold_row_wide() for when), it is that addition.
+// - The rest runs in the row kernels (row_kernels.h), a tile of pixels at a
+//   time with the sums in registers.
+// - Every sum is bounded row by row from the components applied so far; only
+//   from the first source where a sum could leave int range on do the
+//   kernels saturate each step at INT_MIN and INT_MAX, so lists of any
+//   components take the same road.
+// - A row whose items equal the previous row's is the same row: it is copied.
 #ifndef VELMORA_ROW_RENDERER_H
 #define VELMORA_ROW_RENDERER_H
 
@@ -22,7 +34,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 namespace velmora {
 
@@ -40,42 +51,38 @@ struct PIXEL_FORMAT {
    std::uint32_t fill_bits;
 };
 
-struct PLANNED_SOURCE;
-struct POINT_TABLE;
+struct ROW_PLAN; // row_renderer.cpp
 
 struct ROW_RENDERER {
-   const ROW_KERNELS *kernels = nullptr;
-   int x0 = 0, x1 = 0, y0 = 0, y1 = 0; // columns [x0, x1) of rows [y0, y1)
-   PIXEL_FORMAT format = {{16, 8, 0}, 0};
-
-   std::vector<PLANNED_SOURCE> sources; // in the order they are applied
-   std::vector<std::unique_ptr<POINT_TABLE>> point_tables;
-   std::vector<std::vector<double>> column_weights; // one per vertical line with a table
-
-   // Per row scratch.
-   std::vector<std::int32_t> sums[3];
-   std::vector<double> weights, signature, previous_signature;
-   std::vector<std::uint32_t> packed;
-   const std::uint32_t *last_row = nullptr; // the last whole row packed, or nullptr
+   std::unique_ptr<ROW_PLAN> plan;
 
    ROW_RENDERER();
-   ROW_RENDERER(ROW_RENDERER &&) noexcept; // what points into it moves along
+   ROW_RENDERER(ROW_RENDERER &&) noexcept;
    ROW_RENDERER &operator=(ROW_RENDERER &&) noexcept;
    ~ROW_RENDERER();
 };
 
 // Prepares the rows of a region from the list, packing pixels in the given
-// format. Returns false if the list is outside what the row renderer can do
-// exactly (components so large that the sums could leave int range), or the
-// region is empty or wider than MAX_ROW_WIDTH; then the caller renders pixel by
-// pixel. May throw std::bad_alloc.
+// format. Returns false if the region is empty or wider than MAX_ROW_WIDTH;
+// then the caller renders pixel by pixel. Reads the list now and never again.
+// Takes memory in proportion to the sources that reach the region, its width
+// and a fixed budget for tables. May throw std::bad_alloc.
 bool prepare_row_renderer(ROW_RENDERER &rows, const GRADIENT_LIST &list, const REGION &region,
                           const PIXEL_FORMAT &format, const ROW_KERNELS *kernels);
 
 // Writes the first `count` packed pixels of row y (columns x0, x0 + 1, ...) to
-// out. A whole row is packed straight into out, which must then keep it until
-// the next call, when it may serve as the next row if that is the same.
+// out. Rows are cheapest from the top down, each once: the sources are swept
+// along (going back up starts the sweep again). A whole row is kept in out,
+// which must then hold it until the next call, when it may serve as the next
+// row if that is the same. May throw std::bad_alloc; the row is then unfinished
+// and the renderer must not be used again.
 void render_row(ROW_RENDERER &rows, int y, std::uint32_t *out, int count);
+
+// Whether adding the product p to a sum s and truncating ((int)(p + s), two
+// roundings) is the same as adding a whole number k for every whole s in
+// [lo, hi] whose results stay within +-(2^31 - 1); if so, sets *k. Exported for the
+// tests; row_renderer.cpp says when it holds and why.
+bool fold_row_wide(double p, std::int64_t lo, std::int64_t hi, double *k);
 
 } // namespace velmora
 
