@@ -278,6 +278,52 @@ TEST(RenderCanvas, RendersWithoutScratchMemory)
    }), "");
 }
 
+// Memory that runs out part-way, after any number of allocations (while the
+// plan is made, or between rows): every pixel still comes out right, the rest
+// pixel by pixel. A canvas wider than the row renderer's rows has its strips
+// planned one after another.
+TEST(RenderCanvas, RendersWhenMemoryRunsOutPartWay)
+{
+   SourceMaker maker(99);
+   std::vector<Source> many = maker.list(40, 30);
+   for (int i = 0; i < 40; i++) // sources that come and go between rows, with tables and without
+      many.push_back({GS_POINT, maker.pick(0, 39), maker.pick(0, 29), maker.pick(0, 255),
+                      maker.pick(0, 255), maker.pick(0, 255), i % 2 ? 4 : maker.pick(1, 9)});
+   const std::vector<Source> wide = {{GS_VLINE, 50000, 0, 9, 9, 9, 20000},
+                                     {GS_POINT, 100, 0, 200, 0, 0, 300},
+                                     {GS_AMBIENT, 20, 0, 0, 40, 0, 0}};
+   struct Size {
+      int left, w, h;
+      const std::vector<Source> *sources;
+   };
+   for (const Size size : {Size{0, 40, 30, &many}, Size{-1000, 70000, 1, &wide}}) {
+      ScopedList list;
+      fill(&list, *size.sources);
+      std::vector<std::uint32_t> expected(std::size_t(size.w) * size.h);
+      for (int j = 0; j < size.h; j++)
+         for (int i = 0; i < size.w; i++) {
+            const REFERENCE_RGB c = reference_pixel(&list, size.left + i, j);
+            expected[std::size_t(j) * size.w + i] = pack(c.r, c.g, c.b, FORMATS[1]);
+         }
+      // How many allocations a whole render makes: memory runs out after each.
+      CanvasBuffer counting(size.left, 0, size.w, size.h, size.w, FORMATS[1]);
+      throwing_allocations_left = 1000000;
+      render_gradient_canvas(&counting.canvas, &list);
+      const long made = 1000000 - throwing_allocations_left;
+      throwing_allocations_left = -1;
+      ASSERT_GT(made, 10);
+      for (long allocations = 0; allocations <= made; allocations++) {
+         CanvasBuffer buffer(size.left, 0, size.w, size.h, size.w, FORMATS[1]);
+         throwing_allocations_left = allocations;
+         const int result = render_gradient_canvas(&buffer.canvas, &list);
+         throwing_allocations_left = -1;
+         ASSERT_EQ(result, 0);
+         ASSERT_EQ(buffer.first_difference([&](int i, int j) { return expected[std::size_t(j) * size.w + i]; }), "")
+            << size.w << " wide, memory out after " << allocations << " of " << made << " allocations";
+      }
+   }
+}
+
 // Esc held and another colour depth change nothing: the call reads no global
 // state of Allegro's.
 TEST(RenderCanvas, IgnoresAllegroState)

@@ -8,6 +8,8 @@
 #include <allegro.h>
 
 #include <climits>
+#include <cmath>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,6 +20,8 @@
 #include "random_sources.h"
 #include "reference_render.h"
 #include "render_internal.h"
+#include "row_renderer.h"
+#include "source_math.h"
 
 namespace {
 
@@ -118,6 +122,222 @@ TEST(RenderDifferential, FarSourcesAndHugeRadii)
       {GS_POINT, 20, 7, 100, 100, 100, big + 2},
    };
    expect_same_as_yardstick(sources, [] { return make_bitmap(41, 15); }, "far sources");
+}
+
+// Components whose sums leave int range, of both signs, with row-wide sources
+// before and after the varying ones: the sums saturate after each source,
+// exactly as the yardstick's do, on every kernel set.
+TEST(RenderDifferential, LargeSumsSaturate)
+{
+   SourceMaker maker(31);
+   const int values[] = {INT_MIN, INT_MIN + 1, -(1 << 30), -1000, -1, 0, 255, 1 << 29, 1 << 30, INT_MAX - 1, INT_MAX};
+   auto component = [&] { return maker.pick(0, 2) ? values[maker.pick(0, 10)] : maker.pick(INT_MIN, INT_MAX); };
+   for (int round = 0; round < 40; round++) {
+      const int w = maker.pick(1, 45), h = maker.pick(1, 20);
+      std::vector<Source> sources(std::size_t(maker.pick(2, 40)));
+      for (Source &src : sources) {
+         const int kinds[] = {GS_AMBIENT, GS_POINT, GS_POINT, GS_HLINE, GS_VLINE, 5};
+         src.kind = kinds[maker.pick(0, 5)];
+         src.x = src.kind == GS_AMBIENT ? maker.pick(0, 100) : maker.pick(-5, w + 5);
+         src.y = maker.pick(-5, h + 5);
+         src.radius = maker.pick(0, 3) ? maker.pick(0, 2 * (w + h)) : maker.pick(0, 2);
+         src.r = component();
+         src.g = maker.pick(0, 1) ? component() : maker.pick(0, 255);
+         src.b = component();
+      }
+      expect_same_as_yardstick(sources, [w, h] { return make_bitmap(w, h); },
+                               "large sums, " + std::to_string(w) + "x" + std::to_string(h));
+      if (HasFatalFailure())
+         return;
+   }
+}
+
+// Many sources that each reach a few rows: they join and leave the sweep
+// between rows; rows with more sources than one word of the kernels' bits, and
+// with more than a batch of items (16384), whose sums go through memory.
+TEST(RenderDifferential, ManySourcesJoinAndLeaveRows)
+{
+   SourceMaker maker(1234);
+   std::vector<Source> small;
+   for (int i = 0; i < 1500; i++)
+      small.push_back({maker.pick(0, 4) ? GS_POINT : GS_HLINE, maker.pick(-8, 104), maker.pick(-8, 68),
+                       maker.pick(0, 255), maker.pick(0, 255), maker.pick(0, 255), maker.pick(0, 6)});
+   for (int i = 0; i < 120; i++) // a band where a row holds more than 64 at once
+      small.push_back({GS_POINT, maker.pick(0, 96), 30, maker.pick(0, 20), maker.pick(0, 20),
+                       maker.pick(0, 20), maker.pick(0, 40)});
+   expect_same_as_yardstick(small, [] { return make_bitmap(97, 61); }, "1620 small sources");
+
+   // Every row holds them all: more items than one batch. Their weights stay
+   // below 1 (they lie off the rows), so with components of 1 each truncates
+   // back to what the sums were, and what the first sources applied gave shows
+   // at the end; blue saturates now and then.
+   std::vector<Source> crowded;
+   for (int i = 0; i < 20000; i++)
+      crowded.push_back({GS_POINT, maker.pick(0, 20), maker.pick(0, 1) ? -1 : 3, 1, 1,
+                         i % 1000 == 0 ? INT_MAX : 1, maker.pick(20, 40)});
+   crowded.push_back({GS_VLINE, 10, 0, 200, 120, 0, 30});
+   crowded.push_back({GS_AMBIENT, 20, 0, 10, 20, 30, 0});
+   expect_same_as_yardstick(crowded, [] { return make_bitmap(21, 3); }, "20002 sources on each row");
+}
+
+// Sources whose reach ends at the bitmap's edge, one pixel inside or outside
+// it, one at a time, with radii where the differences are exact and where
+// they are rounded to floats (2^26 + 3 columns away, a float is 2^26: within
+// a radius of 2^26 + 2). A source that reaches no pixel with any weight may be
+// left out; one that does may not. Components large enough for the smallest
+// weight to show.
+TEST(RenderDifferential, ReachEndsAtTheEdge)
+{
+   const int w = 9, h = 7;
+   struct Reach {
+      int radius;
+      std::int64_t away; // from the nearest column or row of the bitmap
+   };
+   std::vector<Reach> reaches = {{(1 << 26) + 2, (1 << 26) + 3}, {(1 << 26) + 2, (1 << 26) + 5}};
+   // Off a corner, 2 columns and 4 rows away: its last row reaches column 0
+   // with weight 1 - sqrt(20) / 5.
+   expect_same_as_yardstick({{GS_POINT, -2, -4, 255, 0, 0, 5}}, [w, h] { return make_bitmap(w, h); },
+                            "off a corner");
+   for (const int radius : {5, 1 << 20, (1 << 24) - 1, 1 << 24, (1 << 24) + 7, 1 << 27, INT_MAX - 2})
+      for (const int miss : {-1, 0, 1})
+         reaches.push_back({radius, std::int64_t{radius} + miss});
+   for (const Reach &reach : reaches) {
+      const int c = int(std::min<std::int64_t>(INT_MAX, std::max<std::int64_t>(255, std::int64_t{reach.radius} * 64)));
+      const int left = int(std::max<std::int64_t>(INT_MIN, 0 - reach.away));
+      const int below = int(std::min<std::int64_t>(INT_MAX, h - 1 + reach.away));
+      const Source sources[] = {{GS_POINT, left, 3, c, 0, 0, reach.radius},
+                                {GS_POINT, 4, below, 0, c, 0, reach.radius},
+                                {GS_POINT, left, below, 0, 0, c, reach.radius}, // at the corner, diagonally
+                                {GS_HLINE, 0, below, c, 0, 0, reach.radius},
+                                {GS_VLINE, left, 0, 0, c, 0, reach.radius}};
+      for (const Source &src : sources) {
+         expect_same_as_yardstick({src}, [w, h] { return make_bitmap(w, h); },
+                                  "radius " + std::to_string(reach.radius) + ", " +
+                                     std::to_string(reach.away) + " away");
+         if (HasFatalFailure())
+            return;
+      }
+   }
+}
+
+// Points each of a radius of its own get their weights computed row by row
+// into scratch memory, which many of them on one row overfill: the kernels
+// then take the items so far and the scratch starts again.
+TEST(RenderDifferential, ManyPointsOfTheirOwnRadius)
+{
+   std::vector<Source> sources;
+   for (int i = 0; i < 60; i++)
+      sources.push_back({GS_POINT, (i * 37) % 300, (i * 11) % 40, (i * 53) % 256, (i * 91) % 256,
+                         (i * 29) % 256, 50 + i});
+   expect_same_as_yardstick(sources, [] { return make_bitmap(300, 40); }, "60 radii");
+}
+
+// A row-wide product added after a varying source is a whole number added
+// only where that is exact: here, its fraction is so close to 1 that on a sum
+// near 2^30 the addition rounds up to the next whole number (two roundings:
+// the product, then the sum), and the engine must not fold it. The sums are
+// brought back to 0..255 afterwards, so that the difference of one shows; in
+// the second list the same with every sign turned.
+TEST(RenderDifferential, RowWideProductsAtTheEdgeOfFolding)
+{
+   // A horizontal line of radius 5 weighs 1 - 4/5 on row 4, 4 rows away; times
+   // c it is 2^25 - 2^-27, below 2^28 where doubles are 2^-24 apart.
+   const int c = 167772160, big = 1 << 30;
+   const double p = source_weight(4.0, 5) * double(c);
+   ASSERT_EQ(p, 33554432.0 - 1.0 / (1 << 27));
+   ASSERT_EQ(double(big) + p, double(big) + 33554432.0) << "the sum does not round up";
+   for (const int sign : {1, -1}) {
+      const int back = big + int(std::floor(p)) - sign * 100;
+      // Applied in this order: the point, the line, the point again (added last to first).
+      const std::vector<Source> sources = {
+         {GS_POINT, 2, 4, -sign * back, 0, 0, 0},
+         {GS_HLINE, 0, 0, sign * c, 0, 0, 5},
+         {GS_POINT, 2, 4, sign * big, 0, 0, 0},
+      };
+      ScopedList list;
+      fill(&list, sources);
+      ASSERT_EQ(reference_pixel(&list, 2, 4).r, sign > 0 ? 101 : 99) << "not at the edge";
+      expect_same_as_yardstick(sources, [] { return make_bitmap(5, 6); },
+                               sign > 0 ? "a product just below a whole number" : "negated");
+   }
+}
+
+// The condition for folding a row-wide product into a whole number, at its
+// edge: where it folds, adding the whole number gives what the two roundings
+// give for every sum in range (checked at both ends and in between); where the
+// fraction is closer to 1, or the sums may have either sign, it refuses.
+TEST(FoldRowWide, ExactWhereItFoldsAndRefusedBeyond)
+{
+   const double limit = 1.0 - 1.0 / (1 << 20); // the largest fraction folded
+   const std::int64_t top = INT_MAX;
+   struct Case {
+      const char *what;
+      double p;
+      std::int64_t lo, hi;
+      bool folds;
+      double k;
+   };
+   const Case cases[] = {
+      {"a whole number", 1000.0, -top + 1000, top - 1000, true, 1000.0},
+      {"a negative whole number", -7.0, -top + 7, top - 7, true, -7.0},
+      {"the largest fraction folded", 1000.0 + limit, 0, top - 1001, true, 1000.0},
+      {"just beyond it", 1000.0 + limit + 1.0 / (1 << 30), 0, top - 1001, false, 0},
+      {"where the sum rounds up", 1001.0 - 1.0 / (1 << 24), 0, top - 1001, false, 0},
+      {"negative, at the largest fraction", -(1000.0 + limit), -top + 1001, 0, true, -1000.0},
+      {"negative, just beyond", -(1000.0 + limit + 1.0 / (1 << 30)), -top + 1001, 0, false, 0},
+      {"a small fraction", 0.5, 0, top - 1, true, 0.0},
+      {"sums of either sign", 0.5, -5, 5, false, 0},
+      {"a negative product on positive sums", -0.5, 0, 5, false, 0},
+   };
+   for (const Case &c : cases) {
+      double k = -1;
+      ASSERT_EQ(fold_row_wide(c.p, c.lo, c.hi, &k), c.folds) << c.what;
+      if (!c.folds)
+         continue;
+      EXPECT_EQ(k, c.k) << c.what;
+      std::vector<std::int64_t> sums;
+      for (std::int64_t d = 0; d < 2000; d++) {
+         sums.push_back(c.lo + d);
+         sums.push_back(c.hi - d);
+         sums.push_back(c.lo + (c.hi - c.lo) / 2000 * d);
+      }
+      for (std::int64_t sum : sums)
+         ASSERT_EQ(std::int64_t(truncate_sum(c.p + double(sum))), sum + std::int64_t(k))
+            << c.what << ", sum " << sum;
+   }
+   // Why the fraction is bounded: folding the one where the sum rounds up would be wrong.
+   const double rounds_up = 1001.0 - 1.0 / (1 << 24);
+   EXPECT_EQ(truncate_sum(rounds_up + double(1 << 30)), (1 << 30) + 1001);
+}
+
+// The row renderer sweeps its sources down the rows; rows asked for out of
+// order (skipped, again, or further up) come out as right as in order.
+TEST(RowRenderer, RowsInAnyOrder)
+{
+   SourceMaker maker(5150);
+   std::vector<Source> sources;
+   for (int i = 0; i < 200; i++)
+      sources.push_back({maker.pick(0, 5) ? GS_POINT : GS_HLINE, maker.pick(-3, 50), maker.pick(-3, 40),
+                         maker.pick(0, 255), maker.pick(0, 255), maker.pick(0, 255), maker.pick(0, 8)});
+   ScopedList list;
+   fill(&list, sources);
+   const PIXEL_FORMAT format = {{16, 8, 0}, 0xFF000000u};
+   for (int level = 0; level < KERNEL_LEVELS; level++) {
+      const ROW_KERNELS *k = row_kernels(level);
+      if (!k)
+         continue;
+      ROW_RENDERER rows;
+      ASSERT_TRUE(prepare_row_renderer(rows, list.list, {0, 47, 0, 37}, format, k));
+      std::vector<std::uint32_t> out(47);
+      for (const int y : {0, 1, 5, 5, 6, 30, 2, 36, 0, 17, 18, 19}) {
+         render_row(rows, y, out.data(), 47);
+         for (int x = 0; x < 47; x++) {
+            const REFERENCE_RGB c = reference_pixel(&list, x, y);
+            ASSERT_EQ(out[x], std::uint32_t(c.r) << 16 | std::uint32_t(c.g) << 8 | std::uint32_t(c.b) | 0xFF000000u)
+               << k->name << ", row " << y << ", column " << x;
+         }
+      }
+   }
 }
 
 TEST(RenderDifferential, RowsWiderThanTheRowRenderer)
@@ -239,6 +459,54 @@ TEST_F(EscOnTheDirectPath, FromAChosenRowOnOnlyColumnZeroIsDrawn)
                const bool drawn = y < row || x == 0;
                ASSERT_EQ(getpixel(bmp.get(), x, y), drawn ? getpixel(full.get(), x, y) : 0x123456)
                   << r.name << ", Esc at row " << row << ", pixel (" << x << ", " << y << ")";
+            }
+      }
+   }
+}
+
+// Esc down for some rows and up again: those rows draw their first pixel
+// only, and the rows after draw whole again, as reading it after every pixel
+// would have them; on a bitmap wider than the row renderer's rows, whose
+// later strips then skip rows.
+class EscDownAndUp : public ::testing::Test {
+ protected:
+   static inline int down_from = 0, up_from = 0;
+   static inline uintptr_t (*real_bank)(BITMAP *, int) = nullptr;
+
+   static uintptr_t bank_then_esc(BITMAP *bmp, int row)
+   {
+      key[KEY_ESC] = row >= down_from && row < up_from;
+      return real_bank(bmp, row);
+   }
+
+   void TearDown() override { key[KEY_ESC] = 0; }
+};
+
+TEST_F(EscDownAndUp, OnlyTheRowsWhileItIsDownAreCut)
+{
+   const std::vector<Source> sources = {{GS_POINT, 40000, 3, 255, 0, 0, 40000},
+                                        {GS_VLINE, 69000, 0, 0, 255, 0, 500},
+                                        {GS_POINT, 7, 1, 0, 0, 255, 2}};
+   ScopedList list;
+   fill(&list, sources);
+   for (const int w : {23, 70000}) {
+      const int h = 6;
+      BitmapPtr full = make_bitmap(w, h);
+      reference_render(full.get(), &list);
+      for (const Renderer &r : renderers()) {
+         BitmapPtr bmp = make_bitmap(w, h);
+         real_bank = reinterpret_cast<uintptr_t (*)(BITMAP *, int)>(bmp->write_bank);
+         bmp->write_bank = reinterpret_cast<void *>(bank_then_esc);
+         down_from = 1;
+         up_from = 3;
+         render_gradient_with(bmp.get(), &list, r.kernels);
+         bmp->write_bank = reinterpret_cast<void *>(real_bank);
+         key[KEY_ESC] = 0;
+         for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+               const bool drawn = y < down_from || y >= up_from || x == 0;
+               ASSERT_EQ(getpixel(bmp.get(), x, y), drawn ? getpixel(full.get(), x, y) : 0x123456)
+                  << r.name << ", width " << w << ", pixel (" << x << ", " << y << ")";
             }
       }
    }

@@ -9,10 +9,16 @@
 
 int failing_nothrow_allocations = 0;
 bool failing_throwing_allocations = false;
+long throwing_allocations_left = -1;
 
 void *operator new(std::size_t size)
 {
-   void *p = failing_throwing_allocations ? nullptr : std::malloc(size ? size : 1);
+   bool fail = failing_throwing_allocations;
+   if (throwing_allocations_left == 0)
+      fail = true;
+   else if (throwing_allocations_left > 0)
+      throwing_allocations_left--;
+   void *p = fail ? nullptr : std::malloc(size ? size : 1);
    if (!p)
       throw std::bad_alloc();
    return p;

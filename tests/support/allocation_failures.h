@@ -9,4 +9,8 @@ extern int failing_nothrow_allocations;
 // While set, every allocation with plain new throws std::bad_alloc.
 extern bool failing_throwing_allocations;
 
+// When 0 or more: that many more allocations with plain new succeed, then
+// every one throws std::bad_alloc until it is set back to -1.
+extern long throwing_allocations_left;
+
 #endif // VELMORA_TESTS_ALLOCATION_FAILURES_H
