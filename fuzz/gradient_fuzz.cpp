@@ -1,15 +1,22 @@
 // A libFuzzer target for the renderer. Each input becomes a small bitmap (its
 // size, a clipping rectangle, the kernels to use) and a source list whose every
-// field may take any int. Everything is built with AddressSanitizer and
+// field may take any int, optionally with a crowd of up to 256 generated
+// sources that come and go between rows (many sources, large sums, far and
+// huge ones). Everything is built with AddressSanitizer and
 // UndefinedBehaviorSanitizer, so undefined behaviour anywhere is a finding;
-// inputs within the ordinary ranges are also drawn by the plain yardstick
-// renderer, and any pixel that differs is a finding too. Every input is also
-// rendered through the canvas call over the bitmap's clipping rectangle, in
-// another pixel format, and must give the bitmap's colours there.
+// every input is also drawn by the plain yardstick renderer, and any pixel
+// that differs is a finding too. Every input is also rendered through the
+// canvas call over the bitmap's clipping rectangle, in another pixel format,
+// and must give the bitmap's colours there.
+//
+// Input: width, height, options (bits 0, 1 and 3: the kernels; 2: clip; 4: a
+// crowd), four bytes of clipping rectangle, with bit 4 the crowd (see
+// add_crowd()), then sources: a lead byte and the source's fields (see below).
 
 #include <allegro.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -58,16 +65,49 @@ struct Input {
    }
 };
 
-const std::int32_t ORDINARY_REACH = 1000000;
-
-bool ordinary_coordinate(std::int32_t v)
+// Up to 256 sources made from a few bytes: a count, which kinds, how far they
+// reach, what components and a seed. They lie around a w x h bitmap, so that
+// most reach a few of its rows each.
+void add_crowd(Input &in, int w, int h, GRADIENT_LIST *list)
 {
-   return v >= -ORDINARY_REACH && v <= ORDINARY_REACH;
-}
-
-bool ordinary_component(std::int32_t v)
-{
-   return v >= 0 && v <= 255;
+   const int count = 1 + in.byte();
+   const std::uint8_t kinds = in.byte(), reach = in.byte(), components = in.byte();
+   std::uint32_t state = 0x9E3779B9u ^ std::uint32_t(in.byte()) << 8 ^ in.byte();
+   auto next = [&state] { // xorshift32
+      state ^= state << 13;
+      state ^= state >> 17;
+      state ^= state << 5;
+      return state;
+   };
+   auto within = [&next](int lo, int hi) { return lo + int(next() % std::uint32_t(hi - lo + 1)); };
+   auto component = [&]() -> int {
+      switch (components & 3) {
+      case 0: return within(0, 255);
+      case 1: return within(-255, 255);
+      case 2: return int(next()); // any int: sums far past 2^31, either sign
+      default: {
+         const int extremes[] = {INT_MIN, -1, 0, 255, 1 << 30, INT_MAX};
+         return extremes[next() % 6];
+      }
+      }
+   };
+   const int kind_codes[] = {GS_POINT, GS_HLINE, GS_VLINE, GS_AMBIENT, 7};
+   for (int i = 0; i < count; i++) {
+      int kind = GS_POINT;
+      for (int tries = 0; tries < 5; tries++) { // a kind among those allowed
+         const int k = int(next() % 5);
+         if (kinds >> k & 1 || kinds == 0) {
+            kind = kind_codes[k];
+            break;
+         }
+      }
+      // Mostly within a few pixels; with the top bit of reach, any radius.
+      const int radius = reach & 0x80 && next() % 4 == 0 ? int(next() >> 1) : within(0, reach & 0x7f);
+      const int x = kind == GS_AMBIENT ? within(0, 100) : within(-radius / 2 - 8, w + 8 + radius / 2);
+      const int y = within(-radius / 2 - 8, h + 8 + radius / 2);
+      if (add_gradient_source(list, kind, x, y, component(), component(), component(), radius) != 0)
+         std::abort();
+   }
 }
 
 struct FuzzCase {
@@ -141,8 +181,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
    GRADIENT_LIST list;
    init_gradient_list(&list);
-   bool ordinary = true;
-   while (!in.empty() && list.count < 24) {
+   if (options & 0x10)
+      add_crowd(in, c.w, c.h, &list);
+   const int up_to = list.count + 48;
+   while (!in.empty() && list.count < up_to) {
       const std::uint8_t lead = in.byte();
       const int kind = (lead & 0x80) ? in.int32() : lead % 6 - 1;
       const std::int32_t x = in.field(), y = in.field(), radius = in.field();
@@ -151,26 +193,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
       const std::int32_t b = (lead & 0x10) ? in.int32() : in.byte();
       if (add_gradient_source(&list, kind, x, y, r, g, b, radius) != 0)
          std::abort();
-      ordinary = ordinary && ordinary_coordinate(x) && ordinary_coordinate(y) &&
-                 ordinary_coordinate(radius) && ordinary_component(r) &&
-                 ordinary_component(g) && ordinary_component(b);
    }
 
    BITMAP *got = make_target(c);
    render_gradient_with(got, &list, c.kernels);
    expect_canvas_equal(got, list, c);
-   if (ordinary) {
-      BITMAP *expected = make_target(c);
-      reference_render(expected, &list);
-      for (int y = 0; y < c.h; y++)
-         for (int x = 0; x < c.w; x++)
-            if (getpixel(got, x, y) != getpixel(expected, x, y)) {
-               std::fprintf(stderr, "pixel (%d, %d) of %dx%d differs from the yardstick (%s)\n", x,
-                            y, c.w, c.h, c.kernels ? c.kernels->name : "pixel by pixel");
-               std::abort();
-            }
-      destroy_bitmap(expected);
-   }
+   BITMAP *expected = make_target(c);
+   reference_render(expected, &list);
+   for (int y = 0; y < c.h; y++)
+      for (int x = 0; x < c.w; x++)
+         if (getpixel(got, x, y) != getpixel(expected, x, y)) {
+            std::fprintf(stderr, "pixel (%d, %d) of %dx%d differs from the yardstick (%s)\n", x, y,
+                         c.w, c.h, c.kernels ? c.kernels->name : "pixel by pixel");
+            std::abort();
+         }
+   destroy_bitmap(expected);
    destroy_bitmap(got);
    free_gradient_list(&list);
    return 0;
