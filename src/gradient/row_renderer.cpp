@@ -435,8 +435,8 @@ void fill_weights(double *w, std::int64_t lo, std::int64_t hi, std::int64_t b, i
 void fill_padded_row(double *row, std::int64_t lo, std::int64_t hi, std::int64_t b, int radius,
                      bool point, const ROW_KERNELS &k)
 {
-   std::fill(row, row + PAD, 0.0);
-   std::fill(row + PAD + (hi - lo + 1), row + (hi - lo + 1) + 2 * PAD, 0.0);
+   std::memset(row, 0, PAD * sizeof *row); // all bits 0: +0.0
+   std::memset(row + PAD + (hi - lo + 1), 0, PAD * sizeof *row);
    fill_weights(row + PAD - lo, lo, hi, b, radius, point, k);
 }
 
@@ -678,11 +678,19 @@ bool within_sum_range(const std::int64_t lo[3], const std::int64_t hi[3])
    return true;
 }
 
-// Appends an item that reaches strip columns lo .. hi (inclusive). new_lo and
+// Starts an item at the end of the batch, every field 0. It is built in place:
+// a copy of one built elsewhere would be read back before its parts were
+// written (the processor cannot forward such stores), at a cost per item.
+ROW_ITEM &new_item(ROW_PLAN &plan)
+{
+   return plan.items.emplace_back();
+}
+
+// Completes the last item, which reaches strip columns lo .. hi. new_lo and
 // new_hi bound every sum after it; once they leave int range, this item and
 // every later one of the row saturate.
-void push_item(ROW_PLAN &plan, ROW_STATE &st, const ROW_ITEM &item, std::int64_t lo, std::int64_t hi,
-               const std::int64_t new_lo[3], const std::int64_t new_hi[3])
+void commit_item(ROW_PLAN &plan, ROW_STATE &st, std::int64_t lo, std::int64_t hi,
+                 const std::int64_t new_lo[3], const std::int64_t new_hi[3])
 {
    if (!st.saturating && !within_sum_range(new_lo, new_hi))
       st.saturating = true;
@@ -690,16 +698,16 @@ void push_item(ROW_PLAN &plan, ROW_STATE &st, const ROW_ITEM &item, std::int64_t
       st.lo[ch] = std::max(new_lo[ch], std::int64_t{INT_MIN});
       st.hi[ch] = std::min(new_hi[ch], std::int64_t{INT_MAX});
    }
-   plan.items.push_back(item);
-   plan.items.back().saturate = st.saturating;
-   finish_item(plan.items.back());
+   ROW_ITEM &item = plan.items.back();
+   item.saturate = st.saturating;
+   finish_item(item);
    plan.first_tile.push_back(std::int32_t(lo >> plan.tile_shift));
    plan.end_tile.push_back(std::int32_t((hi >> plan.tile_shift) + 1));
 }
 
-// A source whose weights vary along the row, reaching strip columns lo .. hi.
-void add_varying(ROW_PLAN &plan, ROW_STATE &st, ROW_ITEM &item, const PLANNED_SOURCE &p,
-                 std::int64_t lo, std::int64_t hi)
+// Completes the last item, of a source whose weights vary along the row.
+void commit_varying(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p, std::int64_t lo,
+                    std::int64_t hi)
 {
    if (!st.varying) {
       st.varying = true;
@@ -707,6 +715,7 @@ void add_varying(ROW_PLAN &plan, ROW_STATE &st, ROW_ITEM &item, const PLANNED_SO
          st.lo[ch] = st.hi[ch] = st.base[ch];
    }
    std::int64_t new_lo[3], new_hi[3];
+   ROW_ITEM &item = plan.items.back();
    for (int ch = 0; ch < 3; ch++) {
       // A weight is 0..1, so the weighted component lies between 0 and c.
       item.value[ch] = p.component[ch];
@@ -714,7 +723,7 @@ void add_varying(ROW_PLAN &plan, ROW_STATE &st, ROW_ITEM &item, const PLANNED_SO
       new_lo[ch] = st.lo[ch] + std::min<std::int64_t>(c, 0);
       new_hi[ch] = st.hi[ch] + std::max<std::int64_t>(c, 0);
    }
-   push_item(plan, st, item, lo, hi, new_lo, new_hi);
+   commit_item(plan, st, lo, hi, new_lo, new_hi);
 }
 
 // A source with the same weight w on every pixel of the row.
@@ -729,28 +738,31 @@ void add_row_wide(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p, double
       return;
    }
 
-   ROW_ITEM item = {};
+   double k[3];
    std::int64_t new_lo[3], new_hi[3];
    bool fold = !st.saturating;
    for (int ch = 0; ch < 3 && fold; ch++) {
-      fold = fold_row_wide(product[ch], st.lo[ch], st.hi[ch], &item.value[ch]);
-      new_lo[ch] = st.lo[ch] + std::int64_t(item.value[ch]);
-      new_hi[ch] = st.hi[ch] + std::int64_t(item.value[ch]);
+      fold = fold_row_wide(product[ch], st.lo[ch], st.hi[ch], &k[ch]);
+      new_lo[ch] = st.lo[ch] + std::int64_t(k[ch]);
+      new_hi[ch] = st.hi[ch] + std::int64_t(k[ch]);
    }
    if (fold && within_sum_range(new_lo, new_hi)) {
-      if (item.value[0] == 0 && item.value[1] == 0 && item.value[2] == 0)
+      if (k[0] == 0 && k[1] == 0 && k[2] == 0)
          return; // adds nothing
-      ROW_ITEM *last = plan.items.empty() ? nullptr : &plan.items.back();
-      if (last && last->kind == ITEM_INTEGER) { // two whole numbers in a row add up
+      if (!plan.items.empty() && plan.items.back().kind == ITEM_INTEGER) {
+         ROW_ITEM &last = plan.items.back(); // two whole numbers in a row add up
          for (int ch = 0; ch < 3; ch++)
-            last->value[ch] += item.value[ch];
-         finish_item(*last);
+            last.value[ch] += k[ch];
+         finish_item(last);
          std::copy(new_lo, new_lo + 3, st.lo);
          std::copy(new_hi, new_hi + 3, st.hi);
          return;
       }
+      ROW_ITEM &item = new_item(plan);
       item.kind = ITEM_INTEGER;
+      std::copy(k, k + 3, item.value);
    } else {
+      ROW_ITEM &item = new_item(plan);
       item.kind = ITEM_CONSTANT;
       for (int ch = 0; ch < 3; ch++) {
          item.value[ch] = product[ch];
@@ -758,7 +770,7 @@ void add_row_wide(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p, double
          new_hi[ch] = st.hi[ch] + std::int64_t(std::ceil(std::max(product[ch], 0.0)));
       }
    }
-   push_item(plan, st, item, 0, plan.width - 1, new_lo, new_hi);
+   commit_item(plan, st, 0, plan.width - 1, new_lo, new_hi);
 }
 
 // The item of a point source on row y, if it reaches any column of it.
@@ -766,21 +778,32 @@ void add_point(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p, int y)
 {
    const std::int64_t dy = std::int64_t{p.y} - y;
    const std::int64_t x0 = plan.region.x0, b = std::llabs(dy);
-   ROW_ITEM item = {};
    std::int64_t half;
+   double fdy2 = 0;
    if (p.table >= 0) {
-      WEIGHT_TABLE &t = plan.tables[std::size_t(p.table)];
-      const std::size_t i = std::size_t(b - t.b_lo);
-      half = t.half[i];
-      item.kind = ITEM_TABLE;
-      item.weights = table_row(t, b, *plan.kernels);
-      item.offset = PAD + (x0 - p.x) - t.row_lo[i];
+      half = plan.tables[std::size_t(p.table)].half[std::size_t(b - plan.tables[std::size_t(p.table)].b_lo)];
    } else if (p.radius < EXACT_IN_FLOAT) {
       half = isqrt(std::int64_t{p.radius} * p.radius - b * b);
-      const std::int64_t lo = std::max<std::int64_t>(p.x - half, x0) - x0;
-      const std::int64_t hi = std::min<std::int64_t>(p.x + half, plan.region.x1 - 1) - x0;
-      if (lo > hi)
+   } else {
+      fdy2 = float_square(dy);
+      if (!point_reaches(0, fdy2, p.radius))
          return;
+      half = last_reached(0, rounded_reach(p.radius),
+                          [&](std::int64_t a) { return point_reaches(a, fdy2, p.radius); });
+   }
+   const std::int64_t lo = std::max<std::int64_t>(p.x - half, x0) - x0;
+   const std::int64_t hi = std::min<std::int64_t>(p.x + half, plan.region.x1 - 1) - x0;
+   if (lo > hi)
+      return;
+
+   if (p.table >= 0) {
+      WEIGHT_TABLE &t = plan.tables[std::size_t(p.table)];
+      const double *row = table_row(t, b, *plan.kernels);
+      ROW_ITEM &item = new_item(plan);
+      item.kind = ITEM_TABLE;
+      item.weights = row;
+      item.offset = PAD + (x0 - p.x) - t.row_lo[std::size_t(b - t.b_lo)];
+   } else if (p.radius < EXACT_IN_FLOAT) {
       // This row's weights, computed now into the batch's scratch.
       const std::int64_t dx_lo = x0 + lo - p.x, dx_hi = x0 + hi - p.x;
       const std::size_t size = std::size_t(dx_hi - dx_lo + 1 + 2 * PAD);
@@ -789,6 +812,7 @@ void add_point(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p, int y)
       double *row = plan.scratch.data() + plan.scratch_used;
       plan.scratch_used += size;
       fill_padded_row(row, dx_lo, dx_hi, b, p.radius, true, *plan.kernels);
+      ROW_ITEM &item = new_item(plan);
       item.kind = ITEM_TABLE;
       item.weights = row;
       item.offset = PAD + (x0 - p.x) - dx_lo;
@@ -796,30 +820,20 @@ void add_point(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p, int y)
       item.first_dx = double(x0 - p.x);
       item.dy2 = double(b) * double(b);
       item.radius = p.radius;
-      add_varying(plan, st, item, p, lo, hi);
-      return;
    } else {
+      ROW_ITEM &item = new_item(plan);
       item.kind = ITEM_POINT;
-      item.dy2 = float_square(dy);
-      if (!point_reaches(0, item.dy2, p.radius))
-         return;
-      half = last_reached(0, rounded_reach(p.radius),
-                          [&](std::int64_t a) { return point_reaches(a, item.dy2, p.radius); });
-   }
-   if (item.kind == ITEM_POINT) {
       item.first_dx = double(x0 - p.x);
+      item.dy2 = fdy2;
       item.radius = p.radius;
    }
-   const std::int64_t lo = std::max<std::int64_t>(p.x - half, x0) - x0;
-   const std::int64_t hi = std::min<std::int64_t>(p.x + half, plan.region.x1 - 1) - x0;
-   if (lo <= hi)
-      add_varying(plan, st, item, p, lo, hi);
+   commit_varying(plan, st, p, lo, hi);
 }
 
 void add_column(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p)
 {
    const std::int64_t x0 = plan.region.x0;
-   ROW_ITEM item = {};
+   ROW_ITEM &item = new_item(plan);
    if (p.table >= 0) {
       const WEIGHT_TABLE &t = plan.tables[std::size_t(p.table)];
       item.kind = ITEM_TABLE;
@@ -832,7 +846,7 @@ void add_column(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p)
    }
    const std::int64_t lo = std::max<std::int64_t>(std::int64_t{p.x} - p.radius, x0) - x0;
    const std::int64_t hi = std::min<std::int64_t>(std::int64_t{p.x} + p.radius, plan.region.x1 - 1) - x0;
-   add_varying(plan, st, item, p, lo, hi);
+   commit_varying(plan, st, p, lo, hi);
 }
 
 void add_source(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p, int y)
