@@ -1,16 +1,37 @@
 // Time per frame of the engine's renderer against the plain baseline renderer
-// (the tests' yardstick), side by side in one run.
+// (the tests' yardstick) and against simply writing the frame (memset of the
+// same pixels), side by side in one run, on the five examples and on frames
+// made to find the engine's limits.
+//
+// Each frame is a list of sources and a size. For each there is:
+//   BM_<frame>_Engine      render_gradient() into a 32-bit memory bitmap;
+//   BM_<frame>_Baseline    the yardstick, every pixel (reference_render()), or
+//                          for lists where that takes many seconds a frame, an
+//                          evenly spread sample of its pixels, its time scaled
+//                          to the whole frame (reported as "sampled");
+//   BM_<frame>_Memset      memset() of the bitmap's pixels;
+// and for the examples, BM_Example_<kernels> with each narrower kernel set.
+// At the end a summary sets them side by side: milliseconds per frame, the
+// speed-up over the baseline, the time as a multiple of the memset, and
+// nanoseconds per covered pixel-source pair (pixels within a source's reach,
+// counted exactly).
 
 #include <allegro.h>
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -19,84 +40,281 @@
 #include "gradient.h"
 #include "reference_render.h"
 #include "render_internal.h"
+#include "source_math.h"
 
 namespace {
 
 using namespace velmora; // the renderer's inside, to compare its ways of drawing
 
-using Renderer = void (*)(BITMAP *, const GRADIENT_LIST *);
+using Source = MixedSource; // a source as add_gradient_source() takes it
 
-template <class Render>
-void render_frames(benchmark::State &state, Render render, const GRADIENT_LIST &list, int w, int h)
+// ---------------------------------------------------------------------------
+// The frames.
+
+struct FRAME {
+   std::string name;             // BM_<name>_...
+   int w, h;
+   std::function<std::vector<Source>()> sources;
+   long baseline_samples;        // 0: the whole frame; else this many pixels, scaled
+   int baseline_repetitions;     // the baseline's repetitions (it is slow)
+};
+
+std::vector<Source> example_sources(int n)
 {
-   BITMAP *bmp = create_bitmap_ex(32, w, h);
+   std::vector<Source> out;
+   for (int k = 0; k < examples[n].count; k++) {
+      const EXAMPLE_SOURCE &e = examples[n].sources[k];
+      out.push_back({e.kind, e.x, e.y, e.r, e.g, e.b, e.radius});
+   }
+   return out;
+}
+
+// n small points (radius 2..12) over 640x480, and with `far`, one more far
+// off the frame whose red is INT_MAX (it reaches nothing).
+std::vector<Source> small_points(int n, bool far)
+{
+   std::mt19937 rng(11);
+   auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+   std::vector<Source> out;
+   for (int i = 0; i < n; i++)
+      out.push_back({GS_POINT, pick(0, 639), pick(0, 479), pick(0, 255), pick(0, 255), pick(0, 255),
+                     pick(2, 12)});
+   if (far)
+      out.push_back({GS_POINT, -100000000, 240, INT_MAX, 0, 0, 10});
+   return out;
+}
+
+// 200 points overlapping in the middle of 640x480 (radius 200..400), with
+// components 0..255, or 0..50,000,000: their sums go far past 2^31 and saturate.
+std::vector<Source> overlapping_points(int top)
+{
+   std::mt19937 rng(7);
+   auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+   std::vector<Source> out;
+   for (int i = 0; i < 200; i++) {
+      const int x = pick(200, 440), y = pick(140, 340), radius = pick(200, 400);
+      const int r = pick(0, 255), g = pick(0, 255), b = pick(0, 255);
+      out.push_back({GS_POINT, x, y, int(std::int64_t{r} * top / 255), int(std::int64_t{g} * top / 255),
+                     int(std::int64_t{b} * top / 255), radius});
+   }
+   return out;
+}
+
+// n points of radius 3 over 640x480.
+std::vector<Source> tiny_points(int n)
+{
+   std::mt19937 rng(3);
+   auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+   std::vector<Source> out(static_cast<std::size_t>(n));
+   for (Source &s : out)
+      s = {GS_POINT, pick(0, 639), pick(0, 479), pick(0, 255), pick(0, 255), pick(0, 255), 3};
+   return out;
+}
+
+// 64 points over 1920x1080, every one of its own radius (100..1045).
+std::vector<Source> distinct_radii_points()
+{
+   std::mt19937 rng(64);
+   auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+   std::vector<Source> out;
+   for (int i = 0; i < 64; i++)
+      out.push_back({GS_POINT, pick(-100, 2020), pick(-100, 1180), pick(0, 255), pick(0, 255),
+                     pick(0, 255), 100 + 15 * i});
+   return out;
+}
+
+const std::vector<FRAME> &frames()
+{
+   static const std::vector<FRAME> all = [] {
+      std::vector<FRAME> f;
+      for (int n = 0; n < EXAMPLE_COUNT; n++)
+         f.push_back({"Example" + std::to_string(n + 1), 640, 480, [n] { return example_sources(n); }, 0, 0});
+      f.push_back({"Mixed64", 1920, 1080, [] { return mixed_sources(1920, 1080); }, 0, 3});
+      f.push_back({"Mixed64", 3840, 2160, [] { return mixed_sources(3840, 2160); }, 0, 3});
+      f.push_back({"Points10k", 640, 480, [] { return small_points(10000, false); }, 8192, 3});
+      f.push_back({"Points10kFarIntMax", 640, 480, [] { return small_points(10000, true); }, 8192, 3});
+      f.push_back({"Overlap200", 640, 480, [] { return overlapping_points(255); }, 0, 3});
+      f.push_back({"Overlap200Huge", 640, 480, [] { return overlapping_points(50000000); }, 0, 3});
+      f.push_back({"Points1M", 640, 480, [] { return tiny_points(1000000); }, 96, 3});
+      f.push_back({"DistinctRadii64", 1920, 1080, [] { return distinct_radii_points(); }, 0, 3});
+      return f;
+   }();
+   return all;
+}
+
+std::string frame_label(const FRAME &f)
+{
+   return f.name + "/" + std::to_string(f.w) + "x" + std::to_string(f.h);
+}
+
+// A frame's list, made once per benchmark.
+struct LIST {
+   GRADIENT_LIST list;
+   explicit LIST(const FRAME &f)
+   {
+      init_gradient_list(&list);
+      for (const Source &s : f.sources())
+         if (add_gradient_source(&list, s.kind, s.x, s.y, s.r, s.g, s.b, s.radius) != 0)
+            std::abort();
+   }
+   ~LIST() { free_gradient_list(&list); }
+};
+
+// The pixels of a w x h frame within reach of each source, summed: exactly,
+// with the per-pixel distance (a line's reach is the same on every row or
+// column; a point's is tested pixel by pixel around it).
+double covered_pairs(const GRADIENT_LIST &list, int w, int h)
+{
+   double pairs = 0;
+   int visited = 0;
+   for (const GRADIENT_SOURCE *s = list.first; s && visited < list.count; s = s->next, visited++) {
+      auto reaches = [s](int x, int y) { return !source_out_of_reach(source_distance(x, y, *s), s->radius); };
+      double count = 0;
+      switch (s->kind) {
+      case GS_POINT: {
+         const std::int64_t r = std::int64_t{s->radius} + 1;
+         const int x0 = int(std::max<std::int64_t>(0, s->x - r)), x1 = int(std::min<std::int64_t>(w - 1, s->x + r));
+         const int y0 = int(std::max<std::int64_t>(0, s->y - r)), y1 = int(std::min<std::int64_t>(h - 1, s->y + r));
+         for (int y = y0; y <= y1; y++)
+            for (int x = x0; x <= x1; x++)
+               count += reaches(x, y);
+         break;
+      }
+      case GS_HLINE:
+         for (int y = 0; y < h; y++)
+            count += reaches(0, y) ? w : 0;
+         break;
+      case GS_VLINE:
+         for (int x = 0; x < w; x++)
+            count += reaches(x, 0) ? h : 0;
+         break;
+      default:
+         count = reaches(0, 0) ? double(w) * h : 0;
+         break;
+      }
+      pairs += count;
+   }
+   return pairs;
+}
+
+// ---------------------------------------------------------------------------
+// The benchmarks.
+
+using Renderer = std::function<void(BITMAP *, const GRADIENT_LIST *)>;
+
+void set_counters(benchmark::State &state, const FRAME &f, const LIST &l)
+{
+   static std::map<std::string, double> counted; // counting takes a while: once per frame
+   const std::string key = frame_label(f);
+   if (!counted.count(key))
+      counted[key] = covered_pairs(l.list, f.w, f.h);
+   state.counters["covered_pairs"] = counted[key];
+}
+
+void render_frames(benchmark::State &state, const FRAME &f, const Renderer &render)
+{
+   const LIST l(f);
+   BITMAP *bmp = create_bitmap_ex(32, f.w, f.h);
    for (auto _ : state) {
-      render(bmp, &list);
+      render(bmp, &l.list);
       benchmark::ClobberMemory();
    }
-   state.counters["pixel_sources"] = double(w) * h * list.count;
+   set_counters(state, f, l);
    destroy_bitmap(bmp);
 }
 
-template <class Render> void example_frame(benchmark::State &state, Render render)
+// The yardstick on an evenly spread sample of the frame's pixels, each as
+// reference_render() draws it; the time is scaled to the whole frame.
+void sampled_baseline(benchmark::State &state, const FRAME &f)
 {
-   GRADIENT_LIST list;
-   fill_example_list(&list, int(state.range(0)) - 1);
-   render_frames(state, render, list, 640, 480);
-   free_gradient_list(&list);
+   const LIST l(f);
+   BITMAP *bmp = create_bitmap_ex(32, f.w, f.h);
+   const long pixels = long(f.w) * f.h, step = std::max(1L, pixels / f.baseline_samples);
+   const double scale = double(pixels) / double((pixels + step - 1) / step);
+   for (auto _ : state) {
+      const auto start = std::chrono::steady_clock::now();
+      for (long i = 0; i < pixels; i += step) {
+         const int x = int(i % f.w), y = int(i / f.w);
+         const REFERENCE_RGB c = reference_pixel(&l.list, x, y);
+         putpixel(bmp, x, y, makecol(c.r, c.g, c.b));
+      }
+      benchmark::ClobberMemory();
+      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+      state.SetIterationTime(took.count() * scale);
+   }
+   set_counters(state, f, l);
+   state.SetLabel("sampled");
+   destroy_bitmap(bmp);
 }
 
-void mixed_frame(benchmark::State &state, Renderer render)
+void memset_frame(benchmark::State &state, const FRAME &f)
 {
-   const int w = int(state.range(0)), h = int(state.range(1));
-   GRADIENT_LIST list;
-   init_gradient_list(&list);
-   for (const MixedSource &s : mixed_sources(w, h))
-      add_gradient_source(&list, s.kind, s.x, s.y, s.r, s.g, s.b, s.radius);
-   render_frames(state, render, list, w, h);
-   free_gradient_list(&list);
+   BITMAP *bmp = create_bitmap_ex(32, f.w, f.h);
+   const std::size_t bytes = std::size_t(f.w) * f.h * sizeof(std::uint32_t);
+   int value = 0;
+   for (auto _ : state) {
+      std::memset(bmp->line[0], value++ & 255, bytes); // a 32-bit memory bitmap is one block
+      benchmark::ClobberMemory();
+   }
+   destroy_bitmap(bmp);
 }
 
-void BM_Example_Engine(benchmark::State &state) { example_frame(state, render_gradient); }
-void BM_Example_Baseline(benchmark::State &state) { example_frame(state, reference_render); }
-void BM_Mixed64_Engine(benchmark::State &state) { mixed_frame(state, render_gradient); }
-void BM_Mixed64_Baseline(benchmark::State &state) { mixed_frame(state, reference_render); }
-
-BENCHMARK(BM_Example_Engine)->DenseRange(1, 5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Example_Baseline)->DenseRange(1, 5)->Unit(benchmark::kMillisecond);
-// The baseline takes seconds per frame here: a few repetitions are plenty.
-BENCHMARK(BM_Mixed64_Engine)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(BM_Mixed64_Baseline)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond)->Repetitions(3);
-
-// The engine with each narrower set of row kernels this build has and this
-// processor runs, to show what a processor without the widest vectors gets
-// (BM_Example_<kernels>, registered in main(); BM_Example_Engine has the best).
-void example_frame_with(benchmark::State &state, const ROW_KERNELS *kernels)
+std::string kernel_label(const ROW_KERNELS *k)
 {
-   example_frame(state, [kernels](BITMAP *bmp, const GRADIENT_LIST *list) {
-      render_gradient_with(bmp, list, kernels);
-   });
+   std::string name = k->name;
+   name[0] = char(std::toupper(static_cast<unsigned char>(name[0])));
+   return name;
 }
 
-void register_kernel_benchmarks()
+void register_benchmarks()
 {
+   for (const FRAME &f : frames()) {
+      const std::string suffix = "/" + std::to_string(f.w) + "x" + std::to_string(f.h);
+      auto engine = benchmark::RegisterBenchmark(("BM_" + f.name + "_Engine" + suffix).c_str(),
+                                                 [&f](benchmark::State &s) { render_frames(s, f, render_gradient); });
+      engine->Unit(benchmark::kMillisecond);
+      benchmark::internal::Benchmark *baseline;
+      if (f.baseline_samples)
+         baseline = benchmark::RegisterBenchmark(("BM_" + f.name + "_Baseline" + suffix).c_str(),
+                                                 [&f](benchmark::State &s) { sampled_baseline(s, f); })
+                       ->UseManualTime();
+      else
+         baseline = benchmark::RegisterBenchmark(("BM_" + f.name + "_Baseline" + suffix).c_str(),
+                                                 [&f](benchmark::State &s) { render_frames(s, f, reference_render); });
+      baseline->Unit(benchmark::kMillisecond);
+      if (f.baseline_repetitions) // seconds a frame: a few repetitions are plenty
+         baseline->Repetitions(f.baseline_repetitions);
+      benchmark::RegisterBenchmark(("BM_" + f.name + "_Memset" + suffix).c_str(),
+                                   [&f](benchmark::State &s) { memset_frame(s, f); })
+         ->Unit(benchmark::kMillisecond);
+   }
+
+   // The engine with each narrower set of row kernels this build has and this
+   // processor runs, on the examples: what a processor without the widest
+   // vectors gets (BM_Example<n>_Engine has the best).
    for (int level = 0; level < KERNEL_LEVELS; level++) {
       const ROW_KERNELS *k = row_kernels(level);
       if (!k || k == best_row_kernels())
          continue;
-      std::string name = std::string("BM_Example_") + k->name;
-      name[11] = char(std::toupper(static_cast<unsigned char>(name[11])));
-      benchmark::RegisterBenchmark(name.c_str(), example_frame_with, k)
-         ->DenseRange(1, 5)
-         ->Unit(benchmark::kMillisecond);
+      for (const FRAME &f : frames()) {
+         if (f.name.compare(0, 7, "Example") != 0)
+            continue;
+         const std::string name = "BM_" + f.name + "_" + kernel_label(k) + "/640x480";
+         benchmark::RegisterBenchmark(name.c_str(), [&f, k](benchmark::State &s) {
+            render_frames(s, f, [k](BITMAP *bmp, const GRADIENT_LIST *list) {
+               render_gradient_with(bmp, list, k);
+            });
+         })->Unit(benchmark::kMillisecond);
+      }
    }
 }
 
 } // namespace
 
 // The usual console output, followed by a summary that sets each engine
-// result beside the baseline of the same frame: time per frame, nanoseconds
-// per pixel and source, and the speed-up. With repetitions, medians are used.
+// result beside the baseline and the memset of the same frame. With
+// repetitions, medians are used, and the spread (smallest to largest) of the
+// engine's times is shown.
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
    SummaryReporter() : ConsoleReporter(isatty(1) ? OO_Defaults : OO_Tabular) {}
@@ -105,46 +323,70 @@ class SummaryReporter : public benchmark::ConsoleReporter {
    {
       ConsoleReporter::ReportRuns(runs);
       for (const Run &run : runs) {
-         const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-         if (run.error_occurred || !(median || run.run_type == Run::RT_Iteration))
+         if (run.error_occurred)
             continue;
-         if (median)
-            have_medians_ = true;
-         auto it = run.counters.find("pixel_sources");
-         Result &r = results_[run.run_name.function_name + "/" + run.run_name.args][median];
-         r.ms = run.GetAdjustedRealTime() / unit_per_ms(run.time_unit);
-         r.pixel_sources = it == run.counters.end() ? 0 : double(it->second);
+         Result &r = results_[run.run_name.function_name]; // BM_<frame>_<renderer>/<size>
+         const double ms = run.GetAdjustedRealTime() / unit_per_ms(run.time_unit);
+         auto it = run.counters.find("covered_pairs");
+         const bool plain = run.run_type == Run::RT_Iteration || run.aggregate_name == "median";
+         if (it != run.counters.end() && plain) // not from the stddev or cv of the repetitions
+            r.pairs = double(it->second);
+         if (run.report_label == "sampled")
+            r.sampled = true;
+         if (run.run_type == Run::RT_Iteration)
+            r.times.push_back(ms);
+         else if (run.aggregate_name == "median")
+            r.median = ms;
+         else if (run.aggregate_name == "stddev")
+            r.stddev = ms;
       }
    }
 
    void Finalize() override
    {
       ConsoleReporter::Finalize();
-      std::printf("\n%-30s %11s %12s %9s %17s\n", "frame / renderer", "ms/frame", "baseline ms",
-                  "speed-up", "ns/pixel/source");
-      for (const auto &[name, by_kind] : results_) {
-         // "BM_<frame>_<renderer>/<args>", set beside "BM_<frame>_Baseline/<args>".
+      std::printf("\n%-36s %10s %8s %11s %9s %8s %9s\n", "frame / renderer", "ms/frame", "+-sd",
+                  "baseline ms", "speed-up", "x memset", "ns/pair");
+      for (const auto &[name, r] : results_) {
+         // "BM_<frame>_<renderer>/<size>", set beside "BM_<frame>_Baseline/<size>".
          const std::string::size_type cut = name.find('_', 3), slash = name.find('/');
          if (cut == std::string::npos || slash == std::string::npos || cut > slash)
             continue;
          const std::string frame = name.substr(3, cut - 3), renderer = name.substr(cut + 1, slash - cut - 1);
-         const std::string args = name.substr(slash + 1);
-         const auto base = results_.find("BM_" + frame + "_Baseline/" + args);
-         if (renderer == "Baseline" || base == results_.end() || !by_kind.count(have_medians_) ||
-             !base->second.count(have_medians_))
+         const std::string size = name.substr(slash + 1);
+         if (renderer == "Baseline" || renderer == "Memset")
             continue;
-         const Result &e = by_kind.at(have_medians_), &b = base->second.at(have_medians_);
-         const std::string label = frame + " " + args + " / " + renderer;
-         std::printf("%-30s %11.3f %12.3f %8.1fx %17.3f\n", label.c_str(), e.ms, b.ms, b.ms / e.ms,
-                     e.ms * 1e6 / e.pixel_sources);
+         const auto base = results_.find("BM_" + frame + "_Baseline/" + size);
+         const auto fill = results_.find("BM_" + frame + "_Memset/" + size);
+         const double ms = r.typical();
+         const std::string label = frame + " " + size + " / " + renderer;
+         std::printf("%-36s %10.3f %8.3f", label.c_str(), ms, r.stddev);
+         if (base != results_.end())
+            std::printf(" %10.1f%s %8.1fx", base->second.typical(), base->second.sampled ? "*" : " ",
+                        base->second.typical() / ms);
+         else
+            std::printf(" %11s %9s", "", "");
+         if (fill != results_.end())
+            std::printf(" %7.1fx", ms / fill->second.typical());
+         else
+            std::printf(" %8s", "");
+         std::printf(" %9.4f\n", r.pairs > 0 ? ms * 1e6 / r.pairs : 0.0);
       }
-      if (have_medians_)
-         std::printf("(medians)\n");
+      std::printf("(medians and standard deviations where repeated; * baseline from a sample of the\n"
+                  " frame's pixels, scaled to the whole frame)\n");
    }
 
  private:
    struct Result {
-      double ms = 0, pixel_sources = 0;
+      std::vector<double> times;
+      double median = -1, stddev = 0, pairs = 0;
+      bool sampled = false;
+      double typical() const
+      {
+         if (median >= 0 || times.empty())
+            return median;
+         return times[times.size() / 2];
+      }
    };
    static double unit_per_ms(benchmark::TimeUnit unit)
    {
@@ -155,8 +397,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       default: return 1e-3;
       }
    }
-   std::map<std::string, std::map<bool, Result>> results_; // name -> median? -> result
-   bool have_medians_ = false;
+   std::map<std::string, Result> results_; // by benchmark name
 };
 
 int main(int argc, char **argv)
@@ -164,7 +405,7 @@ int main(int argc, char **argv)
    if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0)
       return 1;
    set_color_depth(32);
-   register_kernel_benchmarks();
+   register_benchmarks();
    benchmark::Initialize(&argc, argv);
    if (benchmark::ReportUnrecognizedArguments(argc, argv))
       return 1;

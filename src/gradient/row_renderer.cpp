@@ -155,6 +155,10 @@ struct ROW_PLAN {
    std::size_t cursor = 0;
    int next_retire = INT_MAX; // the smallest last row of the active sources
    std::vector<int> active, merged, joining;
+   // Whether the active sources' weights are the same on every row (ambient
+   // light, unknown kinds, vertical lines): then while they stay, so does the row.
+   bool active_invariant = true;
+   bool active_changed = true; // whether the last step of the sweep changed them
 
    // The items of the current row's batch and the tiles each reaches.
    std::vector<ROW_ITEM> items;
@@ -517,11 +521,13 @@ void advance_to_row(ROW_PLAN &plan, int y)
       plan.cursor = 0;
       plan.active.clear();
       plan.next_retire = INT_MAX;
+      plan.previous_valid = false;
    }
    if (plan.swept && y == plan.row)
       return;
    plan.swept = true;
    plan.row = y;
+   plan.active_changed = false;
    const std::vector<PLANNED_SOURCE> &sources = plan.sources;
    plan.joining.clear();
    for (; plan.cursor < sources.size() && sources[plan.cursor].first_row <= y; plan.cursor++)
@@ -550,6 +556,11 @@ void advance_to_row(ROW_PLAN &plan, int y)
    for (; j < plan.joining.size(); j++)
       take(plan.joining[j]);
    plan.active.swap(plan.merged);
+   plan.active_changed = true;
+   plan.active_invariant = std::all_of(plan.active.begin(), plan.active.end(), [&sources](int i) {
+      const SHAPE shape = sources[std::size_t(i)].shape;
+      return shape == SHAPE_EVERYWHERE || shape == SHAPE_COLUMN;
+   });
 }
 
 // ---------------------------------------------------------------------------
@@ -951,6 +962,12 @@ void render_row(ROW_RENDERER &rows, int y, std::uint32_t *out, int count)
    advance_to_row(plan, y);
    if (count <= 0)
       return;
+   if (plan.active_invariant && !plan.active_changed && plan.last_row && plan.previous_valid) {
+      // The same sources, each with the same weights as on the last row: the same row.
+      std::memmove(out, plan.last_row, sizeof *out * std::size_t(count));
+      plan.last_row = count == plan.width ? out : nullptr;
+      return;
+   }
 
    ROW_STATE st = {};
    st.out = out;
