@@ -16,6 +16,7 @@
 #include "allocation_failures.h"
 #include "examples.h"
 #include "gradient.h"
+#include "kernel_sets.h"
 #include "memory_bitmaps.h"
 #include "random_sources.h"
 #include "reference_render.h"
@@ -90,19 +91,14 @@ struct CanvasBuffer {
    }
 };
 
-// Every way the canvas call can compute on this machine.
-std::vector<const ROW_KERNELS *> every_kernel_set()
+// Every way the canvas call can compute on this machine: pixel by pixel, and
+// every set of row kernels; with variants, each also made to take every road.
+std::vector<KernelSet> every_kernel_set(bool variants = false)
 {
-   std::vector<const ROW_KERNELS *> out = {nullptr}; // pixel by pixel
-   for (int level = 0; level < velmora::KERNEL_LEVELS; level++)
-      if (const ROW_KERNELS *k = velmora::row_kernels(level))
-         out.push_back(k);
+   std::vector<KernelSet> out = {{"pixel-by-pixel", nullptr}};
+   for (const KernelSet &k : kernel_sets(variants))
+      out.push_back(k);
    return out;
-}
-
-std::string kernel_name(const ROW_KERNELS *k)
-{
-   return k ? k->name : "pixel-by-pixel";
 }
 
 TEST(RenderCanvas, SamePixelsAsRenderGradientOnRandomListsAndRegions)
@@ -120,13 +116,13 @@ TEST(RenderCanvas, SamePixelsAsRenderGradientOnRandomListsAndRegions)
       const int w = maker.pick(0, W - left), h = maker.pick(0, H - top);
       const int stride = w + maker.pick(0, 1) * maker.pick(1, 5);
       const Format &f = FORMATS[maker.pick(0, 4)];
-      for (const ROW_KERNELS *k : every_kernel_set()) {
+      for (const KernelSet &k : every_kernel_set()) {
          CanvasBuffer buffer(left, top, w, h, stride, f);
-         ASSERT_EQ(render_canvas_with(&buffer.canvas, &list, k), 0);
+         ASSERT_EQ(render_canvas_with(&buffer.canvas, &list, k.kernels), 0);
          ASSERT_EQ(buffer.first_difference([&](int i, int j) {
             const Rgb c = pixel_rgb(bmp.get(), left + i, top + j);
             return pack(c.r, c.g, c.b, f);
-         }), "") << kernel_name(k) << ", " << f.name << ", " << w << "x" << h << " at (" << left
+         }), "") << k.name << ", " << f.name << ", " << w << "x" << h << " at (" << left
                  << ", " << top << "), stride " << stride << ", sources " << describe(sources);
       }
    }
@@ -157,13 +153,13 @@ TEST(RenderCanvas, FarRegionsMatchTheYardstick)
          ScopedList list;
          fill(&list, sources);
          const Format &f = FORMATS[round % 5];
-         for (const ROW_KERNELS *k : every_kernel_set()) {
+         for (const KernelSet &k : every_kernel_set(true)) {
             CanvasBuffer buffer(r.left, r.top, r.w, r.h, r.w, f);
-            ASSERT_EQ(render_canvas_with(&buffer.canvas, &list, k), 0);
+            ASSERT_EQ(render_canvas_with(&buffer.canvas, &list, k.kernels), 0);
             ASSERT_EQ(buffer.first_difference([&](int i, int j) {
                const REFERENCE_RGB c = reference_pixel(&list, r.left + i, r.top + j);
                return pack(c.r, c.g, c.b, f);
-            }), "") << kernel_name(k) << " at (" << r.left << ", " << r.top << "), sources "
+            }), "") << k.name << " at (" << r.left << ", " << r.top << "), sources "
                     << describe(sources);
          }
       }

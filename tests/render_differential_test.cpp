@@ -16,6 +16,7 @@
 
 #include "examples.h"
 #include "gradient.h"
+#include "kernel_sets.h"
 #include "memory_bitmaps.h"
 #include "random_sources.h"
 #include "reference_render.h"
@@ -27,18 +28,15 @@ namespace {
 
 using namespace velmora; // the renderer's inside, to compare its ways of drawing
 
-struct Renderer {
-   std::string name;
-   const ROW_KERNELS *kernels; // nullptr: pixel by pixel
-};
+using Renderer = KernelSet;
 
-// Every way the renderer can compute on this machine.
+// Every way the renderer can compute on this machine: pixel by pixel, and
+// every set of row kernels, each also made to take every road it can.
 std::vector<Renderer> renderers()
 {
    std::vector<Renderer> out = {{"pixel-by-pixel", nullptr}};
-   for (int level = 0; level < KERNEL_LEVELS; level++)
-      if (const ROW_KERNELS *k = row_kernels(level))
-         out.push_back({k->name, k});
+   for (const KernelSet &k : kernel_sets(true))
+      out.push_back(k);
    return out;
 }
 

@@ -267,6 +267,14 @@ TEST(RowKernels, WeightedStepsRoundTheProductOnItsOwn)
                << k->name << (it == &table ? " table" : " line") << ", d " << f.d << ", r " << f.r;
             ASSERT_EQ(expected[0] >> 16 & 255, 128u) << "the case is not at its edge";
          }
+         // The passes, set from the sum as base and added to it.
+         for (const int flags : {int(PASS_SET), 0}) {
+            std::vector<std::int32_t> sums(MAX_LENGTH + GUARD, f.sum);
+            const std::vector<double> weights(MAX_LENGTH, w);
+            k->weighted_pass(sums.data(), weights.data(), f.component, f.sum, MAX_LENGTH, flags);
+            for (int i = 0; i < MAX_LENGTH; i++)
+               ASSERT_EQ(sums[i], want) << k->name << " weighted_pass, flags " << flags << ", pixel " << i;
+         }
       }
    }
 }
@@ -414,6 +422,65 @@ TEST_F(RandomRows, WeightsMatchThePerPixelArithmetic)
                ASSERT_EQ(first_difference(got, want), "")
                   << k->name << (kind == GS_POINT ? " point_weights" : " line_weights") << ", n "
                   << n << ", first dx " << first_dx << ", dy " << dy << ", radius " << r;
+            }
+         }
+}
+
+// The passes over int sums, on every length up to a few vectors: weighted
+// steps from the sums or from a base, saturating or not, row-wide products,
+// and packing with the clamp at 0 or without; never past the end. Without
+// saturation, values stay where no sum leaves int range, as the renderer
+// makes sure.
+TEST_F(RandomRows, PassesMatchThePerPixelArithmetic)
+{
+   const int shifts[3] = {16, 8, 0};
+   for (const ROW_KERNELS *k : kernel_sets())
+      for (int round = 0; round < 12; round++)
+         for (int n = 0; n <= MAX_LENGTH; n++) {
+            const bool large = round % 3 == 0;
+            std::vector<double> weights(n);
+            for (double &w : weights)
+               w = pick(0, 5) ? 1.0 - double(pick(0, 999)) / 1000.0 : unit();
+            const int c = large ? component(true) : pick(-100000, 100000);
+            const int base = large ? component(true) : pick(-1000, 1000);
+            std::vector<std::int32_t> sums(n + GUARD);
+            for (std::int32_t &v : sums)
+               v = large ? component(true) : pick(-100000, 100000);
+            for (const int flags : {0, int(PASS_SET), int(PASS_SATURATE), PASS_SET | PASS_SATURATE}) {
+               if (large && !(flags & PASS_SATURATE))
+                  continue;
+               std::vector<std::int32_t> want = sums, got = sums;
+               for (int i = 0; i < n; i++)
+                  want[i] = add_weighted(flags & PASS_SET ? base : sums[i], weights[i], c);
+               k->weighted_pass(got.data(), weights.data(), c, base, n, flags);
+               ASSERT_EQ(first_difference(got, want), "")
+                  << k->name << " weighted_pass, flags " << flags << ", n " << n << ", c " << c;
+            }
+            const double product = (large ? double(component(true)) : double(pick(-300000, 300000))) * unit();
+            for (const bool saturate : {false, true}) {
+               if (large && !saturate)
+                  continue;
+               std::vector<std::int32_t> want = sums, got = sums;
+               for (int i = 0; i < n; i++)
+                  want[i] = truncate_sum(product + double(sums[i]));
+               k->product_pass(got.data(), product, n, saturate);
+               ASSERT_EQ(first_difference(got, want), "") << k->name << " product_pass, n " << n;
+            }
+            for (const bool negative : {true, false}) {
+               std::vector<std::int32_t> rgb[3];
+               for (auto &ch : rgb) {
+                  ch.resize(n + GUARD);
+                  for (std::int32_t &v : ch)
+                     v = negative ? (pick(0, 3) ? pick(-300, 600) : component(true)) : pick(0, 600);
+               }
+               const std::uint32_t fill = std::uint32_t(pick(0, 255)) << 24;
+               std::vector<std::uint32_t> want(n + GUARD, 0xDEADBEEF), got = want;
+               for (int i = 0; i < n; i++)
+                  want[i] = std::uint32_t(clamp_channel(rgb[0][i])) << 16 |
+                            std::uint32_t(clamp_channel(rgb[1][i])) << 8 |
+                            std::uint32_t(clamp_channel(rgb[2][i])) | fill;
+               k->pack_pass(got.data(), rgb[0].data(), rgb[1].data(), rgb[2].data(), n, shifts, fill, negative);
+               ASSERT_EQ(first_difference(got, want), "") << k->name << " pack_pass, n " << n;
             }
          }
 }

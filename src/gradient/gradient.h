@@ -127,8 +127,13 @@ typedef struct GRADIENT_CANVAS {
    written (not the gaps between rows); a canvas of width or height 0 gets nothing.
 
    Reads no global state and keeps nothing: several threads may render the same
-   list into disjoint canvases at once. Scratch memory is freed before it
-   returns; without any, it still renders, pixel by pixel.
+   list into disjoint canvases at once. Takes scratch memory in proportion to
+   the sources that reach the canvas and to the canvas's width (up to 32768
+   columns at a time: wider canvases are rendered in strips), plus at most
+   8 MiB of weight tables; frees it all before it returns; without any, it
+   still renders, pixel by pixel. Time grows with the pixels and with the
+   sources that reach them, whatever the components' sizes: a source that
+   reaches no pixel of the canvas costs next to nothing.
 
    Returns 0, or -1 (and writes nothing) for invalid arguments: a NULL canvas,
    list or pixels, a negative width or height, a stride below the width, a shift
@@ -143,10 +148,12 @@ struct BITMAP; /* Allegro 4's bitmap; include <allegro.h> to work with one. */
 /* Draws every pixel of an Allegro 4 bitmap from the list, in rows from the top,
    with makecol() at the current colour depth and putpixel() (a plain 32-bit
    memory bitmap in solid drawing mode has its lines written directly, to the
-   same effect). Pixel (x, y) gets the colour of plane position (x, y). After
-   every pixel it reads key[KEY_ESC]: when set, the rest of that row is skipped
-   (later rows still get their first pixel). Does nothing if either argument is
-   NULL. */
+   same effect). Pixel (x, y) gets the colour of plane position (x, y). Esc
+   cuts the drawing short: the bitmap ends up as if key[KEY_ESC] were read
+   after every pixel and, when set, the rest of that row skipped (later rows
+   still get their first pixel). It is read after every pixel where putpixel()
+   is used; on the direct path, once a row, and after each pixel of a row once
+   seen set. Does nothing if either argument is NULL. */
 VELMORA_GRADIENT_API void render_gradient(struct BITMAP *bitmap, const GRADIENT_LIST *list);
 
 #endif /* VELMORA_GRADIENT_ALLEGRO */

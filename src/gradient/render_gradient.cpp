@@ -1,11 +1,13 @@
 // render_gradient(): the engine's Allegro 4 layer, drawing into a BITMAP.
 //
 // Every pixel gets makecol() of its colour at the current colour depth, and
-// key[KEY_ESC] is read after every pixel, as gradient.h promises. A plain
-// 32-bit memory bitmap in solid drawing mode has the rows of its clipping
-// rectangle rendered straight into its lines by the core (render_region.h);
-// every other bitmap (screen, video, other depths, other drawing modes, a
-// wrapped vtable) gets makecol() and putpixel() for each pixel.
+// Esc cuts the drawing short as reading key[KEY_ESC] after every pixel would,
+// as gradient.h promises. A plain 32-bit memory bitmap in solid drawing mode
+// has the rows of its clipping rectangle rendered straight into its lines by
+// the core (render_region.h), with one read of Esc a row while it is up (see
+// pixels_before_escape()); every other bitmap (screen, video, other depths,
+// other drawing modes, a wrapped vtable) gets makecol() and putpixel() for
+// each pixel, and a read after each.
 
 #include "gradient.h"
 #include "render_internal.h"
@@ -43,9 +45,9 @@ bool lines_can_be_written_directly(BITMAP *bitmap)
           _drawing_mode == DRAW_MODE_SOLID;
 }
 
-// Esc on the direct path. Per pixel, Esc is read after each one and the row
-// ends with the pixel after which it is first seen down. Here the reads come
-// before the row's pixels are stored rather than between them, and fewer:
+// Esc on the direct path. Reading key[KEY_ESC] after every pixel, a row ends
+// with the pixel after which it is first seen down. Here the reads come
+// before the row's pixels are stored rather than between them, and fewer.
 //
 // key[KEY_ESC] is a state that the keyboard driver sets and clears at moments
 // of its own, and a read only samples it. Per pixel, a row ends after pixel k
@@ -60,11 +62,11 @@ bool lines_can_be_written_directly(BITMAP *bitmap)
 //   down (mostly the first: Esc held draws one pixel a row), and any other
 //   row end remains possible, for the key may come up again in between.
 // So every row end that per-pixel reading can produce can still come out, and
-// no other can. Fewer reads cannot do: a row started after Esc goes down must
-// end after its first pixel, so each row needs a read of its own, and the
-// rows of a frame come and go in milliseconds. The putpixel() path keeps a
-// read after every pixel, since putpixel() runs the bitmap's own code, which
-// might change key[] itself.
+// no other can. Fewer reads cannot do: Esc down before a row begins must end
+// that row after its first pixel, as that row's first read would see it, and
+// only a read made for that row can tell. The putpixel() path keeps a read
+// after every pixel, since putpixel() runs the bitmap's own code, which might
+// change key[] itself (the tests' wrapped putpixel() does).
 //
 // The per-pixel reads, once Esc has been seen down: how many of n pixels get drawn.
 int pixels_before_escape(int n)

@@ -101,6 +101,12 @@ struct TILE_ROW {
    bool negative_sums; // whether any sum may end below 0 (else packing skips that clamp)
 };
 
+// Flags of ROW_KERNELS::weighted_pass.
+enum {
+   PASS_SET = 1,     // start from base, not from the sums
+   PASS_SATURATE = 2 // sums beyond int become INT_MIN or INT_MAX
+};
+
 struct ROW_KERNELS {
    const char *name;
 
@@ -108,8 +114,32 @@ struct ROW_KERNELS {
    // source's reach.
    int tile_width;
 
+   // Rows whose items apply this many channels to a pixel or fewer, on
+   // average, cost less in passes over int sums than in tiles.
+   double pass_density;
+
+   // Whether copying a weight from across a table costs less than computing
+   // it (a square root and a division): then point tables are made whole
+   // when planned, each row taking from the rows before it what the (dx, dy)
+   // symmetry gives.
+   bool copy_weights;
+
    // Applies the items to the row's tiles (see TILE_ROW).
    void (*render_tiles)(const TILE_ROW &row);
+
+   // Passes over a row of int sums, for rows of few items:
+   // sum[i] = (int)(weight[i] * c + (PASS_SET ? base : sum[i])), each step as
+   // the per-pixel arithmetic makes it; without PASS_SATURATE every result
+   // is within int range (the caller sees to it).
+   void (*weighted_pass)(std::int32_t *sum, const double *weight, double c, std::int32_t base, int n,
+                         int flags);
+   // sum[i] = (int)(product + sum[i]), saturating where asked.
+   void (*product_pass)(std::int32_t *sum, double product, int n, bool saturate);
+   // out[i] = red << shifts[0] | green << shifts[1] | blue << shifts[2] | fill,
+   // each channel clamped to 0..255 (where !negative, none is below 0).
+   void (*pack_pass)(std::uint32_t *out, const std::int32_t *red, const std::int32_t *green,
+                     const std::int32_t *blue, int n, const int shifts[3], std::uint32_t fill,
+                     bool negative);
 
    // Point weights: for dx = first_dx + i, held as a float, d = sqrt(dx*dx + dy2)
    // and weight[i] = d > radius ? 0 : 1 - d / radius. radius > 0.

@@ -10,10 +10,18 @@ namespace {
 
 struct Avx2 {
    using V = __m256d;
-   static constexpr int LANES = 4, TILE_VECTORS = 4;
+   static constexpr int LANES = 4, TILE_VECTORS = 4, INT_LANES = 8;
 
    static V load(const double *p) { return _mm256_loadu_pd(p); }
    static void store(double *p, V v) { _mm256_storeu_pd(p, v); }
+   static V load_sums(const std::int32_t *p)
+   {
+      return _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
+   }
+   static void store_sums(std::int32_t *p, V v)
+   {
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(p), _mm256_cvttpd_epi32(v));
+   }
    static V set1(double x) { return _mm256_set1_pd(x); }
    static V iota() { return _mm256_set_pd(3.0, 2.0, 1.0, 0.0); }
    static V reverse(V a) { return _mm256_permute4x64_pd(a, 0x1b); }
@@ -58,10 +66,24 @@ struct Avx2 {
                          _mm256_or_si256(channel<NEGATIVE>(b, k.shifts[2]), k.fill));
       _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), words);
    }
+   template <bool NEGATIVE> static __m256i clamped(const std::int32_t *p, __m128i shift)
+   {
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+      return _mm256_sll_epi32(
+         _mm256_min_epi32(NEGATIVE ? _mm256_max_epi32(v, _mm256_setzero_si256()) : v, _mm256_set1_epi32(255)), shift);
+   }
+   template <bool NEGATIVE>
+   static void pack_ints(std::uint32_t *p, const std::int32_t *r, const std::int32_t *g,
+                         const std::int32_t *b, const PACKING &k)
+   {
+      const __m256i words = _mm256_or_si256(_mm256_or_si256(clamped<NEGATIVE>(r, k.shifts[0]), clamped<NEGATIVE>(g, k.shifts[1])),
+                                            _mm256_or_si256(clamped<NEGATIVE>(b, k.shifts[2]), k.fill));
+      _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), words);
+   }
 };
 
 } // namespace
 
 namespace velmora {
-const ROW_KERNELS row_kernels_avx2 = row_kernels_impl::Kernels<Avx2>::table("avx2");
+const ROW_KERNELS row_kernels_avx2 = row_kernels_impl::Kernels<Avx2>::table("avx2", 4, true);
 } // namespace velmora

@@ -11,10 +11,18 @@ namespace {
 
 struct Avx512 {
    using V = __m512d;
-   static constexpr int LANES = 8, TILE_VECTORS = 8;
+   static constexpr int LANES = 8, TILE_VECTORS = 8, INT_LANES = 16;
 
    static V load(const double *p) { return _mm512_loadu_pd(p); }
    static void store(double *p, V v) { _mm512_storeu_pd(p, v); }
+   static V load_sums(const std::int32_t *p)
+   {
+      return _mm512_cvtepi32_pd(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)));
+   }
+   static void store_sums(std::int32_t *p, V v)
+   {
+      _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), _mm512_cvttpd_epi32(v));
+   }
    static V set1(double x) { return _mm512_set1_pd(x); }
    static V iota() { return _mm512_set_pd(7.0, 6.0, 5.0, 4.0, 3.0, 2.0, 1.0, 0.0); }
    static V reverse(V a)
@@ -63,10 +71,26 @@ struct Avx512 {
                          _mm512_or_si512(channel<NEGATIVE>(b, k.shifts[2]), k.fill));
       _mm512_storeu_si512(p, words);
    }
+   template <bool NEGATIVE> static __m512i clamped(const std::int32_t *p, __m128i shift)
+   {
+      const __m512i v = _mm512_loadu_si512(p);
+      return _mm512_sll_epi32(
+         _mm512_min_epi32(NEGATIVE ? _mm512_max_epi32(v, _mm512_setzero_si512()) : v, _mm512_set1_epi32(255)), shift);
+   }
+   template <bool NEGATIVE>
+   static void pack_ints(std::uint32_t *p, const std::int32_t *r, const std::int32_t *g,
+                         const std::int32_t *b, const PACKING &k)
+   {
+      const __m512i words = _mm512_or_si512(_mm512_or_si512(clamped<NEGATIVE>(r, k.shifts[0]), clamped<NEGATIVE>(g, k.shifts[1])),
+                                            _mm512_or_si512(clamped<NEGATIVE>(b, k.shifts[2]), k.fill));
+      _mm512_storeu_si512(p, words);
+   }
 };
 
 } // namespace
 
+// Eight square roots and divisions at a time cost less than copying eight
+// weights one by one from across a table.
 namespace velmora {
-const ROW_KERNELS row_kernels_avx512 = row_kernels_impl::Kernels<Avx512>::table("avx512");
+const ROW_KERNELS row_kernels_avx512 = row_kernels_impl::Kernels<Avx512>::table("avx512", 3, false);
 } // namespace velmora

@@ -21,6 +21,12 @@
 //   V round_to_float(V a)              each lane rounded to float (to nearest)
 //                                      and back to double
 //   V zero_where_greater(V d, V r, V w)   d > r ? +0.0 : w, lane by lane
+//   V load_sums(const int32_t *p)      LANES ints, each converted to double (exact)
+//   void store_sums(int32_t *p, V v)   each lane, a whole number in int range, as an int
+//   template <bool NEGATIVE>
+//   void pack_ints(uint32_t *p, const int32_t *r, const int32_t *g, const int32_t *b,
+//                  const PACKING &k)   INT_LANES pixels from int sums, clamped,
+//                                      shifted, or-ed as store_pixels does
 //   PACKING packing(int r_shift, int g_shift, int b_shift, uint32_t fill)
 //                                      what store_pixels needs, made once a row
 //   template <bool NEGATIVE>
@@ -52,6 +58,16 @@
 namespace velmora {
 namespace row_kernels_impl {
 namespace {
+
+// (int)q, saturated at INT_MIN and INT_MAX.
+inline std::int32_t truncate_sum(double q)
+{
+   if (q >= 2147483648.0)
+      return INT32_MAX;
+   if (q <= -2147483649.0)
+      return INT32_MIN;
+   return static_cast<std::int32_t>(q);
+}
 
 inline double scalar_point_weight(double dx, double dy2, double radius)
 {
@@ -209,14 +225,16 @@ template <class ISA> struct Kernels {
       const ROW_ITEM *const items = row.items;
       const typename ISA::PACKING packing =
          ISA::packing(row.shifts[0], row.shifts[1], row.shifts[2], row.fill);
+      alignas(64) double base[3][L]; // broadcast once, loaded at each tile
+      for (int ch = 0; ch < 3; ch++)
+         ISA::store(base[ch], ISA::set1(row.base[ch]));
       std::uint64_t bits = 0; // with at most 64 items: those that reach the tile
       for (int tile = 0; tile < row.tiles; tile++) {
          Sums t;
          const int x = tile * TILE;
          for (int ch = 0; ch < 3; ch++)
             for (int v = 0; v < K; v++)
-               t.s[ch][v] = row.sums_in ? ISA::load(row.sums_in + (3 * x + ch * TILE + v * L))
-                                        : ISA::set1(row.base[ch]);
+               t.s[ch][v] = ISA::load(row.sums_in ? row.sums_in + (3 * x + ch * TILE + v * L) : base[ch]);
 
          // The items that start here join, those that end here leave.
          if (n <= 64) {
@@ -255,6 +273,73 @@ template <class ISA> struct Kernels {
          render<false>(row);
    }
 
+   // The passes: each lane as the scalar tail does it, one pixel at a time.
+   template <bool SET, bool SATURATE>
+   static void weighted(std::int32_t *sum, const double *weight, double c, std::int32_t base, int n)
+   {
+      const V vc = ISA::set1(c), vbase = ISA::set1(double(base));
+      int i = 0;
+      for (; i + L <= n; i += L) {
+         const V q = ISA::add(ISA::mul(ISA::load(weight + i), vc), SET ? vbase : ISA::load_sums(sum + i));
+         ISA::store_sums(sum + i, truncate<SATURATE>(q));
+      }
+      for (; i < n; i++)
+         sum[i] = truncate_sum(weight[i] * c + double(SET ? base : sum[i]));
+   }
+
+   static void weighted_pass(std::int32_t *sum, const double *weight, double c, std::int32_t base,
+                             int n, int flags)
+   {
+      switch (flags & (PASS_SET | PASS_SATURATE)) {
+      case 0: weighted<false, false>(sum, weight, c, base, n); return;
+      case PASS_SET: weighted<true, false>(sum, weight, c, base, n); return;
+      case PASS_SATURATE: weighted<false, true>(sum, weight, c, base, n); return;
+      default: weighted<true, true>(sum, weight, c, base, n); return;
+      }
+   }
+
+   template <bool SATURATE> static void product(std::int32_t *sum, double p, int n)
+   {
+      const V vp = ISA::set1(p);
+      int i = 0;
+      for (; i + L <= n; i += L)
+         ISA::store_sums(sum + i, truncate<SATURATE>(ISA::add(vp, ISA::load_sums(sum + i))));
+      for (; i < n; i++)
+         sum[i] = truncate_sum(p + double(sum[i]));
+   }
+
+   static void product_pass(std::int32_t *sum, double p, int n, bool saturate)
+   {
+      if (saturate)
+         product<true>(sum, p, n);
+      else
+         product<false>(sum, p, n);
+   }
+
+   template <bool NEGATIVE>
+   static void pack_ints(std::uint32_t *out, const std::int32_t *r, const std::int32_t *g,
+                         const std::int32_t *b, int n, const int shifts[3], std::uint32_t fill)
+   {
+      constexpr int P = ISA::INT_LANES;
+      const typename ISA::PACKING k = ISA::packing(shifts[0], shifts[1], shifts[2], fill);
+      int i = 0;
+      for (; i + P <= n; i += P)
+         ISA::template pack_ints<NEGATIVE>(out + i, r + i, g + i, b + i, k);
+      auto channel = [](std::int32_t v) { return std::uint32_t(v > 255 ? 255 : (v < 0 ? 0 : v)); };
+      for (; i < n; i++)
+         out[i] = channel(r[i]) << shifts[0] | channel(g[i]) << shifts[1] | channel(b[i]) << shifts[2] | fill;
+   }
+
+   static void pack_pass(std::uint32_t *out, const std::int32_t *r, const std::int32_t *g,
+                         const std::int32_t *b, int n, const int shifts[3], std::uint32_t fill,
+                         bool negative)
+   {
+      if (negative)
+         pack_ints<true>(out, r, g, b, n, shifts, fill);
+      else
+         pack_ints<false>(out, r, g, b, n, shifts, fill);
+   }
+
    static void point_weights(double *weight, double first_dx, double dy2, double radius, int n)
    {
       const V vr = ISA::set1(radius), vdy2 = ISA::set1(dy2), step = ISA::set1(double(L));
@@ -286,9 +371,10 @@ template <class ISA> struct Kernels {
          out[i] = in[-i];
    }
 
-   static constexpr ROW_KERNELS table(const char *name)
+   static constexpr ROW_KERNELS table(const char *name, double pass_density, bool copy_weights)
    {
-      return {name, TILE, render_tiles, point_weights, line_weights, mirror};
+      return {name,         TILE,          pass_density, copy_weights, render_tiles, weighted_pass,
+              product_pass, pack_pass,     point_weights, line_weights, mirror};
    }
 };
 

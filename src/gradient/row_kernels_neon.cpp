@@ -16,10 +16,13 @@ namespace {
 
 struct Neon {
    using V = float64x2_t;
-   static constexpr int LANES = 2, TILE_VECTORS = 8;
+   static constexpr int LANES = 2, TILE_VECTORS = 8, INT_LANES = 4;
 
    static V load(const double *p) { return vld1q_f64(p); }
    static void store(double *p, V v) { vst1q_f64(p, v); }
+   static V load_sums(const std::int32_t *p) { return vcvtq_f64_s64(vmovl_s32(vld1_s32(p))); }
+   // Truncated toward zero in 64 bits, then narrowed: exact for values in int range.
+   static void store_sums(std::int32_t *p, V v) { vst1_s32(p, vmovn_s64(vcvtq_s64_f64(v))); }
    static V set1(double x) { return vdupq_n_f64(x); }
    static V iota() { return vsetq_lane_f64(1.0, vdupq_n_f64(0.0), 1); }
    static V reverse(V a) { return vextq_f64(a, a, 1); }
@@ -63,13 +66,26 @@ struct Neon {
                                          vorrq_u32(channel<NEGATIVE>(b, k.shifts[2]), k.fill));
       vst1q_u32(p, words);
    }
+   template <bool NEGATIVE> static uint32x4_t clamped(const std::int32_t *p, int32x4_t shift)
+   {
+      const int32x4_t v = vld1q_s32(p);
+      const int32x4_t c = vminq_s32(NEGATIVE ? vmaxq_s32(v, vdupq_n_s32(0)) : v, vdupq_n_s32(255));
+      return vshlq_u32(vreinterpretq_u32_s32(c), shift);
+   }
+   template <bool NEGATIVE>
+   static void pack_ints(std::uint32_t *p, const std::int32_t *r, const std::int32_t *g,
+                         const std::int32_t *b, const PACKING &k)
+   {
+      vst1q_u32(p, vorrq_u32(vorrq_u32(clamped<NEGATIVE>(r, k.shifts[0]), clamped<NEGATIVE>(g, k.shifts[1])),
+                             vorrq_u32(clamped<NEGATIVE>(b, k.shifts[2]), k.fill)));
+   }
 };
 
 } // namespace
 
 namespace velmora {
 
-const ROW_KERNELS row_kernels_neon = row_kernels_impl::Kernels<Neon>::table("neon");
+const ROW_KERNELS row_kernels_neon = row_kernels_impl::Kernels<Neon>::table("neon", 5, true);
 
 const ROW_KERNELS *simd_row_kernels(int level)
 {

@@ -12,7 +12,7 @@
 namespace {
 
 struct Portable {
-   static constexpr int LANES = 4, TILE_VECTORS = 2;
+   static constexpr int LANES = 4, TILE_VECTORS = 2, INT_LANES = 4;
    struct V {
       double x[LANES];
    };
@@ -34,6 +34,15 @@ struct Portable {
    {
       for (int i = 0; i < LANES; i++)
          p[i] = v.x[i];
+   }
+   static V load_sums(const std::int32_t *p)
+   {
+      return lanes([p](int i) { return double(p[i]); });
+   }
+   static void store_sums(std::int32_t *p, V v)
+   {
+      for (int i = 0; i < LANES; i++)
+         p[i] = static_cast<std::int32_t>(v.x[i]);
    }
    static V set1(double x)
    {
@@ -100,24 +109,49 @@ struct Portable {
    {
       return {{r_shift, g_shift, b_shift}, fill};
    }
-   template <bool NEGATIVE> static std::uint32_t channel(double sum)
-   {
-      const auto v = static_cast<std::int32_t>(sum);
-      return std::uint32_t(v > 255 ? 255 : (NEGATIVE && v < 0 ? 0 : v));
-   }
+   // Plain loops over the lanes, which compilers turn into vector code.
    template <bool NEGATIVE>
    static void store_pixels(std::uint32_t *p, const V r[2], const V g[2], const V b[2],
                             const PACKING &k)
    {
+      const V *channels[3] = {r, g, b};
+      std::uint32_t words[2 * LANES];
       for (int i = 0; i < 2 * LANES; i++)
-         p[i] = channel<NEGATIVE>(r[i / LANES].x[i % LANES]) << k.shifts[0] |
-                channel<NEGATIVE>(g[i / LANES].x[i % LANES]) << k.shifts[1] |
-                channel<NEGATIVE>(b[i / LANES].x[i % LANES]) << k.shifts[2] | k.fill;
+         words[i] = k.fill;
+      for (int ch = 0; ch < 3; ch++)
+         for (int i = 0; i < 2 * LANES; i++) {
+            double v = channels[ch][i / LANES].x[i % LANES];
+            v = v < 255.0 ? v : 255.0;
+            if (NEGATIVE)
+               v = v > 0.0 ? v : 0.0;
+            words[i] |= std::uint32_t(static_cast<std::int32_t>(v)) << k.shifts[ch];
+         }
+      for (int i = 0; i < 2 * LANES; i++)
+         p[i] = words[i];
+   }
+   template <bool NEGATIVE>
+   static void pack_ints(std::uint32_t *p, const std::int32_t *r, const std::int32_t *g,
+                         const std::int32_t *b, const PACKING &k)
+   {
+      const std::int32_t *channels[3] = {r, g, b};
+      std::uint32_t words[INT_LANES];
+      for (int i = 0; i < INT_LANES; i++)
+         words[i] = k.fill;
+      for (int ch = 0; ch < 3; ch++)
+         for (int i = 0; i < INT_LANES; i++) {
+            std::int32_t v = channels[ch][i];
+            v = v < 255 ? v : 255;
+            if (NEGATIVE)
+               v = v > 0 ? v : 0;
+            words[i] |= std::uint32_t(v) << k.shifts[ch];
+         }
+      for (int i = 0; i < INT_LANES; i++)
+         p[i] = words[i];
    }
 };
 
 } // namespace
 
 namespace velmora {
-const ROW_KERNELS row_kernels_portable = row_kernels_impl::Kernels<Portable>::table("portable");
+const ROW_KERNELS row_kernels_portable = row_kernels_impl::Kernels<Portable>::table("portable", 6, true);
 } // namespace velmora

@@ -10,10 +10,18 @@ namespace {
 
 struct Sse2 {
    using V = __m128d;
-   static constexpr int LANES = 2, TILE_VECTORS = 4;
+   static constexpr int LANES = 2, TILE_VECTORS = 4, INT_LANES = 4;
 
    static V load(const double *p) { return _mm_loadu_pd(p); }
    static void store(double *p, V v) { _mm_storeu_pd(p, v); }
+   static V load_sums(const std::int32_t *p)
+   {
+      return _mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)));
+   }
+   static void store_sums(std::int32_t *p, V v)
+   {
+      _mm_storel_epi64(reinterpret_cast<__m128i *>(p), _mm_cvttpd_epi32(v));
+   }
    static V set1(double x) { return _mm_set1_pd(x); }
    static V iota() { return _mm_set_pd(1.0, 0.0); }
    static V reverse(V a) { return _mm_shuffle_pd(a, a, 1); }
@@ -40,16 +48,18 @@ struct Sse2 {
               _mm_set1_epi32(int(fill))};
    }
 
-   // Four ints from two vectors; SSE2 has no 32-bit min and max: 0..255 by comparisons.
+   // Four ints from two vectors, clamped to 0..255 and shifted into place.
+   // SSE2 has no 32-bit min and max, but has them for doubles: the clamp
+   // comes before the conversion.
    template <bool NEGATIVE> static __m128i channel(const V s[2], __m128i shift)
    {
-      __m128i v = _mm_unpacklo_epi64(_mm_cvttpd_epi32(s[0]), _mm_cvttpd_epi32(s[1]));
-      const __m128i top = _mm_set1_epi32(255);
-      if (NEGATIVE)
-         v = _mm_and_si128(v, _mm_cmpgt_epi32(v, _mm_setzero_si128()));
-      const __m128i over = _mm_cmpgt_epi32(v, top);
-      v = _mm_or_si128(_mm_andnot_si128(over, v), _mm_and_si128(over, top));
-      return _mm_sll_epi32(v, shift);
+      const V top = _mm_set1_pd(255.0);
+      V a = _mm_min_pd(s[0], top), b = _mm_min_pd(s[1], top);
+      if (NEGATIVE) {
+         a = _mm_max_pd(a, _mm_setzero_pd());
+         b = _mm_max_pd(b, _mm_setzero_pd());
+      }
+      return _mm_sll_epi32(_mm_unpacklo_epi64(_mm_cvttpd_epi32(a), _mm_cvttpd_epi32(b)), shift);
    }
    template <bool NEGATIVE>
    static void store_pixels(std::uint32_t *p, const V r[2], const V g[2], const V b[2],
@@ -59,10 +69,28 @@ struct Sse2 {
                                          _mm_or_si128(channel<NEGATIVE>(b, k.shifts[2]), k.fill));
       _mm_storeu_si128(reinterpret_cast<__m128i *>(p), words);
    }
+   // SSE2 has no 32-bit min and max: 0..255 by comparisons.
+   template <bool NEGATIVE> static __m128i clamped(const std::int32_t *p, __m128i shift)
+   {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+      const __m128i top = _mm_set1_epi32(255);
+      if (NEGATIVE)
+         v = _mm_and_si128(v, _mm_cmpgt_epi32(v, _mm_setzero_si128()));
+      const __m128i over = _mm_cmpgt_epi32(v, top);
+      return _mm_sll_epi32(_mm_or_si128(_mm_andnot_si128(over, v), _mm_and_si128(over, top)), shift);
+   }
+   template <bool NEGATIVE>
+   static void pack_ints(std::uint32_t *p, const std::int32_t *r, const std::int32_t *g,
+                         const std::int32_t *b, const PACKING &k)
+   {
+      const __m128i words = _mm_or_si128(_mm_or_si128(clamped<NEGATIVE>(r, k.shifts[0]), clamped<NEGATIVE>(g, k.shifts[1])),
+                                         _mm_or_si128(clamped<NEGATIVE>(b, k.shifts[2]), k.fill));
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(p), words);
+   }
 };
 
 } // namespace
 
 namespace velmora {
-const ROW_KERNELS row_kernels_sse2 = row_kernels_impl::Kernels<Sse2>::table("sse2");
+const ROW_KERNELS row_kernels_sse2 = row_kernels_impl::Kernels<Sse2>::table("sse2", 5, true);
 } // namespace velmora

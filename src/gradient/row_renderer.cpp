@@ -22,7 +22,8 @@ const std::int64_t TABLE_BUDGET_BYTES = std::int64_t{8} << 20;
 // Integers below this are exact floats: points of a smaller radius have an
 // exact reach (an integer square root) and share tables.
 const std::int64_t EXACT_IN_FLOAT = std::int64_t{1} << 24;
-// How many times, on average, each weight of a table must be read for it to be made.
+// How many times, on average, each weight of a table must be read for it to be
+// made: memory that lasts the whole render has to earn its keep (measured).
 const double MIN_TABLE_USES = 2;
 // Items built before the kernels take them, so that a row of any number of
 // sources takes bounded memory.
@@ -160,13 +161,17 @@ struct ROW_PLAN {
    bool active_invariant = true;
    bool active_changed = true; // whether the last step of the sweep changed them
 
-   // The items of the current row's batch and the tiles each reaches.
+   // The items of the current row's batch, the columns and tiles each reaches.
    std::vector<ROW_ITEM> items;
-   std::vector<std::int32_t> first_tile, end_tile;
+   std::vector<std::int32_t> span_lo, span_hi, first_tile, end_tile;
+   double item_channels = 0; // the number of channels times columns of the items
    std::vector<std::int32_t> start_at, starts, end_at, ends;
    std::vector<std::uint64_t> start_masks, end_masks; // per tile, for batches of 64 items at most
    std::vector<std::uint64_t> active_bits;
    std::vector<double> sums; // between the batches of a row with more than one
+   // For rows rendered in passes: the sums, and computed weights.
+   std::vector<std::int32_t> pass_sums[3];
+   std::vector<double> pass_weights;
    // Weights of the batch's points that have no table, computed for this row.
    std::vector<double> scratch;
    std::size_t scratch_used = 0;
@@ -456,11 +461,62 @@ const double *table_row(WEIGHT_TABLE &t, std::int64_t b, const ROW_KERNELS &k)
    return row;
 }
 
+// Row b of a point table from the rows before it, made in order: the weight
+// at (dx, dy) is the weight at (dy, dx), the same sum of the same two exact
+// squares, so entry |dx| = a < b of row b is entry b (or -b) of row a. Each
+// row a from the table's first holds that entry where the table's columns
+// reach b (or -b): a^2 + b^2 within the radius puts b within row a's reach.
+// The rest is computed, the left mirrored from the right where that holds it.
+void fill_row_with_copies(WEIGHT_TABLE &t, std::int64_t b, const ROW_KERNELS &k)
+{
+   const std::int64_t column = b <= t.dx_hi ? b : -b; // where rows a hold entry b
+   if (t.radius == 0 || (column < 0 && column < t.dx_lo)) {
+      table_row(t, b, k); // nothing to copy from
+      return;
+   }
+   const std::size_t i = std::size_t(b - t.b_lo);
+   t.filled[i] = 1;
+   const std::int64_t lo = t.row_lo[i], hi = t.row_hi[i];
+   if (lo > hi)
+      return;
+   double *row = t.storage.get() + t.row_start[i];
+   std::memset(row, 0, PAD * sizeof *row);
+   std::memset(row + PAD + (hi - lo + 1), 0, PAD * sizeof *row);
+   double *w = row + PAD - lo; // w[dx]
+   const double dy2 = double(b) * double(b), radius = double(t.radius);
+   auto compute = [&](std::int64_t from, std::int64_t to) {
+      if (from <= to)
+         k.point_weights(w + from, double(from), dy2, radius,
+                         int((to - from + VECTOR_ROUNDING) / VECTOR_ROUNDING * VECTOR_ROUNDING));
+   };
+   auto copy = [&](std::int64_t from, std::int64_t to) { // every |dx| from b_lo to b - 1
+      for (std::int64_t dx = from; dx <= to; dx++) {
+         const std::size_t j = std::size_t(std::llabs(dx) - t.b_lo);
+         w[dx] = t.storage[std::size_t(t.row_start[j] + PAD + (column - t.row_lo[j]))];
+      }
+   };
+   // Right of the source: |dx| >= b and below the table's first row
+   // computed, the rest copied.
+   const std::int64_t right_lo = std::max<std::int64_t>(lo, 0);
+   compute(std::max(right_lo, b), hi); // may run on into the zeros after hi (see fill_weights())
+   compute(right_lo, std::min({hi, b - 1, t.b_lo - 1}));
+   copy(std::max(right_lo, t.b_lo), std::min(hi, b - 1));
+   // Left of it: mirrored from the right where that holds it; beyond, as the right.
+   const std::int64_t left_hi = std::min<std::int64_t>(hi, -1);
+   const std::int64_t mirror_lo = right_lo <= hi ? std::max(lo, -hi) : left_hi + 1;
+   const std::int64_t far_hi = std::min(mirror_lo - 1, left_hi); // left of what the right mirrors
+   compute(lo, std::min(far_hi, -b)); // may run on to the right: the same weights
+   compute(std::max(lo, -t.b_lo + 1), far_hi);
+   copy(std::max(lo, -b + 1), std::min(far_hi, -t.b_lo));
+   if (mirror_lo <= left_hi)
+      k.mirror(w + mirror_lo, w - mirror_lo, int(left_hi - mirror_lo + 1));
+}
+
 // Shares tables between the points of one radius below 2^24 and between the
 // vertical lines of one radius, taking first those that save the most
 // computing per byte, as long as they fit the budget together. Memory that
 // lasts the whole render costs more than the arithmetic it saves unless each
-// weight in it is read a few times (MIN_TABLE_USES): points without a table
+// weight in it is read at least twice (MIN_TABLE_USES): points without a table
 // have their rows computed as they come instead, into memory that every row
 // reuses, each row's left half mirrored from its right. Tables for a radius
 // of 0 are a few bytes and always made: their only weight is 1.
@@ -507,8 +563,13 @@ void plan_tables(ROW_PLAN &plan)
       for (int i : c.users)
          plan.sources[std::size_t(i)].table = index;
       plan.tables.push_back(std::move(c.table));
-      if (!plan.tables.back().point)
-         table_row(plan.tables.back(), 0, *plan.kernels); // every row needs it
+      WEIGHT_TABLE &t = plan.tables.back();
+      if (!t.point) {
+         table_row(t, 0, *plan.kernels); // every row needs it
+      } else if (plan.kernels->copy_weights) {
+         for (std::int64_t b = t.b_lo; b <= t.b_hi; b++)
+            fill_row_with_copies(t, b, *plan.kernels);
+      }
    }
 }
 
@@ -569,8 +630,11 @@ void advance_to_row(ROW_PLAN &plan, int y)
 void clear_batch(ROW_PLAN &plan)
 {
    plan.items.clear();
+   plan.span_lo.clear();
+   plan.span_hi.clear();
    plan.first_tile.clear();
    plan.end_tile.clear();
+   plan.item_channels = 0;
    plan.scratch_used = 0;
 }
 
@@ -712,8 +776,12 @@ void commit_item(ROW_PLAN &plan, ROW_STATE &st, std::int64_t lo, std::int64_t hi
    ROW_ITEM &item = plan.items.back();
    item.saturate = st.saturating;
    finish_item(item);
+   plan.span_lo.push_back(std::int32_t(lo));
+   plan.span_hi.push_back(std::int32_t(hi));
    plan.first_tile.push_back(std::int32_t(lo >> plan.tile_shift));
    plan.end_tile.push_back(std::int32_t((hi >> plan.tile_shift) + 1));
+   const int channels = (item.channels & 1) + (item.channels >> 1 & 1) + (item.channels >> 2 & 1);
+   plan.item_channels += double(channels) * double(hi - lo + 1);
 }
 
 // Completes the last item, of a source whose weights vary along the row.
@@ -891,6 +959,72 @@ std::uint32_t pack_pixel(const std::int32_t sums[3], const PIXEL_FORMAT &f)
           std::uint32_t(clamp_channel(sums[2])) << f.shifts[2] | f.fill_bits;
 }
 
+// The row in passes over int sums: each item, in
+// order, over the columns it reaches, on each of its channels. A channel is
+// flat (every pixel holds base) until an item varies it: row-wide items only
+// change base then, and the first varying item starts from base.
+void render_passes(ROW_PLAN &plan, ROW_STATE &st)
+{
+   const ROW_KERNELS &k = *plan.kernels;
+   const int n = st.count;
+   std::int32_t *sums[3] = {plan.pass_sums[0].data(), plan.pass_sums[1].data(), plan.pass_sums[2].data()};
+   std::int32_t base[3] = {st.base[0], st.base[1], st.base[2]};
+   bool flat[3] = {true, true, true};
+   for (std::size_t i = 0; i < plan.items.size(); i++) {
+      const ROW_ITEM &it = plan.items[i];
+      if (it.kind == ITEM_CONSTANT || it.kind == ITEM_INTEGER) {
+         for (int ch = 0; ch < 3; ch++) {
+            if (!(it.channels >> ch & 1))
+               continue;
+            if (it.kind == ITEM_CONSTANT && flat[ch])
+               base[ch] = truncate_sum(it.value[ch] + double(base[ch]));
+            else if (it.kind == ITEM_CONSTANT)
+               k.product_pass(sums[ch], it.value[ch], n, it.saturate);
+            else if (flat[ch])
+               base[ch] += std::int32_t(it.value[ch]);
+            else
+               for (int x = 0; x < n; x++) // within int range: the bounds say so
+                  sums[ch][x] += std::int32_t(it.value[ch]);
+         }
+         continue;
+      }
+      const int lo = plan.span_lo[i], hi = std::min(plan.span_hi[i], n - 1);
+      if (lo > hi)
+         continue;
+      const double *w = plan.pass_weights.data();
+      if (it.kind == ITEM_TABLE)
+         w = it.weights + (it.offset + lo);
+      else if (it.kind == ITEM_POINT)
+         k.point_weights(plan.pass_weights.data(), it.first_dx + lo, it.dy2, it.radius, hi - lo + 1);
+      else
+         k.line_weights(plan.pass_weights.data(), it.first_dx + lo, it.radius, hi - lo + 1);
+      const int flags = it.saturate ? PASS_SATURATE : 0;
+      for (int ch = 0; ch < 3; ch++) {
+         if (!(it.channels >> ch & 1))
+            continue;
+         if (flat[ch]) {
+            std::fill(sums[ch], sums[ch] + lo, base[ch]);
+            std::fill(sums[ch] + hi + 1, sums[ch] + n, base[ch]);
+            k.weighted_pass(sums[ch] + lo, w, it.value[ch], base[ch], hi - lo + 1, flags | PASS_SET);
+            flat[ch] = false;
+         } else {
+            k.weighted_pass(sums[ch] + lo, w, it.value[ch], 0, hi - lo + 1, flags);
+         }
+      }
+   }
+   for (int ch = 0; ch < 3; ch++)
+      if (flat[ch])
+         std::fill(sums[ch], sums[ch] + n, base[ch]);
+   k.pack_pass(st.out, sums[0], sums[1], sums[2], n, plan.format.shifts, plan.format.fill_bits,
+               st.lo[0] < 0 || st.lo[1] < 0 || st.lo[2] < 0);
+}
+
+// Whether the row's items are few enough per pixel for passes to cost less than tiles.
+bool few_items(const ROW_PLAN &plan)
+{
+   return plan.item_channels <= plan.kernels->pass_density * double(plan.width);
+}
+
 bool same_item(const ROW_ITEM &a, const ROW_ITEM &b)
 {
    return a.kind == b.kind && a.saturate == b.saturate && a.value[0] == b.value[0] && a.value[1] == b.value[1] &&
@@ -946,6 +1080,9 @@ bool prepare_row_renderer(ROW_RENDERER &rows, const GRADIENT_LIST &list, const R
    plan->end_masks.resize(std::size_t(plan->tiles) + 1);
    plan->active_bits.assign((batch + 63) / 64, 0);
    plan->sums.resize(std::size_t(plan->tiles) * plan->tile_width * 3);
+   for (std::vector<std::int32_t> &sums : plan->pass_sums)
+      sums.resize(std::size_t(plan->width));
+   plan->pass_weights.resize(std::size_t(plan->width));
    // Room for several rows of weights of the points without a table.
    for (const PLANNED_SOURCE &p : plan->sources)
       if (p.shape == SHAPE_POINT && p.table < 0 && p.radius < EXACT_IN_FLOAT) {
@@ -987,6 +1124,8 @@ void render_row(ROW_RENDERER &rows, int y, std::uint32_t *out, int count)
          std::fill(out, out + count, pack_pixel(st.base, plan.format));
       else if (plan.last_row && same_as_previous(plan, st))
          std::memmove(out, plan.last_row, sizeof *out * std::size_t(count));
+      else if (few_items(plan))
+         render_passes(plan, st);
       else
          render_batch(plan, st, true);
       plan.previous_items.swap(plan.items); // for the next row to compare

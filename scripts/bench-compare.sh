@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Compares this tree's engine with another revision's (main unless told) on
+# this tree's benchmark, so that both run the same frames: builds the other
+# revision's sources with this tree's bench/gradient_bench.cpp in
+# build-compare/, then runs the two programs in turn (the order alternating)
+# for several rounds, and prints for each benchmark the median of each, the
+# spread (fastest..slowest round) and the ratio of the medians (old / new).
+# Usage: bench-compare.sh [REVISION [ROUNDS [FILTER [MIN_TIME]]]]
+#   e.g. bench-compare.sh main 5 '_Engine/' 0.2
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+cd "$ROOT"
+
+revision=${1:-main}
+rounds=${2:-5}
+filter=${3:-_Engine/}
+min_time=${4:-0.2}
+
+ensure_packages "${DEMO_PACKAGES[@]}" libbenchmark-dev
+work=build-compare
+bench_options=(-DCMAKE_BUILD_TYPE=Release -DVELMORA_PROGRAMS=OFF -DVELMORA_TESTS=OFF -DVELMORA_BENCH=ON)
+
+echo "== $revision's engine with this tree's benchmark"
+rm -rf "$work/old-source"
+mkdir -p "$work/old-source"
+git archive "$revision" | tar -x -C "$work/old-source"
+cp bench/gradient_bench.cpp "$work/old-source/bench/"
+cmake -S "$work/old-source" -B "$work/old" "${bench_options[@]}" >/dev/null
+cmake --build "$work/old" -j "$(nproc)" --target gradient_bench >/dev/null
+echo "== this tree's engine"
+build_tree build-bench "${bench_options[@]}" >/dev/null
+
+old=$work/old/bench/gradient_bench
+new=build-bench/bench/gradient_bench
+runs=$(mktemp -d)
+trap 'rm -rf "$runs"' EXIT
+for round in $(seq 1 "$rounds"); do
+   order="old new"
+   [ $((round % 2)) -eq 0 ] && order="new old"
+   for which in $order; do
+      program=$old
+      [ "$which" = new ] && program=$new
+      echo "== round $round of $rounds: $which"
+      "$program" --benchmark_filter="$filter" --benchmark_min_time="$min_time" \
+         --benchmark_out="$runs/run.csv" --benchmark_out_format=csv >/dev/null 2>&1
+      awk -F, -v which="$which" '/^"BM_/ && $1 !~ /_(mean|median|stddev|cv)"$/ {
+         gsub(/"/, "", $1); t = $3; u = $5
+         if (u == "ns") t /= 1e6; else if (u == "us") t /= 1e3; else if (u == "s") t *= 1e3
+         print which, $1, t }' "$runs/run.csv" >>"$runs/all"
+   done
+done
+
+# Per benchmark: median and spread of the per-round times of each engine.
+printf "%-46s %26s %26s %8s\n" "benchmark (ms per frame)" "old: median [min..max]" \
+   "new: median [min..max]" "old/new"
+awk '
+function median(v, n,   i, j, t) {
+   for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
+   return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+}
+{ key = $1 SUBSEP $2; n[key]++; time[key, n[key]] = $3; names[$2] = 1 }
+END {
+   for (name in names) {
+      for (w = 0; w < 2; w++) {
+         which = w ? "new" : "old"; key = which SUBSEP name; count = n[key]; lo = 1e300; hi = 0
+         for (i = 1; i <= count; i++) { v[i] = time[key, i]; if (v[i] < lo) lo = v[i]; if (v[i] > hi) hi = v[i] }
+         med[which] = count ? median(v, count) : 0; low[which] = lo; high[which] = hi
+      }
+      printf "%-46s %9.3f [%6.3f..%7.3f] %9.3f [%6.3f..%7.3f] %7.2fx\n", name, med["old"], low["old"],
+             high["old"], med["new"], low["new"], high["new"], med["new"] ? med["old"] / med["new"] : 0
+   }
+}' "$runs/all" | sort

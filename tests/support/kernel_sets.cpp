@@ -1,0 +1,34 @@
+#include "kernel_sets.h"
+
+#include <deque>
+#include <limits>
+
+std::vector<KernelSet> kernel_sets(bool variants)
+{
+   static std::deque<velmora::ROW_KERNELS> copies; // they must outlive every render
+   std::vector<KernelSet> out;
+   for (int level = 0; level < velmora::KERNEL_LEVELS; level++) {
+      const velmora::ROW_KERNELS *k = velmora::row_kernels(level);
+      if (!k)
+         continue;
+      out.push_back({k->name, k});
+      if (!variants)
+         continue;
+      struct Variant {
+         const char *what;
+         double pass_density;
+         bool copy_weights;
+      };
+      const Variant roads[] = {{"in passes", std::numeric_limits<double>::infinity(), k->copy_weights},
+                               {"in tiles", 0.0, k->copy_weights},
+                               {k->copy_weights ? "computing tables" : "copying tables", k->pass_density,
+                                !k->copy_weights}};
+      for (const Variant &v : roads) {
+         velmora::ROW_KERNELS &copy = copies.emplace_back(*k);
+         copy.pass_density = v.pass_density;
+         copy.copy_weights = v.copy_weights;
+         out.push_back({std::string(k->name) + " " + v.what, &copy});
+      }
+   }
+   return out;
+}

@@ -1,0 +1,22 @@
+// The ways the engine can compute on this machine, for the tests to compare:
+// every set of row kernels this build has and this processor runs, and
+// variants of each that take the roads the engine otherwise picks by itself.
+#ifndef VELMORA_TESTS_KERNEL_SETS_H
+#define VELMORA_TESTS_KERNEL_SETS_H
+
+#include <string>
+#include <vector>
+
+#include "row_kernels.h"
+
+struct KernelSet {
+   std::string name;
+   const velmora::ROW_KERNELS *kernels; // nullptr: pixel by pixel
+};
+
+// Every set as it is; with variants, also each set with every row in passes,
+// with every row in tiles, and with point tables made the other way (copied
+// across or computed as needed).
+std::vector<KernelSet> kernel_sets(bool variants);
+
+#endif // VELMORA_TESTS_KERNEL_SETS_H
