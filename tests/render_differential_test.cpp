@@ -260,6 +260,20 @@ TEST(RenderDifferential, RowWideProductsAtTheEdgeOfFolding)
    }
 }
 
+// Whole numbers added one after another add up to one: here to 2^31, beyond
+// int, on sums that start near -2^31 and so end in range (found by the fuzzer).
+TEST(RenderDifferential, WholeNumbersAddingUpPastInt)
+{
+   // Applied in this order: the first ambient light, the point, the others.
+   const std::vector<Source> sources = {
+      {GS_AMBIENT, 100, 0, 1 << 30, 7, 0, 0},
+      {GS_AMBIENT, 100, 0, 1 << 30, 7, 0, 0},
+      {GS_POINT, 3, 1, 1, 1, 1, 2},
+      {GS_AMBIENT, 100, 0, -INT_MAX, 0, 0, 0},
+   };
+   expect_same_as_yardstick(sources, [] { return make_bitmap(9, 4); }, "2^31 in whole numbers");
+}
+
 // The condition for folding a row-wide product into a whole number, at its
 // edge: where it folds, adding the whole number gives what the two roundings
 // give for every sum in range (checked at both ends and in between); where the

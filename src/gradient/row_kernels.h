@@ -25,7 +25,8 @@ enum ROW_ITEM_KIND {
    ITEM_POINT,    // a point's weights computed on the spot from first_dx, dy2 and radius
    ITEM_LINE,     // a vertical line's weights computed on the spot from first_dx and radius
    ITEM_CONSTANT, // the same product for the whole row: sum = (int)(value + sum)
-   ITEM_INTEGER   // the same whole number for the whole row: sum = sum + value (never saturating)
+   ITEM_INTEGER   // the same whole number for the whole row: sum = sum + value (never saturating;
+                  // value may be beyond int, the result never is)
 };
 
 struct ROW_ITEM {

@@ -981,10 +981,10 @@ void render_passes(ROW_PLAN &plan, ROW_STATE &st)
             else if (it.kind == ITEM_CONSTANT)
                k.product_pass(sums[ch], it.value[ch], n, it.saturate);
             else if (flat[ch])
-               base[ch] += std::int32_t(it.value[ch]);
-            else
-               for (int x = 0; x < n; x++) // within int range: the bounds say so
-                  sums[ch][x] += std::int32_t(it.value[ch]);
+               base[ch] = std::int32_t(base[ch] + std::int64_t(it.value[ch]));
+            else // whole numbers that add up may pass int; the sums stay within it, as the bounds say
+               for (int x = 0; x < n; x++)
+                  sums[ch][x] = std::int32_t(sums[ch][x] + std::int64_t(it.value[ch]));
          }
          continue;
       }
