@@ -10,7 +10,9 @@
 // sums of a tile stay in registers, as doubles holding whole numbers, while
 // every source that reaches the tile is applied to them in list order; then
 // the tile is packed into pixels. What a source does to a row is described by
-// a ROW_ITEM, built by the row renderer (row_renderer.cpp).
+// a ROW_ITEM, built by the row renderer (row_renderer.cpp). A row with few
+// sources to a pixel is rendered in passes instead: each source over the
+// columns it reaches, on a row of int sums per channel, then packed.
 #ifndef VELMORA_ROW_KERNELS_H
 #define VELMORA_ROW_KERNELS_H
 

@@ -12,20 +12,25 @@
 //   and unknown kinds on nothing, horizontal lines on the row, vertical lines
 //   on the column, points on (|dx|, |dy|). Vertical lines of one radius share
 //   one table of weights by dx; points of one radius share one by dy and dx,
-//   each of whose rows is computed when a row of the region first needs it
-//   (its left half mirrored from its right). Tables fit a memory budget; where
-//   they would not, weights are computed on the spot.
+//   its rows' left halves mirrored from their right, and where copying costs
+//   less than computing, the rest taken from the table's own symmetry. Tables
+//   fit a memory budget and are made where their weights are read at least
+//   twice; other points have each row's weights computed as it comes.
 // - While only row-wide sources have been applied, all pixels of a row hold
 //   the same sums: they are worked out once. A row-wide source after that adds
 //   the same product to every pixel, and where that provably truncates to
 //   adding a whole number (see fold_row_wide() for when), it is that addition.
-// - The rest runs in the row kernels (row_kernels.h), a tile of pixels at a
-//   time with the sums in registers.
+// - The rest runs in the row kernels (row_kernels.h): a row with many sources
+//   to a pixel in tiles, with the sums in registers; one with few in passes
+//   over int sums, each source over its own columns; both only on a source's
+//   non-zero channels.
 // - Every sum is bounded row by row from the components applied so far; only
 //   from the first source where a sum could leave int range on do the
 //   kernels saturate each step at INT_MIN and INT_MAX, so lists of any
 //   components take the same road.
-// - A row whose items equal the previous row's is the same row: it is copied.
+// - A row whose items equal the previous row's is the same row: it is copied,
+//   without even making its items where its sources all weigh the same on
+//   every row.
 #ifndef VELMORA_ROW_RENDERER_H
 #define VELMORA_ROW_RENDERER_H
 
