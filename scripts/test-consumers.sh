@@ -37,7 +37,7 @@ cmake --install "$main_tree" --prefix "$static" >/dev/null
 for f in bin/velmora bin/velmora-render bin/velmora-edit include/velmora/gradient.h include/velmora/gradient_config.h \
          lib/libvelmora-gradient.a lib/pkgconfig/velmora-gradient.pc \
          lib/cmake/velmora/velmoraConfig.cmake lib/cmake/velmora/velmoraConfigVersion.cmake \
-         share/doc/velmora/LICENSE share/man/man1/velmora-render.1; do
+         share/doc/velmora/LICENSE share/man/man1/velmora-render.1 share/man/man1/velmora-edit.1; do
    expect_file "$static/$f"
 done
 export PKG_CONFIG_PATH=$static/lib/pkgconfig

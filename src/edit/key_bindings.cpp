@@ -107,3 +107,24 @@ std::string help_markdown()
       table += std::string("| ") + command.keys + " | " + command.what + " |\n";
    return table;
 }
+
+namespace {
+
+// Text for roff: every '-' a minus sign, as in the keys "= -" and "+-8".
+std::string roff_text(const char *text)
+{
+   std::string out;
+   for (; *text; text++)
+      out += *text == '-' ? std::string("\\-") : std::string(1, *text);
+   return out;
+}
+
+} // namespace
+
+std::string help_roff()
+{
+   std::string entries;
+   for (const COMMAND &command : COMMANDS)
+      entries += ".TP\n.B " + roff_text(command.keys) + "\n" + roff_text(command.what) + "\n";
+   return entries;
+}

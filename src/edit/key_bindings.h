@@ -44,4 +44,8 @@ std::vector<std::string> help_lines();
 // The help as a Markdown table, as the README shows it.
 std::string help_markdown();
 
+// The same table for the manual page (docs/velmora-edit.1): a .TP entry for
+// each line, its keys in bold, minus signs escaped as roff wants them.
+std::string help_roff();
+
 #endif // VELMORA_EDIT_KEY_BINDINGS_H

@@ -370,4 +370,17 @@ TEST(KeyTable, TheReadmeListsTheSameKeys)
       << "the README's keys differ from " << table;
 }
 
+// So is the manual page's, between its two comment lines.
+TEST(KeyTable, TheManualPageListsTheSameKeys)
+{
+   const std::string page = slurp(MANUAL_PAGE_FILE);
+   const std::string begin = ".\\\" velmora-edit keys: begin\n", end = ".\\\" velmora-edit keys: end";
+   const std::string::size_type from = page.find(begin), to = page.find(end);
+   const std::string entries = "the program's table, to put between the comments:\n" + help_roff();
+   ASSERT_NE(from, std::string::npos) << "the manual page has no " << begin << entries;
+   ASSERT_NE(to, std::string::npos) << "the manual page has no " << end << entries;
+   EXPECT_EQ(page.substr(from + begin.size(), to - from - begin.size()), help_roff())
+      << "the manual page's keys differ from " << entries;
+}
+
 } // namespace
