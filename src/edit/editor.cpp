@@ -44,17 +44,6 @@ bool is_positioned(int kind)
    return kind == GS_POINT || kind == GS_HLINE || kind == GS_VLINE;
 }
 
-const char *kind_word(int kind)
-{
-   switch (kind) {
-   case GS_AMBIENT: return "ambient";
-   case GS_POINT: return "point";
-   case GS_HLINE: return "hline";
-   case GS_VLINE: return "vline";
-   default: return nullptr;
-   }
-}
-
 std::string number(std::size_t index)
 {
    return std::to_string(index + 1);
@@ -263,7 +252,7 @@ void choose_kind(EDITOR *e, int kind)
 {
    begin_action(e);
    e->brush.kind = kind;
-   say(e, std::string("new sources: ") + kind_word(kind));
+   say(e, std::string("new sources: ") + velmora::source_kind_name(kind));
 }
 
 void select_neighbour(EDITOR *e, int direction)
@@ -532,8 +521,8 @@ std::vector<std::string> status_lines(const EDITOR &e, double render_ms)
 
    const BRUSH &b = e.brush;
    char brush[160];
-   std::snprintf(brush, sizeof brush, "new: %s, rgb %d %d %d, %s %d%s   render %.2f ms", kind_word(b.kind),
-                 b.r, b.g, b.b, b.kind == GS_AMBIENT ? "intensity" : "radius",
+   std::snprintf(brush, sizeof brush, "new: %s, rgb %d %d %d, %s %d%s   render %.2f ms",
+                 velmora::source_kind_name(b.kind), b.r, b.g, b.b, b.kind == GS_AMBIENT ? "intensity" : "radius",
                  b.kind == GS_AMBIENT ? b.intensity : b.radius, b.kind == GS_AMBIENT ? "%" : "", render_ms);
    lines.push_back(brush);
 

@@ -33,6 +33,21 @@ void report(const EXPORT_SETTINGS &settings, EXPORT_STEP step, std::uint64_t don
       settings.progress(step, done, total);
 }
 
+// The bands of the picture, its channels where the encoder takes them.
+BAND_SETTINGS band_settings(const EXPORT_SETTINGS &settings, int red_shift, int green_shift,
+                            int blue_shift)
+{
+   BAND_SETTINGS bands;
+   bands.width = settings.width;
+   bands.height = settings.height;
+   bands.band_rows = settings.band_rows;
+   bands.threads = settings.threads;
+   bands.red_shift = red_shift;
+   bands.green_shift = green_shift;
+   bands.blue_shift = blue_shift;
+   return bands;
+}
+
 std::string export_png(const GRADIENT_LIST &list, const EXPORT_SETTINGS &settings,
                        BYTE_SINK &sink)
 {
@@ -40,14 +55,8 @@ std::string export_png(const GRADIENT_LIST &list, const EXPORT_SETTINGS &setting
    std::string problem = png.start(sink, settings.width, settings.height, settings.compression);
    if (!problem.empty())
       return problem;
-   BAND_SETTINGS bands;
-   bands.width = settings.width;
-   bands.height = settings.height;
-   bands.band_rows = settings.band_rows;
-   bands.threads = settings.threads;
-   bands.red_shift = PNG_ROW_RED_SHIFT;
-   bands.green_shift = PNG_ROW_GREEN_SHIFT;
-   bands.blue_shift = PNG_ROW_BLUE_SHIFT;
+   const BAND_SETTINGS bands =
+      band_settings(settings, PNG_ROW_RED_SHIFT, PNG_ROW_GREEN_SHIFT, PNG_ROW_BLUE_SHIFT);
    render_bands(list, bands, [&](const BAND &band) {
       for (int row = 0; row < band.rows && problem.empty(); row++)
          problem = png.write_row(band.pixels + std::size_t(row) * std::size_t(settings.width));
@@ -97,14 +106,7 @@ std::string export_bitmap(const GRADIENT_LIST &list, const EXPORT_SETTINGS &sett
    BITMAP *bitmap = create_bitmap_ex(32, settings.width, settings.height);
    if (!bitmap)
       return NOT_ENOUGH_MEMORY;
-   BAND_SETTINGS bands;
-   bands.width = settings.width;
-   bands.height = settings.height;
-   bands.band_rows = settings.band_rows;
-   bands.threads = settings.threads;
-   bands.red_shift = _rgb_r_shift_32;
-   bands.green_shift = _rgb_g_shift_32;
-   bands.blue_shift = _rgb_b_shift_32;
+   const BAND_SETTINGS bands = band_settings(settings, _rgb_r_shift_32, _rgb_g_shift_32, _rgb_b_shift_32);
    const std::size_t row_bytes = std::size_t(settings.width) * 4;
    std::string problem;
    try {

@@ -43,6 +43,14 @@ bool is_control(unsigned char c)
 
 } // namespace
 
+const char *source_kind_name(int kind)
+{
+   for (const auto &k : KIND_NAMES)
+      if (k.kind == kind)
+         return k.name;
+   return nullptr;
+}
+
 bool operator==(const SOURCE_LINE &a, const SOURCE_LINE &b)
 {
    return a.kind == b.kind && a.x == b.x && a.y == b.y && a.r == b.r && a.g == b.g && a.b == b.b &&

@@ -34,6 +34,10 @@ struct SOURCE_LINE {
 bool operator==(const SOURCE_LINE &a, const SOURCE_LINE &b);
 bool operator!=(const SOURCE_LINE &a, const SOURCE_LINE &b);
 
+// The name the text gives a kind ("ambient", "point", "hline", "vline"), or
+// nullptr for a kind that has none and is written as its number.
+const char *source_kind_name(int kind);
+
 // A mistake in the text: its line (counted from 1) and what is wrong.
 struct SOURCES_MISTAKE {
    std::uint64_t line = 0; // 0: no mistake

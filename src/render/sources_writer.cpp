@@ -9,18 +9,6 @@ namespace velmora {
 
 namespace {
 
-// The names the reader knows, by kind code.
-const char *kind_name(int kind)
-{
-   switch (kind) {
-   case GS_AMBIENT: return "ambient";
-   case GS_POINT: return "point";
-   case GS_HLINE: return "hline";
-   case GS_VLINE: return "vline";
-   default: return nullptr;
-   }
-}
-
 const char *const HEADER = "# velmora gradient: one source a line, KIND X Y R G B RADIUS;\n"
                            "# the last line is applied first.\n";
 
@@ -29,7 +17,7 @@ const char *const HEADER = "# velmora gradient: one source a line, KIND X Y R G 
 std::string source_line(const SOURCE_LINE &s)
 {
    char kind[16];
-   if (const char *name = kind_name(s.kind))
+   if (const char *name = source_kind_name(s.kind))
       std::snprintf(kind, sizeof kind, "%s", name);
    else
       std::snprintf(kind, sizeof kind, "%d", s.kind);

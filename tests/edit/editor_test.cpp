@@ -357,30 +357,31 @@ TEST(KeyTable, EveryKeyOnceEveryCommandReachable)
 
 namespace {
 
+// The part of `text` between the lines `begin` and `end` is `expected`, the
+// program's own table as the file writes it.
+void expect_between_markers(const std::string &text, const std::string &begin, const std::string &end,
+                            const std::string &expected, const std::string &file)
+{
+   const std::string::size_type from = text.find(begin), to = text.find(end);
+   const std::string table = "the program's table, to put between the markers:\n" + expected;
+   ASSERT_NE(from, std::string::npos) << file << " has no " << begin << table;
+   ASSERT_NE(to, std::string::npos) << file << " has no " << end << table;
+   EXPECT_EQ(text.substr(from + begin.size(), to - from - begin.size()), expected)
+      << file << "'s keys differ from " << table;
+}
+
 // The README's list of keys is the table's, between its two markers.
 TEST(KeyTable, TheReadmeListsTheSameKeys)
 {
-   const std::string readme = slurp(README_FILE);
-   const std::string begin = "<!-- velmora-edit keys: begin -->\n", end = "<!-- velmora-edit keys: end -->";
-   const std::string::size_type from = readme.find(begin), to = readme.find(end);
-   const std::string table = "the program's table, to put between the markers:\n" + help_markdown();
-   ASSERT_NE(from, std::string::npos) << "README.md has no " << begin << table;
-   ASSERT_NE(to, std::string::npos) << "README.md has no " << end << table;
-   EXPECT_EQ(readme.substr(from + begin.size(), to - from - begin.size()), help_markdown())
-      << "the README's keys differ from " << table;
+   expect_between_markers(slurp(README_FILE), "<!-- velmora-edit keys: begin -->\n",
+                          "<!-- velmora-edit keys: end -->", help_markdown(), "README.md");
 }
 
 // So is the manual page's, between its two comment lines.
 TEST(KeyTable, TheManualPageListsTheSameKeys)
 {
-   const std::string page = slurp(MANUAL_PAGE_FILE);
-   const std::string begin = ".\\\" velmora-edit keys: begin\n", end = ".\\\" velmora-edit keys: end";
-   const std::string::size_type from = page.find(begin), to = page.find(end);
-   const std::string entries = "the program's table, to put between the comments:\n" + help_roff();
-   ASSERT_NE(from, std::string::npos) << "the manual page has no " << begin << entries;
-   ASSERT_NE(to, std::string::npos) << "the manual page has no " << end << entries;
-   EXPECT_EQ(page.substr(from + begin.size(), to - from - begin.size()), help_roff())
-      << "the manual page's keys differ from " << entries;
+   expect_between_markers(slurp(MANUAL_PAGE_FILE), ".\\\" velmora-edit keys: begin\n",
+                          ".\\\" velmora-edit keys: end", help_roff(), "the manual page");
 }
 
 } // namespace
