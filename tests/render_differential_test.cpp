@@ -218,6 +218,31 @@ TEST(RenderDifferential, ReachEndsAtTheEdge)
    }
 }
 
+// Points of one radius share a table of weights by distance, read backwards
+// left of the tile that holds a point's column and forwards from it on, so
+// that tile reads mirrored weights to the left of the point. Here the points
+// stand at the edges of tiles of every width (8, 16 and 64 columns), at the
+// bitmap's edges, beyond its last column inside the last tile and beyond the
+// tiles, and left of it; in the second list all just beyond the last column,
+// so that the tile of a point's column holds columns of the bitmap; in the
+// third every point is far from the columns, and the table starts further
+// out than any of them reaches.
+TEST(RenderDifferential, SharedPointTablesReadBothWays)
+{
+   const int w = 130, h = 50;
+   std::vector<Source> near, right, far;
+   const int columns[] = {-5, 0, 1, 7, 8, 15, 16, 63, 64, 65, 127, 129, 131, 135, 200};
+   for (int i = 0; i < int(std::size(columns)); i++)
+      near.push_back({GS_POINT, columns[i], 5 + 3 * i, (i * 53) % 256, (i * 91) % 256, 255 - (i * 29) % 256, 40});
+   for (const int x : {w + 2, w + 5, w + 9})
+      right.push_back({GS_POINT, x, x % 40 + 5, 90, 180, 255, 40});
+   for (const int x : {-150, -170, w + 160, w + 140})
+      far.push_back({GS_POINT, x, x % 40 + 5, 200, 100, 50, 200});
+   expect_same_as_yardstick(near, [w, h] { return make_bitmap(w, h); }, "points near and around tiles");
+   expect_same_as_yardstick(right, [w, h] { return make_bitmap(w, h); }, "points just right of the columns");
+   expect_same_as_yardstick(far, [w, h] { return make_bitmap(w, h); }, "points far from the columns");
+}
+
 // Points each of a radius of its own get their weights computed row by row
 // into scratch memory, which many of them on one row overfill: the kernels
 // then take the items so far and the scratch starts again.

@@ -112,6 +112,7 @@ struct TileRowCase {
       auto fall_off = [](double d, double r) { return d > r ? 0.0 : 1.0 - d / r; };
       switch (it.kind) {
       case ITEM_TABLE: return it.weights[it.offset + x];
+      case ITEM_BACKWARD: return it.weights[it.offset - x];
       case ITEM_POINT: {
          const double fdx = static_cast<float>(it.first_dx + x);
          return fall_off(std::sqrt(fdx * fdx + it.dy2), it.radius);
@@ -225,10 +226,10 @@ const FusedDiffers FUSION_CASES[] = {
    {28, 183, 183, -191}, {14, 48, 192, -84}, {10, 11, 242, -140},
 };
 
-// Table and computed line weights on sums where fusing the multiply and the
-// add would give another int, for every kernel set, in every lane of a few
-// tiles (the table's weight is the same for all of them; the line's only at
-// the first pixel). A whole number added after brings the first pixel's red
+// Table weights, read forwards and backwards, and computed line weights on
+// sums where fusing the multiply and the add would give another int, for
+// every kernel set, in every lane of a few tiles (the table's weight is the
+// same for all of them; the line's only at the first pixel). A whole number added after brings the first pixel's red
 // to 128, where a difference of one shows in the pixel.
 TEST(RowKernels, WeightedStepsRoundTheProductOnItsOwn)
 {
@@ -242,13 +243,16 @@ TEST(RowKernels, WeightedStepsRoundTheProductOnItsOwn)
          c.width = 3 * k->tile_width;
          c.base[0] = f.sum;
          c.tables.push_back(std::vector<double>(c.width, w));
-         ROW_ITEM table = {}, line = {};
+         ROW_ITEM table = {}, backward = {}, line = {};
          table.kind = ITEM_TABLE;
          table.weights = c.tables[0].data();
+         backward.kind = ITEM_BACKWARD;
+         backward.weights = c.tables[0].data();
+         backward.offset = c.width - 1;
          line.kind = ITEM_LINE;
          line.first_dx = -f.d;
          line.radius = f.r;
-         for (ROW_ITEM *it : {&table, &line}) {
+         for (ROW_ITEM *it : {&table, &backward, &line}) {
             it->value[0] = f.component;
             c.items = {*it};
             c.first_tile = {0};
@@ -264,14 +268,16 @@ TEST(RowKernels, WeightedStepsRoundTheProductOnItsOwn)
             std::vector<std::uint32_t> got(c.width);
             c.render_batch(*k, 0, c.items.size(), nullptr, nullptr, got.data());
             ASSERT_EQ(first_difference(got, expected), "")
-               << k->name << (it == &table ? " table" : " line") << ", d " << f.d << ", r " << f.r;
+               << k->name << (it == &line ? " line" : " table") << ", kind " << it->kind << ", d " << f.d
+               << ", r " << f.r;
             ASSERT_EQ(expected[0] >> 16 & 255, 128u) << "the case is not at its edge";
          }
          // The passes, set from the sum as base and added to it.
-         for (const int flags : {int(PASS_SET), 0}) {
+         for (const int flags : {int(PASS_SET), 0, PASS_SET | PASS_BACKWARD, int(PASS_BACKWARD)}) {
             std::vector<std::int32_t> sums(MAX_LENGTH + GUARD, f.sum);
             const std::vector<double> weights(MAX_LENGTH, w);
-            k->weighted_pass(sums.data(), weights.data(), f.component, f.sum, MAX_LENGTH, flags);
+            const double *first = weights.data() + (flags & PASS_BACKWARD ? MAX_LENGTH - 1 : 0);
+            k->weighted_pass(sums.data(), first, f.component, f.sum, MAX_LENGTH, flags);
             for (int i = 0; i < MAX_LENGTH; i++)
                ASSERT_EQ(sums[i], want) << k->name << " weighted_pass, flags " << flags << ", pixel " << i;
          }
@@ -309,14 +315,15 @@ class RandomRows : public ::testing::Test {
       for (double &v : it.value)
          v = component(large);
       switch (it.kind) {
-      case ITEM_TABLE: {
+      case ITEM_TABLE:
+      case ITEM_BACKWARD: { // every column of every tile reads within the table
          const int padded = (c.width + tile_width - 1) / tile_width * tile_width;
          std::vector<double> w(padded + 7);
          for (double &x : w)
             x = pick(0, 3) ? 1.0 - double(pick(0, 999)) / 1000.0 : (pick(0, 1) ? unit() : 0.0);
          c.tables.push_back(std::move(w));
          it.weights = c.tables.back().data();
-         it.offset = pick(0, 7);
+         it.offset = it.kind == ITEM_TABLE ? pick(0, 7) : padded - 1 + pick(0, 7);
          break;
       }
       case ITEM_POINT:
@@ -446,13 +453,15 @@ TEST_F(RandomRows, PassesMatchThePerPixelArithmetic)
             std::vector<std::int32_t> sums(n + GUARD);
             for (std::int32_t &v : sums)
                v = large ? component(true) : pick(-100000, 100000);
-            for (const int flags : {0, int(PASS_SET), int(PASS_SATURATE), PASS_SET | PASS_SATURATE}) {
+            for (int flags = 0; flags <= (PASS_SET | PASS_SATURATE | PASS_BACKWARD); flags++) {
                if (large && !(flags & PASS_SATURATE))
                   continue;
+               // Backwards from the last weight: sum[i] takes weights[n - 1 - i].
+               const bool backward = flags & PASS_BACKWARD;
                std::vector<std::int32_t> want = sums, got = sums;
                for (int i = 0; i < n; i++)
-                  want[i] = add_weighted(flags & PASS_SET ? base : sums[i], weights[i], c);
-               k->weighted_pass(got.data(), weights.data(), c, base, n, flags);
+                  want[i] = add_weighted(flags & PASS_SET ? base : sums[i], weights[backward ? n - 1 - i : i], c);
+               k->weighted_pass(got.data(), weights.data() + (backward && n > 0 ? n - 1 : 0), c, base, n, flags);
                ASSERT_EQ(first_difference(got, want), "")
                   << k->name << " weighted_pass, flags " << flags << ", n " << n << ", c " << c;
             }

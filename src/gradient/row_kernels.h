@@ -24,6 +24,7 @@ namespace velmora {
 // What one source does to the sums of one row.
 enum ROW_ITEM_KIND {
    ITEM_TABLE,    // weights read from a table: weights[offset + i] for column i
+   ITEM_BACKWARD, // weights read from a table backwards: weights[offset - i] for column i
    ITEM_POINT,    // a point's weights computed on the spot from first_dx, dy2 and radius
    ITEM_LINE,     // a vertical line's weights computed on the spot from first_dx and radius
    ITEM_CONSTANT, // the same product for the whole row: sum = (int)(value + sum)
@@ -43,8 +44,8 @@ struct ROW_ITEM {
    // CONSTANT: the products weight * component; INTEGER: whole numbers.
    double value[3];
    // TABLE: the weight of column i (from the row's first) is weights[offset + i],
-   // a valid element for every column of every tile the item is applied to;
-   // weights outside the source's reach are 0.
+   // BACKWARD: weights[offset - i]; a valid element for every column of every
+   // tile the item is applied to; weights outside the source's reach are 0.
    const double *weights;
    std::ptrdiff_t offset;
    // POINT, LINE: dx of the row's first column (pixel x minus source x, a whole
@@ -57,10 +58,11 @@ struct ROW_ITEM {
 // do (weight * 0 + sum = sum): only table items, the most common, have code
 // for each set of channels (more would crowd the instruction cache).
 enum {
-   CODE_NOTHING = 0,          // no channel to change
-   CODE_TABLE_CHANNELS = 1,   // 1 .. 7: a table item on those channels, not saturating
-   CODE_TABLE_SATURATING = 8, // then the other kinds, each plain and saturating
-   CODE_POINT, CODE_POINT_SATURATING, CODE_LINE, CODE_LINE_SATURATING,
+   CODE_NOTHING = 0,           // no channel to change
+   CODE_TABLE_CHANNELS = 0,    // + 1 .. 7: a table item on those channels, not saturating
+   CODE_BACKWARD_CHANNELS = 8, // + 1 .. 7: the same read backwards
+   CODE_TABLE_SATURATING = 16, // then the other kinds, each plain and saturating
+   CODE_BACKWARD_SATURATING, CODE_POINT, CODE_POINT_SATURATING, CODE_LINE, CODE_LINE_SATURATING,
    CODE_CONSTANT, CODE_CONSTANT_SATURATING, CODE_INTEGER
 };
 inline void finish_item(ROW_ITEM &it)
@@ -69,7 +71,9 @@ inline void finish_item(ROW_ITEM &it)
    if (it.channels == 0)
       it.code = CODE_NOTHING;
    else if (it.kind == ITEM_TABLE)
-      it.code = it.saturate ? CODE_TABLE_SATURATING : it.channels;
+      it.code = it.saturate ? CODE_TABLE_SATURATING : CODE_TABLE_CHANNELS + it.channels;
+   else if (it.kind == ITEM_BACKWARD)
+      it.code = it.saturate ? CODE_BACKWARD_SATURATING : CODE_BACKWARD_CHANNELS + it.channels;
    else if (it.kind == ITEM_INTEGER)
       it.code = CODE_INTEGER; // never saturating: the caller sees to it
    else
@@ -106,8 +110,9 @@ struct TILE_ROW {
 
 // Flags of ROW_KERNELS::weighted_pass.
 enum {
-   PASS_SET = 1,     // start from base, not from the sums
-   PASS_SATURATE = 2 // sums beyond int become INT_MIN or INT_MAX
+   PASS_SET = 1,      // start from base, not from the sums
+   PASS_SATURATE = 2, // sums beyond int become INT_MIN or INT_MAX
+   PASS_BACKWARD = 4  // the weights are read backwards: weight[-i] for sum[i]
 };
 
 struct ROW_KERNELS {
@@ -131,7 +136,8 @@ struct ROW_KERNELS {
    void (*render_tiles)(const TILE_ROW &row);
 
    // Passes over a row of int sums, for rows of few items:
-   // sum[i] = (int)(weight[i] * c + (PASS_SET ? base : sum[i])), each step as
+   // sum[i] = (int)(weight[i] * c + (PASS_SET ? base : sum[i])) (weight[-i]
+   // with PASS_BACKWARD), each step as
    // the per-pixel arithmetic makes it; without PASS_SATURATE every result
    // is within int range (the caller sees to it).
    void (*weighted_pass)(std::int32_t *sum, const double *weight, double c, std::int32_t base, int n,

@@ -22,7 +22,9 @@
 //                                      and back to double
 //   V zero_where_greater(V d, V r, V w)   d > r ? +0.0 : w, lane by lane
 //   V load_sums(const int32_t *p)      LANES ints, each converted to double (exact)
-//   void store_sums(int32_t *p, V v)   each lane, a whole number in int range, as an int
+//   void store_sums(int32_t *p, V v)   each lane rounded toward zero, as an int;
+//                                      the results are in int range (the callers
+//                                      see to it)
 //   template <bool NEGATIVE>
 //   void pack_ints(uint32_t *p, const int32_t *r, const int32_t *g, const int32_t *b,
 //                  const PACKING &k)   INT_LANES pixels from int sums, clamped,
@@ -94,13 +96,20 @@ template <class ISA> struct Kernels {
       V s[3][K];
    };
 
-   // sum = (int)q, saturated at INT_MIN and INT_MAX where SATURATE: clamping
-   // to the nearest int first gives the same whole number as truncating first.
-   template <bool SATURATE> VELMORA_TILE_INLINE static V truncate(V q)
+   // q clamped to INT_MIN .. INT_MAX where SATURATE: then truncated, it is
+   // (int)q saturated, as the per-pixel arithmetic makes it (clamping to the
+   // nearest int first gives the same whole number as truncating first).
+   template <bool SATURATE> VELMORA_TILE_INLINE static V clamp(V q)
    {
       if constexpr (SATURATE)
          q = ISA::min(ISA::max(q, ISA::set1(-2147483648.0)), ISA::set1(2147483647.0));
-      return ISA::trunc(q);
+      return q;
+   }
+
+   // sum = (int)q, saturated at INT_MIN and INT_MAX where SATURATE.
+   template <bool SATURATE> VELMORA_TILE_INLINE static V truncate(V q)
+   {
+      return ISA::trunc(clamp<SATURATE>(q));
    }
 
    VELMORA_TILE_INLINE static V point_weight(V dx, V dy2, V radius)
@@ -143,6 +152,17 @@ template <class ISA> struct Kernels {
          add_weighted<SATURATE, CHANNELS>(t, v, ISA::load(w + v * L), c);
    }
 
+   // Lane j of vector v takes weights[offset - (x + v * L + j)].
+   template <bool SATURATE, int CHANNELS>
+   VELMORA_TILE_INLINE static void add_backward(const ROW_ITEM &it, int x, Sums &t)
+   {
+      V c[3];
+      components<CHANNELS>(it, c);
+      const double *w = it.weights + (it.offset - x - (L - 1));
+      for (int v = 0; v < K; v++)
+         add_weighted<SATURATE, CHANNELS>(t, v, ISA::reverse(ISA::load(w - v * L)), c);
+   }
+
    template <bool SATURATE> static void add_point(const ROW_ITEM &it, int x, Sums &t)
    {
       V c[3];
@@ -177,14 +197,22 @@ template <class ISA> struct Kernels {
    VELMORA_TILE_INLINE static void apply(const ROW_ITEM &it, int x, Sums &t)
    {
       switch (it.code) {
-      case 1: add_table<false, 1>(it, x, t); return;
-      case 2: add_table<false, 2>(it, x, t); return;
-      case 3: add_table<false, 3>(it, x, t); return;
-      case 4: add_table<false, 4>(it, x, t); return;
-      case 5: add_table<false, 5>(it, x, t); return;
-      case 6: add_table<false, 6>(it, x, t); return;
-      case 7: add_table<false, 7>(it, x, t); return;
+      case CODE_TABLE_CHANNELS + 1: add_table<false, 1>(it, x, t); return;
+      case CODE_TABLE_CHANNELS + 2: add_table<false, 2>(it, x, t); return;
+      case CODE_TABLE_CHANNELS + 3: add_table<false, 3>(it, x, t); return;
+      case CODE_TABLE_CHANNELS + 4: add_table<false, 4>(it, x, t); return;
+      case CODE_TABLE_CHANNELS + 5: add_table<false, 5>(it, x, t); return;
+      case CODE_TABLE_CHANNELS + 6: add_table<false, 6>(it, x, t); return;
+      case CODE_TABLE_CHANNELS + 7: add_table<false, 7>(it, x, t); return;
+      case CODE_BACKWARD_CHANNELS + 1: add_backward<false, 1>(it, x, t); return;
+      case CODE_BACKWARD_CHANNELS + 2: add_backward<false, 2>(it, x, t); return;
+      case CODE_BACKWARD_CHANNELS + 3: add_backward<false, 3>(it, x, t); return;
+      case CODE_BACKWARD_CHANNELS + 4: add_backward<false, 4>(it, x, t); return;
+      case CODE_BACKWARD_CHANNELS + 5: add_backward<false, 5>(it, x, t); return;
+      case CODE_BACKWARD_CHANNELS + 6: add_backward<false, 6>(it, x, t); return;
+      case CODE_BACKWARD_CHANNELS + 7: add_backward<false, 7>(it, x, t); return;
       case CODE_TABLE_SATURATING: add_table<true, 7>(it, x, t); return;
+      case CODE_BACKWARD_SATURATING: add_backward<true, 7>(it, x, t); return;
       case CODE_POINT: add_point<false>(it, x, t); return;
       case CODE_POINT_SATURATING: add_point<true>(it, x, t); return;
       case CODE_LINE: add_line<false>(it, x, t); return;
@@ -274,28 +302,39 @@ template <class ISA> struct Kernels {
    }
 
    // The passes: each lane as the scalar tail does it, one pixel at a time.
-   template <bool SET, bool SATURATE>
+   template <bool SET, bool SATURATE, bool BACKWARD>
    static void weighted(std::int32_t *sum, const double *weight, double c, std::int32_t base, int n)
    {
       const V vc = ISA::set1(c), vbase = ISA::set1(double(base));
       int i = 0;
       for (; i + L <= n; i += L) {
-         const V q = ISA::add(ISA::mul(ISA::load(weight + i), vc), SET ? vbase : ISA::load_sums(sum + i));
-         ISA::store_sums(sum + i, truncate<SATURATE>(q));
+         const V w = BACKWARD ? ISA::reverse(ISA::load(weight - i - (L - 1))) : ISA::load(weight + i);
+         const V q = ISA::add(ISA::mul(w, vc), SET ? vbase : ISA::load_sums(sum + i));
+         ISA::store_sums(sum + i, clamp<SATURATE>(q)); // store_sums truncates
       }
       for (; i < n; i++)
-         sum[i] = truncate_sum(weight[i] * c + double(SET ? base : sum[i]));
+         sum[i] = truncate_sum(weight[BACKWARD ? -i : i] * c + double(SET ? base : sum[i]));
+   }
+
+   template <bool BACKWARD>
+   static void weighted_by_flags(std::int32_t *sum, const double *weight, double c, std::int32_t base,
+                                 int n, int flags)
+   {
+      switch (flags & (PASS_SET | PASS_SATURATE)) {
+      case 0: weighted<false, false, BACKWARD>(sum, weight, c, base, n); return;
+      case PASS_SET: weighted<true, false, BACKWARD>(sum, weight, c, base, n); return;
+      case PASS_SATURATE: weighted<false, true, BACKWARD>(sum, weight, c, base, n); return;
+      default: weighted<true, true, BACKWARD>(sum, weight, c, base, n); return;
+      }
    }
 
    static void weighted_pass(std::int32_t *sum, const double *weight, double c, std::int32_t base,
                              int n, int flags)
    {
-      switch (flags & (PASS_SET | PASS_SATURATE)) {
-      case 0: weighted<false, false>(sum, weight, c, base, n); return;
-      case PASS_SET: weighted<true, false>(sum, weight, c, base, n); return;
-      case PASS_SATURATE: weighted<false, true>(sum, weight, c, base, n); return;
-      default: weighted<true, true>(sum, weight, c, base, n); return;
-      }
+      if (flags & PASS_BACKWARD)
+         weighted_by_flags<true>(sum, weight, c, base, n, flags);
+      else
+         weighted_by_flags<false>(sum, weight, c, base, n, flags);
    }
 
    template <bool SATURATE> static void product(std::int32_t *sum, double p, int n)
@@ -303,7 +342,7 @@ template <class ISA> struct Kernels {
       const V vp = ISA::set1(p);
       int i = 0;
       for (; i + L <= n; i += L)
-         ISA::store_sums(sum + i, truncate<SATURATE>(ISA::add(vp, ISA::load_sums(sum + i))));
+         ISA::store_sums(sum + i, clamp<SATURATE>(ISA::add(vp, ISA::load_sums(sum + i))));
       for (; i < n; i++)
          sum[i] = truncate_sum(p + double(sum[i]));
    }

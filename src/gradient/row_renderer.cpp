@@ -113,18 +113,25 @@ struct PLANNED_SOURCE {
    double weight; // SHAPE_EVERYWHERE
 };
 
-// Weights shared by the points (by |dy| = b, then dx) or vertical lines (by
-// dx) of one radius. Row b holds the weights of dx from row_lo to row_hi with
-// PAD zeros on either side; dx runs over what the sources need, within reach.
+// Weights shared by the points (by |dy| = b, then |dx| = a) or vertical lines
+// (by dx) of one radius. Row b holds the weights of its columns (a or dx)
+// from row_lo to row_hi, within reach and over what the sources need, with
+// `before` entries ahead and `after` zeros behind (see point_row_layout()).
 struct WEIGHT_TABLE {
    int radius = 0;
    bool point = false;
    std::int64_t b_lo = 0, b_hi = 0;   // the rows (0 and 0 for a line)
-   std::int64_t dx_lo = 0, dx_hi = -1; // the union of the columns its sources need
+   std::int64_t dx_lo = 0, dx_hi = -1; // the columns its sources need: dx, or a for points
+   int before = PAD, after = PAD;
    std::vector<std::int32_t> half, row_lo, row_hi; // per row: reach, stored columns
-   std::vector<std::int64_t> row_start;            // per row: where its padding starts
+   std::vector<std::int64_t> row_start;            // per row: where column row_lo is
    std::vector<std::uint8_t> filled;
    std::unique_ptr<double[]> storage;
+};
+
+// The columns lo .. hi of a row.
+struct SPAN {
+   std::int32_t lo, hi;
 };
 
 // How a row's sums stand while its items are made.
@@ -161,10 +168,10 @@ struct ROW_PLAN {
    bool active_invariant = true;
    bool active_changed = true; // whether the last step of the sweep changed them
 
-   // The items of the current row's batch, the columns and tiles each reaches.
+   // The items of the current row's batch, and the columns each reaches.
    std::vector<ROW_ITEM> items;
-   std::vector<std::int32_t> span_lo, span_hi, first_tile, end_tile;
-   double item_channels = 0; // the number of channels times columns of the items
+   std::vector<SPAN> spans;
+   std::int64_t item_channels = 0; // the number of channels times columns of the items
    std::vector<std::int32_t> start_at, starts, end_at, ends;
    std::vector<std::uint64_t> start_masks, end_masks; // per tile, for batches of 64 items at most
    std::vector<std::uint64_t> active_bits;
@@ -312,6 +319,13 @@ void needed_columns(const PLANNED_SOURCE &p, const REGION &region, std::int64_t 
    *hi = std::min<std::int64_t>(p.radius, std::int64_t{region.x1} - 1 - p.x);
 }
 
+// The distances |dx| a point needs from its table, given its dx.
+void needed_distances(std::int64_t dx_lo, std::int64_t dx_hi, std::int64_t *lo, std::int64_t *hi)
+{
+   *lo = dx_lo > 0 ? dx_lo : (dx_hi < 0 ? -dx_hi : 0);
+   *hi = std::max(std::llabs(dx_lo), std::llabs(dx_hi));
+}
+
 // The rows (|dy|) a point needs from its table.
 void needed_rows(const PLANNED_SOURCE &p, std::int64_t *lo, std::int64_t *hi)
 {
@@ -319,6 +333,34 @@ void needed_rows(const PLANNED_SOURCE &p, std::int64_t *lo, std::int64_t *hi)
    const std::int64_t b = std::llabs(std::int64_t{p.y} - p.last_row);
    *lo = (p.y >= p.first_row && p.y <= p.last_row) ? 0 : std::min(a, b);
    *hi = std::max(a, b);
+}
+
+// How a point table's rows are laid out, once dx_lo .. dx_hi hold the
+// distances a = |dx| its sources need. A row holds w[a] for a from dx_lo, and
+// the kernels read it forwards right of a source and backwards left of it
+// (add_table_point()): the part left of the source's own tile backwards from a = 1
+// on, the rest forwards from the tile's first column, where a may be as low as
+// -(tile_width - 1). So where a row starts at a = 0 the tile_width - 1 entries
+// before it hold w[-a] = w[a] (-dx rounds to the negated float), and no
+// part ever reads a = 0 for a column that is not the source's. Where every
+// source is far enough from the region's columns, no tile comes that close:
+// the row starts tile_width - 1 short of the nearest a needed, and no entries
+// come before it. The zeros after a row are what tiles read beyond reach, and
+// where the kernels compute whole vectors past the end (fill_weights()).
+void point_row_layout(WEIGHT_TABLE &t, int tile_width)
+{
+   t.dx_lo = std::max<std::int64_t>(t.dx_lo - (tile_width - 1), 0);
+   t.before = t.dx_lo == 0 ? tile_width - 1 : 0;
+   t.after = std::max(tile_width, VECTOR_ROUNDING);
+}
+
+// The columns row b of a table holds, within reach; returns the reach.
+std::int64_t stored_columns(const WEIGHT_TABLE &t, std::int64_t b, std::int64_t *lo, std::int64_t *hi)
+{
+   const std::int64_t half = t.point ? isqrt(std::int64_t{t.radius} * t.radius - b * b) : t.radius;
+   *lo = t.point ? t.dx_lo : std::max(t.dx_lo, -half);
+   *hi = std::min(t.dx_hi, half);
+   return half;
 }
 
 struct CANDIDATE {
@@ -343,6 +385,8 @@ bool shape_table(CANDIDATE &c, const ROW_PLAN &plan, std::int64_t budget)
       const PLANNED_SOURCE &p = plan.sources[std::size_t(i)];
       std::int64_t lo, hi;
       needed_columns(p, plan.region, &lo, &hi);
+      if (t.point)
+         needed_distances(lo, hi, &lo, &hi);
       t.dx_lo = std::min(t.dx_lo, lo);
       t.dx_hi = std::max(t.dx_hi, hi);
       if (t.point) {
@@ -353,23 +397,29 @@ bool shape_table(CANDIDATE &c, const ROW_PLAN &plan, std::int64_t budget)
       const double rows = double(p.last_row) - p.first_row + 1;
       computed += rows * double(std::min<std::int64_t>(2 * std::int64_t{t.radius} + 1, plan.width));
    }
-   if (!t.point)
+   if (t.point)
+      point_row_layout(t, plan.tile_width);
+   else
       t.b_lo = t.b_hi = 0;
 
    const std::int64_t rows = t.b_hi - t.b_lo + 1;
-   const std::int64_t row_bytes = 2 * PAD * std::int64_t(sizeof(double)) + 25;
+   const std::int64_t row_bytes = (t.before + t.after) * std::int64_t(sizeof(double)) + 25;
    if (rows * row_bytes > budget)
       return false;
-   std::int64_t entries = 0;
+   std::int64_t entries = 0, weights = 0;
    for (std::int64_t b = t.b_lo; b <= t.b_hi; b++) {
-      const std::int64_t half = t.point ? isqrt(std::int64_t{t.radius} * t.radius - b * b) : t.radius;
-      const std::int64_t lo = std::max(t.dx_lo, -half), hi = std::min(t.dx_hi, half);
-      if (lo <= hi)
-         entries += hi - lo + 1 + 2 * PAD;
+      std::int64_t lo, hi;
+      stored_columns(t, b, &lo, &hi);
+      if (lo <= hi) {
+         entries += hi - lo + 1 + t.before + t.after;
+         weights += hi - lo + 1;
+      }
    }
+   // A line's row is computed on one side of the source and mirrored to the other.
+   const double table_computes = t.point ? double(weights) : double(weights) / 2;
    c.bytes = entries * std::int64_t(sizeof(double)) + rows * 25;
-   c.uses = computed / double(std::max<std::int64_t>(entries, 1));
-   c.saving = (computed - double(entries) / 2) / double(std::max<std::int64_t>(c.bytes, 1));
+   c.uses = computed / double(std::max<std::int64_t>(weights, 1));
+   c.saving = (computed - table_computes) / double(std::max<std::int64_t>(c.bytes, 1));
    return c.bytes <= budget;
 }
 
@@ -385,14 +435,13 @@ void allocate_table(WEIGHT_TABLE &t)
    std::int64_t size = 0;
    for (std::size_t i = 0; i < rows; i++) {
       const std::int64_t b = t.b_lo + std::int64_t(i);
-      const std::int64_t half = t.point ? isqrt(std::int64_t{t.radius} * t.radius - b * b) : t.radius;
-      const std::int64_t lo = std::max(t.dx_lo, -half), hi = std::min(t.dx_hi, half);
-      t.half[i] = std::int32_t(half);
+      std::int64_t lo, hi;
+      t.half[i] = std::int32_t(stored_columns(t, b, &lo, &hi));
       t.row_lo[i] = std::int32_t(lo);
       t.row_hi[i] = std::int32_t(hi);
-      t.row_start[i] = size;
+      t.row_start[i] = size + t.before;
       if (lo <= hi)
-         size += hi - lo + 1 + 2 * PAD;
+         size += t.before + (hi - lo + 1) + t.after;
    }
    t.storage.reset(new double[std::size_t(std::max<std::int64_t>(size, 1))]); // filled before read
 }
@@ -449,67 +498,61 @@ void fill_padded_row(double *row, std::int64_t lo, std::int64_t hi, std::int64_t
    fill_weights(row + PAD - lo, lo, hi, b, radius, point, k);
 }
 
-// Row b of a table, computed when first asked for.
-const double *table_row(WEIGHT_TABLE &t, std::int64_t b, const ROW_KERNELS &k)
+// Row b of a point table: w[a] from row_lo to row_hi, the zeros after, and
+// the mirrored entries before (point_row_layout()). With `copy`, made in
+// order from the rows before it: the weight at (a, b) is the weight at
+// (b, a), the same sum of the same two exact squares, so entry a < b of row b
+// is entry b of row a, which each row a from the table's first holds where the
+// table's columns reach b (a^2 + b^2 within the radius puts b within row a's
+// reach). The rest is computed.
+void fill_point_row(WEIGHT_TABLE &t, std::int64_t b, const ROW_KERNELS &k, bool copy)
 {
-   const std::size_t i = std::size_t(b - t.b_lo);
-   double *row = t.storage.get() + t.row_start[i];
-   if (!t.filled[i]) {
-      fill_padded_row(row, t.row_lo[i], t.row_hi[i], b, t.radius, t.point, k);
-      t.filled[i] = 1;
-   }
-   return row;
-}
-
-// Row b of a point table from the rows before it, made in order: the weight
-// at (dx, dy) is the weight at (dy, dx), the same sum of the same two exact
-// squares, so entry |dx| = a < b of row b is entry b (or -b) of row a. Each
-// row a from the table's first holds that entry where the table's columns
-// reach b (or -b): a^2 + b^2 within the radius puts b within row a's reach.
-// The rest is computed, the left mirrored from the right where that holds it.
-void fill_row_with_copies(WEIGHT_TABLE &t, std::int64_t b, const ROW_KERNELS &k)
-{
-   const std::int64_t column = b <= t.dx_hi ? b : -b; // where rows a hold entry b
-   if (t.radius == 0 || (column < 0 && column < t.dx_lo)) {
-      table_row(t, b, k); // nothing to copy from
-      return;
-   }
    const std::size_t i = std::size_t(b - t.b_lo);
    t.filled[i] = 1;
    const std::int64_t lo = t.row_lo[i], hi = t.row_hi[i];
    if (lo > hi)
       return;
-   double *row = t.storage.get() + t.row_start[i];
-   std::memset(row, 0, PAD * sizeof *row);
-   std::memset(row + PAD + (hi - lo + 1), 0, PAD * sizeof *row);
-   double *w = row + PAD - lo; // w[dx]
-   const double dy2 = double(b) * double(b), radius = double(t.radius);
-   auto compute = [&](std::int64_t from, std::int64_t to) {
-      if (from <= to)
-         k.point_weights(w + from, double(from), dy2, radius,
-                         int((to - from + VECTOR_ROUNDING) / VECTOR_ROUNDING * VECTOR_ROUNDING));
-   };
-   auto copy = [&](std::int64_t from, std::int64_t to) { // every |dx| from b_lo to b - 1
-      for (std::int64_t dx = from; dx <= to; dx++) {
-         const std::size_t j = std::size_t(std::llabs(dx) - t.b_lo);
-         w[dx] = t.storage[std::size_t(t.row_start[j] + PAD + (column - t.row_lo[j]))];
+   double *row = t.storage.get() + t.row_start[i]; // w[lo]
+   std::memset(row + (hi - lo + 1), 0, std::size_t(t.after) * sizeof *row); // all bits 0: +0.0
+   if (t.radius == 0) {
+      row[0] = 1.0; // the source's own pixel, with its full colour
+   } else {
+      const double dy2 = double(b) * double(b), radius = double(t.radius);
+      auto compute = [&](std::int64_t from, std::int64_t to) { // may run on past `to`: see fill_weights()
+         if (from <= to)
+            k.point_weights(row + (from - lo), double(from), dy2, radius,
+                            int((to - from + VECTOR_ROUNDING) / VECTOR_ROUNDING * VECTOR_ROUNDING));
+      };
+      if (!copy || b > t.dx_hi) {
+         compute(lo, hi);
+      } else {
+         const std::int64_t copy_lo = std::max(lo, t.b_lo), copy_hi = std::min(hi, b - 1);
+         compute(std::max(lo, b), hi);
+         compute(lo, std::min(copy_hi, t.b_lo - 1)); // may run on into the copies: the same weights
+         for (std::int64_t a = copy_lo; a <= copy_hi; a++) {
+            const std::size_t j = std::size_t(a - t.b_lo);
+            row[a - lo] = t.storage[std::size_t(t.row_start[j] + (b - t.row_lo[j]))];
+         }
       }
-   };
-   // Right of the source: |dx| >= b and below the table's first row
-   // computed, the rest copied.
-   const std::int64_t right_lo = std::max<std::int64_t>(lo, 0);
-   compute(std::max(right_lo, b), hi); // may run on into the zeros after hi (see fill_weights())
-   compute(right_lo, std::min({hi, b - 1, t.b_lo - 1}));
-   copy(std::max(right_lo, t.b_lo), std::min(hi, b - 1));
-   // Left of it: mirrored from the right where that holds it; beyond, as the right.
-   const std::int64_t left_hi = std::min<std::int64_t>(hi, -1);
-   const std::int64_t mirror_lo = right_lo <= hi ? std::max(lo, -hi) : left_hi + 1;
-   const std::int64_t far_hi = std::min(mirror_lo - 1, left_hi); // left of what the right mirrors
-   compute(lo, std::min(far_hi, -b)); // may run on to the right: the same weights
-   compute(std::max(lo, -t.b_lo + 1), far_hi);
-   copy(std::max(lo, -b + 1), std::min(far_hi, -t.b_lo));
-   if (mirror_lo <= left_hi)
-      k.mirror(w + mirror_lo, w - mirror_lo, int(left_hi - mirror_lo + 1));
+   }
+   if (t.before > 0) // row_lo is 0: w[-a] = w[a]
+      k.mirror(row - t.before, row + t.before, t.before);
+}
+
+// Row b of a table, computed when first asked for: where its column row_lo is.
+const double *table_row(WEIGHT_TABLE &t, std::int64_t b, const ROW_KERNELS &k)
+{
+   const std::size_t i = std::size_t(b - t.b_lo);
+   double *row = t.storage.get() + t.row_start[i];
+   if (!t.filled[i]) {
+      if (t.point) {
+         fill_point_row(t, b, k, false);
+      } else {
+         fill_padded_row(row - PAD, t.row_lo[i], t.row_hi[i], b, t.radius, false, k);
+         t.filled[i] = 1;
+      }
+   }
+   return row;
 }
 
 // Shares tables between the points of one radius below 2^24 and between the
@@ -568,7 +611,7 @@ void plan_tables(ROW_PLAN &plan)
          table_row(t, 0, *plan.kernels); // every row needs it
       } else if (plan.kernels->copy_weights) {
          for (std::int64_t b = t.b_lo; b <= t.b_hi; b++)
-            fill_row_with_copies(t, b, *plan.kernels);
+            fill_point_row(t, b, *plan.kernels, true);
       }
    }
 }
@@ -630,10 +673,7 @@ void advance_to_row(ROW_PLAN &plan, int y)
 void clear_batch(ROW_PLAN &plan)
 {
    plan.items.clear();
-   plan.span_lo.clear();
-   plan.span_hi.clear();
-   plan.first_tile.clear();
-   plan.end_tile.clear();
+   plan.spans.clear();
    plan.item_channels = 0;
    plan.scratch_used = 0;
 }
@@ -645,28 +685,32 @@ void render_batch(ROW_PLAN &plan, ROW_STATE &st, bool last)
 {
    const int tiles = (st.count + plan.tile_width - 1) / plan.tile_width;
    const int n = int(plan.items.size());
+   // The tiles of item i: first_tile(i) .. end_tile(i) - 1, those beyond the
+   // tiles rendered in the last.
+   auto first_tile = [&](int i) { return std::min(plan.spans[std::size_t(i)].lo >> plan.tile_shift, tiles); };
+   auto end_tile = [&](int i) { return std::min((plan.spans[std::size_t(i)].hi >> plan.tile_shift) + 1, tiles); };
    if (n <= 64) {
       std::fill(plan.start_masks.begin(), plan.start_masks.begin() + tiles + 1, 0);
       std::fill(plan.end_masks.begin(), plan.end_masks.begin() + tiles + 1, 0);
       for (int i = 0; i < n; i++) {
-         plan.start_masks[std::size_t(std::min(plan.first_tile[std::size_t(i)], tiles))] |= std::uint64_t{1} << i;
-         plan.end_masks[std::size_t(std::min(plan.end_tile[std::size_t(i)], tiles))] |= std::uint64_t{1} << i;
+         plan.start_masks[std::size_t(first_tile(i))] |= std::uint64_t{1} << i;
+         plan.end_masks[std::size_t(end_tile(i))] |= std::uint64_t{1} << i;
       }
    } else {
-      // The items by first and by end tile (those beyond the tiles rendered in the last bucket).
+      // The items by first and by end tile.
       std::fill(plan.start_at.begin(), plan.start_at.begin() + tiles + 2, 0);
       std::fill(plan.end_at.begin(), plan.end_at.begin() + tiles + 2, 0);
       for (int i = 0; i < n; i++) {
-         plan.start_at[std::size_t(std::min(plan.first_tile[std::size_t(i)], tiles)) + 1]++;
-         plan.end_at[std::size_t(std::min(plan.end_tile[std::size_t(i)], tiles)) + 1]++;
+         plan.start_at[std::size_t(first_tile(i)) + 1]++;
+         plan.end_at[std::size_t(end_tile(i)) + 1]++;
       }
       for (int t = 1; t < tiles + 2; t++) {
          plan.start_at[std::size_t(t)] += plan.start_at[std::size_t(t) - 1];
          plan.end_at[std::size_t(t)] += plan.end_at[std::size_t(t) - 1];
       }
       for (int i = 0; i < n; i++) {
-         plan.starts[std::size_t(plan.start_at[std::size_t(std::min(plan.first_tile[std::size_t(i)], tiles))]++)] = i;
-         plan.ends[std::size_t(plan.end_at[std::size_t(std::min(plan.end_tile[std::size_t(i)], tiles))]++)] = i;
+         plan.starts[std::size_t(plan.start_at[std::size_t(first_tile(i))]++)] = i;
+         plan.ends[std::size_t(plan.end_at[std::size_t(end_tile(i))]++)] = i;
       }
       for (int t = tiles + 1; t > 0; t--) {
          plan.start_at[std::size_t(t)] = plan.start_at[std::size_t(t) - 1];
@@ -776,17 +820,16 @@ void commit_item(ROW_PLAN &plan, ROW_STATE &st, std::int64_t lo, std::int64_t hi
    ROW_ITEM &item = plan.items.back();
    item.saturate = st.saturating;
    finish_item(item);
-   plan.span_lo.push_back(std::int32_t(lo));
-   plan.span_hi.push_back(std::int32_t(hi));
-   plan.first_tile.push_back(std::int32_t(lo >> plan.tile_shift));
-   plan.end_tile.push_back(std::int32_t((hi >> plan.tile_shift) + 1));
+   plan.spans.push_back({std::int32_t(lo), std::int32_t(hi)});
    const int channels = (item.channels & 1) + (item.channels >> 1 & 1) + (item.channels >> 2 & 1);
-   plan.item_channels += double(channels) * double(hi - lo + 1);
+   plan.item_channels += channels * (hi - lo + 1);
 }
 
-// Completes the last item, of a source whose weights vary along the row.
+// Completes the last item, of a source whose weights vary along the row;
+// `counted` where an item of the same source, on other columns, is in the
+// sums' bounds already.
 void commit_varying(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p, std::int64_t lo,
-                    std::int64_t hi)
+                    std::int64_t hi, bool counted)
 {
    if (!st.varying) {
       st.varying = true;
@@ -798,7 +841,7 @@ void commit_varying(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p, std:
    for (int ch = 0; ch < 3; ch++) {
       // A weight is 0..1, so the weighted component lies between 0 and c.
       item.value[ch] = p.component[ch];
-      const std::int64_t c = std::int64_t(p.component[ch]);
+      const std::int64_t c = counted ? 0 : std::int64_t(p.component[ch]);
       new_lo[ch] = st.lo[ch] + std::min<std::int64_t>(c, 0);
       new_hi[ch] = st.hi[ch] + std::max<std::int64_t>(c, 0);
    }
@@ -852,6 +895,36 @@ void add_row_wide(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p, double
    commit_item(plan, st, 0, plan.width - 1, new_lo, new_hi);
 }
 
+// The items of a point with a table on row |dy| = b of it, which reaches
+// columns lo .. hi: its weights read backwards left of the tile that holds the
+// source's column, and forwards from that tile on (see point_row_layout()).
+// The two parts share no column: they are one source to the sums' bounds.
+void add_table_point(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p, std::int64_t b,
+                     std::int64_t lo, std::int64_t hi)
+{
+   WEIGHT_TABLE &t = plan.tables[std::size_t(p.table)];
+   const double *row = table_row(t, b, *plan.kernels);
+   const std::int64_t first = t.row_lo[std::size_t(b - t.b_lo)];
+   const std::int64_t column = std::int64_t{p.x} - plan.region.x0;
+   const std::int64_t split = column - (column & (plan.tile_width - 1)); // the first of its tile
+   bool counted = false;
+   if (lo < split) {
+      ROW_ITEM &item = new_item(plan);
+      item.kind = ITEM_BACKWARD;
+      item.weights = row;
+      item.offset = column - first; // column i: w[column - i]
+      commit_varying(plan, st, p, lo, std::min(hi, split - 1), counted);
+      counted = true;
+   }
+   if (hi >= split) {
+      ROW_ITEM &item = new_item(plan);
+      item.kind = ITEM_TABLE;
+      item.weights = row;
+      item.offset = -column - first; // column i: w[i - column]
+      commit_varying(plan, st, p, std::max(lo, split), hi, counted);
+   }
+}
+
 // The item of a point source on row y, if it reaches any column of it.
 void add_point(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p, int y)
 {
@@ -876,13 +949,10 @@ void add_point(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p, int y)
       return;
 
    if (p.table >= 0) {
-      WEIGHT_TABLE &t = plan.tables[std::size_t(p.table)];
-      const double *row = table_row(t, b, *plan.kernels);
-      ROW_ITEM &item = new_item(plan);
-      item.kind = ITEM_TABLE;
-      item.weights = row;
-      item.offset = PAD + (x0 - p.x) - t.row_lo[std::size_t(b - t.b_lo)];
-   } else if (p.radius < EXACT_IN_FLOAT) {
+      add_table_point(plan, st, p, b, lo, hi);
+      return;
+   }
+   if (p.radius < EXACT_IN_FLOAT) {
       // This row's weights, computed now into the batch's scratch.
       const std::int64_t dx_lo = x0 + lo - p.x, dx_hi = x0 + hi - p.x;
       const std::size_t size = std::size_t(dx_hi - dx_lo + 1 + 2 * PAD);
@@ -906,7 +976,7 @@ void add_point(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p, int y)
       item.dy2 = fdy2;
       item.radius = p.radius;
    }
-   commit_varying(plan, st, p, lo, hi);
+   commit_varying(plan, st, p, lo, hi, false);
 }
 
 void add_column(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p)
@@ -916,8 +986,8 @@ void add_column(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p)
    if (p.table >= 0) {
       const WEIGHT_TABLE &t = plan.tables[std::size_t(p.table)];
       item.kind = ITEM_TABLE;
-      item.weights = t.storage.get();
-      item.offset = PAD + (x0 - p.x) - t.row_lo[0];
+      item.weights = t.storage.get() + t.row_start[0];
+      item.offset = (x0 - p.x) - t.row_lo[0];
    } else {
       item.kind = ITEM_LINE;
       item.first_dx = double(x0 - p.x);
@@ -925,7 +995,7 @@ void add_column(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p)
    }
    const std::int64_t lo = std::max<std::int64_t>(std::int64_t{p.x} - p.radius, x0) - x0;
    const std::int64_t hi = std::min<std::int64_t>(std::int64_t{p.x} + p.radius, plan.region.x1 - 1) - x0;
-   commit_varying(plan, st, p, lo, hi);
+   commit_varying(plan, st, p, lo, hi, false);
 }
 
 void add_source(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p, int y)
@@ -959,70 +1029,105 @@ std::uint32_t pack_pixel(const std::int32_t sums[3], const PIXEL_FORMAT &f)
           std::uint32_t(clamp_channel(sums[2])) << f.shifts[2] | f.fill_bits;
 }
 
-// The row in passes over int sums: each item, in
-// order, over the columns it reaches, on each of its channels. A channel is
-// flat (every pixel holds base) until an item varies it: row-wide items only
-// change base then, and the first varying item starts from base.
+// One channel of a row in passes: the columns written .. holding sums, all
+// others base (none written yet: every pixel holds base).
+struct PASS_CHANNEL {
+   std::int32_t *sums;
+   std::int32_t base;
+   int lo = 0, hi = -1; // the columns written
+};
+
+// Applies weights to columns lo .. hi of a channel: w[i] for column lo + i,
+// or w[-i] backwards. Columns written so far take the step from their sums,
+// the others from base; those between stay base, now written.
+void weighted_span(const ROW_KERNELS &k, PASS_CHANNEL &ch, const double *w, bool backward, double c,
+                   int lo, int hi, int flags)
+{
+   auto pass = [&](int from, int to, int more) {
+      if (from <= to)
+         k.weighted_pass(ch.sums + from, backward ? w - (from - lo) : w + (from - lo), c, ch.base,
+                         to - from + 1, flags | more | (backward ? PASS_BACKWARD : 0));
+   };
+   if (ch.lo > ch.hi) {
+      pass(lo, hi, PASS_SET);
+      ch.lo = lo;
+      ch.hi = hi;
+      return;
+   }
+   std::fill(ch.sums + hi + 1, ch.sums + std::max(ch.lo, hi + 1), ch.base); // gaps between
+   std::fill(ch.sums + ch.hi + 1, ch.sums + std::max(lo, ch.hi + 1), ch.base);
+   pass(lo, std::min(hi, ch.lo - 1), PASS_SET);
+   pass(std::max(lo, ch.lo), std::min(hi, ch.hi), 0);
+   pass(std::max(lo, ch.hi + 1), hi, PASS_SET);
+   ch.lo = std::min(ch.lo, lo);
+   ch.hi = std::max(ch.hi, hi);
+}
+
+// The row in passes over int sums: each item, in order, over the columns it
+// reaches, on each of its channels. Only the columns an item has varied hold
+// sums; row-wide items change the others' base.
 void render_passes(ROW_PLAN &plan, ROW_STATE &st)
 {
    const ROW_KERNELS &k = *plan.kernels;
    const int n = st.count;
-   std::int32_t *sums[3] = {plan.pass_sums[0].data(), plan.pass_sums[1].data(), plan.pass_sums[2].data()};
-   std::int32_t base[3] = {st.base[0], st.base[1], st.base[2]};
-   bool flat[3] = {true, true, true};
+   PASS_CHANNEL channels[3];
+   for (int ch = 0; ch < 3; ch++) {
+      channels[ch].sums = plan.pass_sums[ch].data();
+      channels[ch].base = st.base[ch];
+   }
    for (std::size_t i = 0; i < plan.items.size(); i++) {
       const ROW_ITEM &it = plan.items[i];
       if (it.kind == ITEM_CONSTANT || it.kind == ITEM_INTEGER) {
          for (int ch = 0; ch < 3; ch++) {
             if (!(it.channels >> ch & 1))
                continue;
-            if (it.kind == ITEM_CONSTANT && flat[ch])
-               base[ch] = truncate_sum(it.value[ch] + double(base[ch]));
-            else if (it.kind == ITEM_CONSTANT)
-               k.product_pass(sums[ch], it.value[ch], n, it.saturate);
-            else if (flat[ch])
-               base[ch] = std::int32_t(base[ch] + std::int64_t(it.value[ch]));
-            else // whole numbers that add up may pass int; the sums stay within it, as the bounds say
-               for (int x = 0; x < n; x++)
-                  sums[ch][x] = std::int32_t(sums[ch][x] + std::int64_t(it.value[ch]));
+            PASS_CHANNEL &c = channels[ch];
+            const int count = c.hi - c.lo + 1;
+            if (it.kind == ITEM_CONSTANT) {
+               c.base = truncate_sum(it.value[ch] + double(c.base));
+               if (count > 0)
+                  k.product_pass(c.sums + c.lo, it.value[ch], count, it.saturate);
+            } else { // whole numbers that add up may pass int; the sums stay within it, as the bounds say
+               c.base = std::int32_t(c.base + std::int64_t(it.value[ch]));
+               for (int x = c.lo; x <= c.hi; x++)
+                  c.sums[x] = std::int32_t(c.sums[x] + std::int64_t(it.value[ch]));
+            }
          }
          continue;
       }
-      const int lo = plan.span_lo[i], hi = std::min(plan.span_hi[i], n - 1);
+      const int lo = plan.spans[i].lo, hi = std::min(plan.spans[i].hi, n - 1);
       if (lo > hi)
          continue;
       const double *w = plan.pass_weights.data();
       if (it.kind == ITEM_TABLE)
          w = it.weights + (it.offset + lo);
+      else if (it.kind == ITEM_BACKWARD)
+         w = it.weights + (it.offset - lo);
       else if (it.kind == ITEM_POINT)
          k.point_weights(plan.pass_weights.data(), it.first_dx + lo, it.dy2, it.radius, hi - lo + 1);
       else
          k.line_weights(plan.pass_weights.data(), it.first_dx + lo, it.radius, hi - lo + 1);
-      const int flags = it.saturate ? PASS_SATURATE : 0;
-      for (int ch = 0; ch < 3; ch++) {
-         if (!(it.channels >> ch & 1))
-            continue;
-         if (flat[ch]) {
-            std::fill(sums[ch], sums[ch] + lo, base[ch]);
-            std::fill(sums[ch] + hi + 1, sums[ch] + n, base[ch]);
-            k.weighted_pass(sums[ch] + lo, w, it.value[ch], base[ch], hi - lo + 1, flags | PASS_SET);
-            flat[ch] = false;
-         } else {
-            k.weighted_pass(sums[ch] + lo, w, it.value[ch], 0, hi - lo + 1, flags);
-         }
+      for (int ch = 0; ch < 3; ch++)
+         if (it.channels >> ch & 1)
+            weighted_span(k, channels[ch], w, it.kind == ITEM_BACKWARD, it.value[ch], lo, hi,
+                          it.saturate ? PASS_SATURATE : 0);
+   }
+   for (PASS_CHANNEL &c : channels) {
+      if (c.lo > c.hi) {
+         std::fill(c.sums, c.sums + n, c.base);
+      } else {
+         std::fill(c.sums, c.sums + c.lo, c.base);
+         std::fill(c.sums + c.hi + 1, c.sums + n, c.base);
       }
    }
-   for (int ch = 0; ch < 3; ch++)
-      if (flat[ch])
-         std::fill(sums[ch], sums[ch] + n, base[ch]);
-   k.pack_pass(st.out, sums[0], sums[1], sums[2], n, plan.format.shifts, plan.format.fill_bits,
-               st.lo[0] < 0 || st.lo[1] < 0 || st.lo[2] < 0);
+   k.pack_pass(st.out, channels[0].sums, channels[1].sums, channels[2].sums, n, plan.format.shifts,
+               plan.format.fill_bits, st.lo[0] < 0 || st.lo[1] < 0 || st.lo[2] < 0);
 }
 
 // Whether the row's items are few enough per pixel for passes to cost less than tiles.
 bool few_items(const ROW_PLAN &plan)
 {
-   return plan.item_channels <= plan.kernels->pass_density * double(plan.width);
+   return double(plan.item_channels) <= plan.kernels->pass_density * double(plan.width);
 }
 
 bool same_item(const ROW_ITEM &a, const ROW_ITEM &b)
@@ -1067,11 +1172,12 @@ bool prepare_row_renderer(ROW_RENDERER &rows, const GRADIENT_LIST &list, const R
    plan_sources(*plan, list);
    plan_tables(*plan);
 
-   const std::size_t batch = std::min<std::size_t>(BATCH_ITEMS, plan->sources.size());
+   // A batch is given to the kernels once it holds BATCH_ITEMS items; a
+   // source makes two at most.
+   const std::size_t batch = std::min<std::size_t>(BATCH_ITEMS + 1, 2 * plan->sources.size());
    plan->items.reserve(batch);
    plan->previous_items.reserve(batch);
-   plan->first_tile.reserve(batch);
-   plan->end_tile.reserve(batch);
+   plan->spans.reserve(batch);
    plan->starts.resize(batch);
    plan->ends.resize(batch);
    plan->start_at.resize(std::size_t(plan->tiles) + 2);

@@ -11,11 +11,12 @@
 // - A source's weight depends on less than the whole pixel: ambient sources
 //   and unknown kinds on nothing, horizontal lines on the row, vertical lines
 //   on the column, points on (|dx|, |dy|). Vertical lines of one radius share
-//   one table of weights by dx; points of one radius share one by dy and dx,
-//   its rows' left halves mirrored from their right, and where copying costs
-//   less than computing, the rest taken from the table's own symmetry. Tables
+//   one table of weights by dx; points of one radius share one by |dy| and
+//   |dx|, read forwards right of a point and backwards left of it, and where
+//   copying costs less than computing, made from its own symmetry. Tables
 //   fit a memory budget and are made where their weights are read at least
-//   twice; other points have each row's weights computed as it comes.
+//   twice; other points have each row's weights computed as it comes, the
+//   left half mirrored from the right.
 // - While only row-wide sources have been applied, all pixels of a row hold
 //   the same sums: they are worked out once. A row-wide source after that adds
 //   the same product to every pixel, and where that provably truncates to
