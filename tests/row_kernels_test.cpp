@@ -435,7 +435,7 @@ TEST_F(RandomRows, WeightsMatchThePerPixelArithmetic)
 
 // The passes over int sums, on every length up to a few vectors: weighted
 // steps from the sums or from a base, saturating or not, row-wide products,
-// and packing with the clamp at 0 or without; never past the end. Without
+// fills, and packing with the clamp at 0 or without; never past the end. Without
 // saturation, values stay where no sum leaves int range, as the renderer
 // makes sure.
 TEST_F(RandomRows, PassesMatchThePerPixelArithmetic)
@@ -474,6 +474,12 @@ TEST_F(RandomRows, PassesMatchThePerPixelArithmetic)
                   want[i] = truncate_sum(product + double(sums[i]));
                k->product_pass(got.data(), product, n, saturate);
                ASSERT_EQ(first_difference(got, want), "") << k->name << " product_pass, n " << n;
+            }
+            {
+               std::vector<std::int32_t> want = sums, got = sums;
+               std::fill(want.begin(), want.begin() + n, base);
+               k->fill_pass(got.data(), base, n);
+               ASSERT_EQ(first_difference(got, want), "") << k->name << " fill_pass, n " << n;
             }
             for (const bool negative : {true, false}) {
                std::vector<std::int32_t> rgb[3];

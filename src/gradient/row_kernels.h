@@ -144,6 +144,8 @@ struct ROW_KERNELS {
                          int flags);
    // sum[i] = (int)(product + sum[i]), saturating where asked.
    void (*product_pass)(std::int32_t *sum, double product, int n, bool saturate);
+   // sum[i] = value.
+   void (*fill_pass)(std::int32_t *sum, std::int32_t value, int n);
    // out[i] = red << shifts[0] | green << shifts[1] | blue << shifts[2] | fill,
    // each channel clamped to 0..255 (where !negative, none is below 0).
    void (*pack_pass)(std::uint32_t *out, const std::int32_t *red, const std::int32_t *green,

@@ -355,6 +355,16 @@ template <class ISA> struct Kernels {
          product<false>(sum, p, n);
    }
 
+   static void fill_pass(std::int32_t *sum, std::int32_t value, int n)
+   {
+      const V v = ISA::set1(double(value));
+      int i = 0;
+      for (; i + L <= n; i += L)
+         ISA::store_sums(sum + i, v);
+      for (; i < n; i++)
+         sum[i] = value;
+   }
+
    template <bool NEGATIVE>
    static void pack_ints(std::uint32_t *out, const std::int32_t *r, const std::int32_t *g,
                          const std::int32_t *b, int n, const int shifts[3], std::uint32_t fill)
@@ -412,8 +422,8 @@ template <class ISA> struct Kernels {
 
    static constexpr ROW_KERNELS table(const char *name, double pass_density, bool copy_weights)
    {
-      return {name,         TILE,          pass_density, copy_weights, render_tiles, weighted_pass,
-              product_pass, pack_pass,     point_weights, line_weights, mirror};
+      return {name,         TILE,      pass_density,  copy_weights, render_tiles, weighted_pass,
+              product_pass, fill_pass, pack_pass,     point_weights, line_weights, mirror};
    }
 };
 

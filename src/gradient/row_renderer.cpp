@@ -124,9 +124,9 @@ struct WEIGHT_TABLE {
    std::int64_t dx_lo = 0, dx_hi = -1; // the columns its sources need: dx, or a for points
    int before = PAD, after = PAD;
    std::vector<std::int32_t> half, row_lo, row_hi; // per row: reach, stored columns
-   std::vector<std::int64_t> row_start;            // per row: where column row_lo is
+   std::vector<std::int64_t> row_start;            // per row: where column row_lo is in storage
    std::vector<std::uint8_t> filled;
-   std::unique_ptr<double[]> storage;
+   double *storage = nullptr; // the memory of all tables (ROW_PLAN::table_memory)
 };
 
 // The columns lo .. hi of a row.
@@ -155,6 +155,10 @@ struct ROW_PLAN {
 
    std::vector<PLANNED_SOURCE> sources; // by first row, then by index
    std::vector<WEIGHT_TABLE> tables;
+   // One block for all tables: memory of one size from render to render is
+   // reused by the allocator, where tables of their own sizes may each be
+   // given fresh pages, and pay for their faults, every time.
+   std::unique_ptr<double[]> table_memory;
 
    // The sweep: sources[0 .. cursor - 1] have joined; active holds those of
    // them that reach the current row, by index.
@@ -423,8 +427,9 @@ bool shape_table(CANDIDATE &c, const ROW_PLAN &plan, std::int64_t budget)
    return c.bytes <= budget;
 }
 
-// Lays out a table's rows and takes its memory; nothing is computed yet.
-void allocate_table(WEIGHT_TABLE &t)
+// Lays out a table's rows in the tables' memory from *size on, and adds
+// them to *size; nothing is computed yet.
+void lay_out_table(WEIGHT_TABLE &t, std::int64_t *size)
 {
    const std::size_t rows = std::size_t(t.b_hi - t.b_lo + 1);
    t.half.resize(rows);
@@ -432,18 +437,16 @@ void allocate_table(WEIGHT_TABLE &t)
    t.row_hi.resize(rows);
    t.row_start.resize(rows);
    t.filled.assign(rows, 0);
-   std::int64_t size = 0;
    for (std::size_t i = 0; i < rows; i++) {
       const std::int64_t b = t.b_lo + std::int64_t(i);
       std::int64_t lo, hi;
       t.half[i] = std::int32_t(stored_columns(t, b, &lo, &hi));
       t.row_lo[i] = std::int32_t(lo);
       t.row_hi[i] = std::int32_t(hi);
-      t.row_start[i] = size + t.before;
+      t.row_start[i] = *size + t.before;
       if (lo <= hi)
-         size += t.before + (hi - lo + 1) + t.after;
+         *size += t.before + (hi - lo + 1) + t.after;
    }
-   t.storage.reset(new double[std::size_t(std::max<std::int64_t>(size, 1))]); // filled before read
 }
 
 // Computes w[dx] for dx from lo to hi (within reach): a point's at |dy| = b,
@@ -512,7 +515,7 @@ void fill_point_row(WEIGHT_TABLE &t, std::int64_t b, const ROW_KERNELS &k, bool 
    const std::int64_t lo = t.row_lo[i], hi = t.row_hi[i];
    if (lo > hi)
       return;
-   double *row = t.storage.get() + t.row_start[i]; // w[lo]
+   double *row = t.storage + t.row_start[i]; // w[lo]
    std::memset(row + (hi - lo + 1), 0, std::size_t(t.after) * sizeof *row); // all bits 0: +0.0
    if (t.radius == 0) {
       row[0] = 1.0; // the source's own pixel, with its full colour
@@ -543,7 +546,7 @@ void fill_point_row(WEIGHT_TABLE &t, std::int64_t b, const ROW_KERNELS &k, bool 
 const double *table_row(WEIGHT_TABLE &t, std::int64_t b, const ROW_KERNELS &k)
 {
    const std::size_t i = std::size_t(b - t.b_lo);
-   double *row = t.storage.get() + t.row_start[i];
+   double *row = t.storage + t.row_start[i];
    if (!t.filled[i]) {
       if (t.point) {
          fill_point_row(t, b, k, false);
@@ -595,18 +598,24 @@ void plan_tables(ROW_PLAN &plan)
    std::sort(candidates.begin(), candidates.end(),
              [](const CANDIDATE &a, const CANDIDATE &b) { return a.saving > b.saving; });
 
+   std::int64_t size = 0;
    for (CANDIDATE &c : candidates) {
       if (c.table.radius != 0) {
          if (c.bytes > budget)
             continue;
          budget -= c.bytes;
       }
-      allocate_table(c.table);
+      lay_out_table(c.table, &size);
       const int index = int(plan.tables.size());
       for (int i : c.users)
          plan.sources[std::size_t(i)].table = index;
       plan.tables.push_back(std::move(c.table));
-      WEIGHT_TABLE &t = plan.tables.back();
+   }
+   if (plan.tables.empty())
+      return;
+   plan.table_memory.reset(new double[std::size_t(size)]); // filled before read
+   for (WEIGHT_TABLE &t : plan.tables) {
+      t.storage = plan.table_memory.get();
       if (!t.point) {
          table_row(t, 0, *plan.kernels); // every row needs it
       } else if (plan.kernels->copy_weights) {
@@ -986,7 +995,7 @@ void add_column(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p)
    if (p.table >= 0) {
       const WEIGHT_TABLE &t = plan.tables[std::size_t(p.table)];
       item.kind = ITEM_TABLE;
-      item.weights = t.storage.get() + t.row_start[0];
+      item.weights = t.storage + t.row_start[0];
       item.offset = (x0 - p.x) - t.row_lo[0];
    } else {
       item.kind = ITEM_LINE;
@@ -1054,8 +1063,8 @@ void weighted_span(const ROW_KERNELS &k, PASS_CHANNEL &ch, const double *w, bool
       ch.hi = hi;
       return;
    }
-   std::fill(ch.sums + hi + 1, ch.sums + std::max(ch.lo, hi + 1), ch.base); // gaps between
-   std::fill(ch.sums + ch.hi + 1, ch.sums + std::max(lo, ch.hi + 1), ch.base);
+   k.fill_pass(ch.sums + hi + 1, ch.base, ch.lo - hi - 1); // gaps between (none where n <= 0)
+   k.fill_pass(ch.sums + ch.hi + 1, ch.base, lo - ch.hi - 1);
    pass(lo, std::min(hi, ch.lo - 1), PASS_SET);
    pass(std::max(lo, ch.lo), std::min(hi, ch.hi), 0);
    pass(std::max(lo, ch.hi + 1), hi, PASS_SET);
@@ -1114,10 +1123,10 @@ void render_passes(ROW_PLAN &plan, ROW_STATE &st)
    }
    for (PASS_CHANNEL &c : channels) {
       if (c.lo > c.hi) {
-         std::fill(c.sums, c.sums + n, c.base);
+         k.fill_pass(c.sums, c.base, n);
       } else {
-         std::fill(c.sums, c.sums + c.lo, c.base);
-         std::fill(c.sums + c.hi + 1, c.sums + n, c.base);
+         k.fill_pass(c.sums, c.base, c.lo);
+         k.fill_pass(c.sums + c.hi + 1, c.base, n - c.hi - 1);
       }
    }
    k.pack_pass(st.out, channels[0].sums, channels[1].sums, channels[2].sums, n, plan.format.shifts,
