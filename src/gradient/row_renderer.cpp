@@ -814,11 +814,9 @@ ROW_ITEM &new_item(ROW_PLAN &plan)
    return plan.items.emplace_back();
 }
 
-// Completes the last item, which reaches strip columns lo .. hi. new_lo and
-// new_hi bound every sum after it; once they leave int range, this item and
-// every later one of the row saturate.
-void commit_item(ROW_PLAN &plan, ROW_STATE &st, std::int64_t lo, std::int64_t hi,
-                 const std::int64_t new_lo[3], const std::int64_t new_hi[3])
+// Sets the bounds of every sum, new_lo and new_hi; once they leave int range,
+// the next item and every later one of the row saturate.
+void commit_bounds(ROW_STATE &st, const std::int64_t new_lo[3], const std::int64_t new_hi[3])
 {
    if (!st.saturating && !within_sum_range(new_lo, new_hi))
       st.saturating = true;
@@ -826,6 +824,12 @@ void commit_item(ROW_PLAN &plan, ROW_STATE &st, std::int64_t lo, std::int64_t hi
       st.lo[ch] = std::max(new_lo[ch], std::int64_t{INT_MIN});
       st.hi[ch] = std::min(new_hi[ch], std::int64_t{INT_MAX});
    }
+}
+
+// Finishes the last item, made after the bounds that it may reach were set,
+// which reaches strip columns lo .. hi.
+void finish_last_item(ROW_PLAN &plan, const ROW_STATE &st, std::int64_t lo, std::int64_t hi)
+{
    ROW_ITEM &item = plan.items.back();
    item.saturate = st.saturating;
    finish_item(item);
@@ -834,11 +838,9 @@ void commit_item(ROW_PLAN &plan, ROW_STATE &st, std::int64_t lo, std::int64_t hi
    plan.item_channels += channels * (hi - lo + 1);
 }
 
-// Completes the last item, of a source whose weights vary along the row;
-// `counted` where an item of the same source, on other columns, is in the
-// sums' bounds already.
-void commit_varying(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p, std::int64_t lo,
-                    std::int64_t hi, bool counted)
+// Widens the bounds of every sum by a source whose weights vary along the row:
+// a weight is 0..1, so the weighted component lies between 0 and c.
+void bound_varying(ROW_STATE &st, const PLANNED_SOURCE &p)
 {
    if (!st.varying) {
       st.varying = true;
@@ -846,15 +848,25 @@ void commit_varying(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p, std:
          st.lo[ch] = st.hi[ch] = st.base[ch];
    }
    std::int64_t new_lo[3], new_hi[3];
-   ROW_ITEM &item = plan.items.back();
    for (int ch = 0; ch < 3; ch++) {
-      // A weight is 0..1, so the weighted component lies between 0 and c.
-      item.value[ch] = p.component[ch];
-      const std::int64_t c = counted ? 0 : std::int64_t(p.component[ch]);
+      const std::int64_t c = std::int64_t(p.component[ch]);
       new_lo[ch] = st.lo[ch] + std::min<std::int64_t>(c, 0);
       new_hi[ch] = st.hi[ch] + std::max<std::int64_t>(c, 0);
    }
-   commit_item(plan, st, lo, hi, new_lo, new_hi);
+   commit_bounds(st, new_lo, new_hi);
+}
+
+// An item of a varying source, of the given kind, over strip columns lo .. hi,
+// once bound_varying() has taken the source in; the caller says where its
+// weights come from.
+ROW_ITEM &varying_item(ROW_PLAN &plan, const ROW_STATE &st, const PLANNED_SOURCE &p, int kind,
+                       std::int64_t lo, std::int64_t hi)
+{
+   ROW_ITEM &item = new_item(plan);
+   item.kind = kind;
+   std::copy(p.component, p.component + 3, item.value);
+   finish_last_item(plan, st, lo, hi);
+   return item;
 }
 
 // A source with the same weight w on every pixel of the row.
@@ -901,7 +913,8 @@ void add_row_wide(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p, double
          new_hi[ch] = st.hi[ch] + std::int64_t(std::ceil(std::max(product[ch], 0.0)));
       }
    }
-   commit_item(plan, st, 0, plan.width - 1, new_lo, new_hi);
+   commit_bounds(st, new_lo, new_hi);
+   finish_last_item(plan, st, 0, plan.width - 1);
 }
 
 // The items of a point with a table on row |dy| = b of it, which reaches
@@ -916,21 +929,16 @@ void add_table_point(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p, std
    const std::int64_t first = t.row_lo[std::size_t(b - t.b_lo)];
    const std::int64_t column = std::int64_t{p.x} - plan.region.x0;
    const std::int64_t split = column - (column & (plan.tile_width - 1)); // the first of its tile
-   bool counted = false;
+   bound_varying(st, p);
    if (lo < split) {
-      ROW_ITEM &item = new_item(plan);
-      item.kind = ITEM_BACKWARD;
+      ROW_ITEM &item = varying_item(plan, st, p, ITEM_BACKWARD, lo, std::min(hi, split - 1));
       item.weights = row;
       item.offset = column - first; // column i: w[column - i]
-      commit_varying(plan, st, p, lo, std::min(hi, split - 1), counted);
-      counted = true;
    }
    if (hi >= split) {
-      ROW_ITEM &item = new_item(plan);
-      item.kind = ITEM_TABLE;
+      ROW_ITEM &item = varying_item(plan, st, p, ITEM_TABLE, std::max(lo, split), hi);
       item.weights = row;
       item.offset = -column - first; // column i: w[i - column]
-      commit_varying(plan, st, p, std::max(lo, split), hi, counted);
    }
 }
 
@@ -970,8 +978,8 @@ void add_point(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p, int y)
       double *row = plan.scratch.data() + plan.scratch_used;
       plan.scratch_used += size;
       fill_padded_row(row, dx_lo, dx_hi, b, p.radius, true, *plan.kernels);
-      ROW_ITEM &item = new_item(plan);
-      item.kind = ITEM_TABLE;
+      bound_varying(st, p);
+      ROW_ITEM &item = varying_item(plan, st, p, ITEM_TABLE, lo, hi);
       item.weights = row;
       item.offset = PAD + (x0 - p.x) - dx_lo;
       // What the weights are, for telling rows apart (the scratch is reused).
@@ -979,32 +987,30 @@ void add_point(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p, int y)
       item.dy2 = double(b) * double(b);
       item.radius = p.radius;
    } else {
-      ROW_ITEM &item = new_item(plan);
-      item.kind = ITEM_POINT;
+      bound_varying(st, p);
+      ROW_ITEM &item = varying_item(plan, st, p, ITEM_POINT, lo, hi);
       item.first_dx = double(x0 - p.x);
       item.dy2 = fdy2;
       item.radius = p.radius;
    }
-   commit_varying(plan, st, p, lo, hi, false);
 }
 
 void add_column(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p)
 {
    const std::int64_t x0 = plan.region.x0;
-   ROW_ITEM &item = new_item(plan);
+   const std::int64_t lo = std::max<std::int64_t>(std::int64_t{p.x} - p.radius, x0) - x0;
+   const std::int64_t hi = std::min<std::int64_t>(std::int64_t{p.x} + p.radius, plan.region.x1 - 1) - x0;
+   bound_varying(st, p);
    if (p.table >= 0) {
       const WEIGHT_TABLE &t = plan.tables[std::size_t(p.table)];
-      item.kind = ITEM_TABLE;
+      ROW_ITEM &item = varying_item(plan, st, p, ITEM_TABLE, lo, hi);
       item.weights = t.storage + t.row_start[0];
       item.offset = (x0 - p.x) - t.row_lo[0];
    } else {
-      item.kind = ITEM_LINE;
+      ROW_ITEM &item = varying_item(plan, st, p, ITEM_LINE, lo, hi);
       item.first_dx = double(x0 - p.x);
       item.radius = p.radius;
    }
-   const std::int64_t lo = std::max<std::int64_t>(std::int64_t{p.x} - p.radius, x0) - x0;
-   const std::int64_t hi = std::min<std::int64_t>(std::int64_t{p.x} + p.radius, plan.region.x1 - 1) - x0;
-   commit_varying(plan, st, p, lo, hi, false);
 }
 
 void add_source(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p, int y)
