@@ -50,35 +50,34 @@ struct Avx2 {
               _mm256_set1_epi32(int(fill))};
    }
 
-   // Eight ints from two vectors, clamped to 0..255 and shifted into place.
-   template <bool NEGATIVE> static __m256i channel(const V s[2], __m128i shift)
+   // Ints clamped to 0..255 (where !NEGATIVE, none is below 0) and shifted into place.
+   template <bool NEGATIVE> static __m256i clamp_and_shift(__m256i v, __m128i shift)
    {
-      const __m256i v = _mm256_set_m128i(_mm256_cvttpd_epi32(s[1]), _mm256_cvttpd_epi32(s[0]));
       const __m256i c = _mm256_min_epi32(NEGATIVE ? _mm256_max_epi32(v, _mm256_setzero_si256()) : v, _mm256_set1_epi32(255));
       return _mm256_sll_epi32(c, shift);
    }
+   // Eight pixels from their channels in place, with the fill bits.
+   static void store_words(std::uint32_t *p, __m256i r, __m256i g, __m256i b, const PACKING &k)
+   {
+      _mm256_storeu_si256(reinterpret_cast<__m256i *>(p),
+                          _mm256_or_si256(_mm256_or_si256(r, g), _mm256_or_si256(b, k.fill)));
+   }
+   // Eight ints from two vectors, or loaded.
+   static __m256i ints(const V s[2]) { return _mm256_set_m128i(_mm256_cvttpd_epi32(s[1]), _mm256_cvttpd_epi32(s[0])); }
+   static __m256i ints(const std::int32_t *p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)); }
    template <bool NEGATIVE>
    static void store_pixels(std::uint32_t *p, const V r[2], const V g[2], const V b[2],
                             const PACKING &k)
    {
-      const __m256i words =
-         _mm256_or_si256(_mm256_or_si256(channel<NEGATIVE>(r, k.shifts[0]), channel<NEGATIVE>(g, k.shifts[1])),
-                         _mm256_or_si256(channel<NEGATIVE>(b, k.shifts[2]), k.fill));
-      _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), words);
-   }
-   template <bool NEGATIVE> static __m256i clamped(const std::int32_t *p, __m128i shift)
-   {
-      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
-      return _mm256_sll_epi32(
-         _mm256_min_epi32(NEGATIVE ? _mm256_max_epi32(v, _mm256_setzero_si256()) : v, _mm256_set1_epi32(255)), shift);
+      store_words(p, clamp_and_shift<NEGATIVE>(ints(r), k.shifts[0]), clamp_and_shift<NEGATIVE>(ints(g), k.shifts[1]),
+                  clamp_and_shift<NEGATIVE>(ints(b), k.shifts[2]), k);
    }
    template <bool NEGATIVE>
    static void pack_ints(std::uint32_t *p, const std::int32_t *r, const std::int32_t *g,
                          const std::int32_t *b, const PACKING &k)
    {
-      const __m256i words = _mm256_or_si256(_mm256_or_si256(clamped<NEGATIVE>(r, k.shifts[0]), clamped<NEGATIVE>(g, k.shifts[1])),
-                                            _mm256_or_si256(clamped<NEGATIVE>(b, k.shifts[2]), k.fill));
-      _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), words);
+      store_words(p, clamp_and_shift<NEGATIVE>(ints(r), k.shifts[0]), clamp_and_shift<NEGATIVE>(ints(g), k.shifts[1]),
+                  clamp_and_shift<NEGATIVE>(ints(b), k.shifts[2]), k);
    }
 };
 

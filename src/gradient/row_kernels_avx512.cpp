@@ -54,36 +54,36 @@ struct Avx512 {
               _mm512_set1_epi32(int(fill))};
    }
 
-   // Sixteen ints from two vectors, clamped to 0..255 and shifted into place.
-   template <bool NEGATIVE> static __m512i channel(const V s[2], __m128i shift)
+   // Ints clamped to 0..255 (where !NEGATIVE, none is below 0) and shifted into place.
+   template <bool NEGATIVE> static __m512i clamp_and_shift(__m512i v, __m128i shift)
    {
-      const __m512i v = _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvttpd_epi32(s[0])),
-                                           _mm512_cvttpd_epi32(s[1]), 1);
       const __m512i c = _mm512_min_epi32(NEGATIVE ? _mm512_max_epi32(v, _mm512_setzero_si512()) : v, _mm512_set1_epi32(255));
       return _mm512_sll_epi32(c, shift);
    }
+   // Sixteen pixels from their channels in place, with the fill bits.
+   static void store_words(std::uint32_t *p, __m512i r, __m512i g, __m512i b, const PACKING &k)
+   {
+      _mm512_storeu_si512(p, _mm512_or_si512(_mm512_or_si512(r, g), _mm512_or_si512(b, k.fill)));
+   }
+   // Sixteen ints from two vectors, or loaded.
+   static __m512i ints(const V s[2])
+   {
+      return _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvttpd_epi32(s[0])), _mm512_cvttpd_epi32(s[1]), 1);
+   }
+   static __m512i ints(const std::int32_t *p) { return _mm512_loadu_si512(p); }
    template <bool NEGATIVE>
    static void store_pixels(std::uint32_t *p, const V r[2], const V g[2], const V b[2],
                             const PACKING &k)
    {
-      const __m512i words =
-         _mm512_or_si512(_mm512_or_si512(channel<NEGATIVE>(r, k.shifts[0]), channel<NEGATIVE>(g, k.shifts[1])),
-                         _mm512_or_si512(channel<NEGATIVE>(b, k.shifts[2]), k.fill));
-      _mm512_storeu_si512(p, words);
-   }
-   template <bool NEGATIVE> static __m512i clamped(const std::int32_t *p, __m128i shift)
-   {
-      const __m512i v = _mm512_loadu_si512(p);
-      return _mm512_sll_epi32(
-         _mm512_min_epi32(NEGATIVE ? _mm512_max_epi32(v, _mm512_setzero_si512()) : v, _mm512_set1_epi32(255)), shift);
+      store_words(p, clamp_and_shift<NEGATIVE>(ints(r), k.shifts[0]), clamp_and_shift<NEGATIVE>(ints(g), k.shifts[1]),
+                  clamp_and_shift<NEGATIVE>(ints(b), k.shifts[2]), k);
    }
    template <bool NEGATIVE>
    static void pack_ints(std::uint32_t *p, const std::int32_t *r, const std::int32_t *g,
                          const std::int32_t *b, const PACKING &k)
    {
-      const __m512i words = _mm512_or_si512(_mm512_or_si512(clamped<NEGATIVE>(r, k.shifts[0]), clamped<NEGATIVE>(g, k.shifts[1])),
-                                            _mm512_or_si512(clamped<NEGATIVE>(b, k.shifts[2]), k.fill));
-      _mm512_storeu_si512(p, words);
+      store_words(p, clamp_and_shift<NEGATIVE>(ints(r), k.shifts[0]), clamp_and_shift<NEGATIVE>(ints(g), k.shifts[1]),
+                  clamp_and_shift<NEGATIVE>(ints(b), k.shifts[2]), k);
    }
 };
 

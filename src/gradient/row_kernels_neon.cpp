@@ -50,34 +50,37 @@ struct Neon {
       return {{vdupq_n_s32(r_shift), vdupq_n_s32(g_shift), vdupq_n_s32(b_shift)}, vdupq_n_u32(fill)};
    }
 
-   // Four ints from two vectors (converted in 64 bits, narrowed: exact in int
-   // range), clamped to 0..255 and shifted into place.
-   template <bool NEGATIVE> static uint32x4_t channel(const V s[2], int32x4_t shift)
+   // Ints clamped to 0..255 (where !NEGATIVE, none is below 0) and shifted into place.
+   template <bool NEGATIVE> static uint32x4_t clamp_and_shift(int32x4_t v, int32x4_t shift)
    {
-      const int32x4_t v = vcombine_s32(vmovn_s64(vcvtq_s64_f64(s[0])), vmovn_s64(vcvtq_s64_f64(s[1])));
       const int32x4_t c = vminq_s32(NEGATIVE ? vmaxq_s32(v, vdupq_n_s32(0)) : v, vdupq_n_s32(255));
       return vshlq_u32(vreinterpretq_u32_s32(c), shift);
    }
+   // Four pixels from their channels in place, with the fill bits.
+   static void store_words(std::uint32_t *p, uint32x4_t r, uint32x4_t g, uint32x4_t b, const PACKING &k)
+   {
+      vst1q_u32(p, vorrq_u32(vorrq_u32(r, g), vorrq_u32(b, k.fill)));
+   }
+   // Four ints from two vectors (converted in 64 bits, narrowed: exact in int
+   // range), or loaded.
+   static int32x4_t ints(const V s[2])
+   {
+      return vcombine_s32(vmovn_s64(vcvtq_s64_f64(s[0])), vmovn_s64(vcvtq_s64_f64(s[1])));
+   }
+   static int32x4_t ints(const std::int32_t *p) { return vld1q_s32(p); }
    template <bool NEGATIVE>
    static void store_pixels(std::uint32_t *p, const V r[2], const V g[2], const V b[2],
                             const PACKING &k)
    {
-      const uint32x4_t words = vorrq_u32(vorrq_u32(channel<NEGATIVE>(r, k.shifts[0]), channel<NEGATIVE>(g, k.shifts[1])),
-                                         vorrq_u32(channel<NEGATIVE>(b, k.shifts[2]), k.fill));
-      vst1q_u32(p, words);
-   }
-   template <bool NEGATIVE> static uint32x4_t clamped(const std::int32_t *p, int32x4_t shift)
-   {
-      const int32x4_t v = vld1q_s32(p);
-      const int32x4_t c = vminq_s32(NEGATIVE ? vmaxq_s32(v, vdupq_n_s32(0)) : v, vdupq_n_s32(255));
-      return vshlq_u32(vreinterpretq_u32_s32(c), shift);
+      store_words(p, clamp_and_shift<NEGATIVE>(ints(r), k.shifts[0]), clamp_and_shift<NEGATIVE>(ints(g), k.shifts[1]),
+                  clamp_and_shift<NEGATIVE>(ints(b), k.shifts[2]), k);
    }
    template <bool NEGATIVE>
    static void pack_ints(std::uint32_t *p, const std::int32_t *r, const std::int32_t *g,
                          const std::int32_t *b, const PACKING &k)
    {
-      vst1q_u32(p, vorrq_u32(vorrq_u32(clamped<NEGATIVE>(r, k.shifts[0]), clamped<NEGATIVE>(g, k.shifts[1])),
-                             vorrq_u32(clamped<NEGATIVE>(b, k.shifts[2]), k.fill)));
+      store_words(p, clamp_and_shift<NEGATIVE>(ints(r), k.shifts[0]), clamp_and_shift<NEGATIVE>(ints(g), k.shifts[1]),
+                  clamp_and_shift<NEGATIVE>(ints(b), k.shifts[2]), k);
    }
 };
 

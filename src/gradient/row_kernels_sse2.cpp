@@ -61,13 +61,17 @@ struct Sse2 {
       }
       return _mm_sll_epi32(_mm_unpacklo_epi64(_mm_cvttpd_epi32(a), _mm_cvttpd_epi32(b)), shift);
    }
+   // Four pixels from their channels in place, with the fill bits.
+   static void store_words(std::uint32_t *p, __m128i r, __m128i g, __m128i b, const PACKING &k)
+   {
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(p), _mm_or_si128(_mm_or_si128(r, g), _mm_or_si128(b, k.fill)));
+   }
    template <bool NEGATIVE>
    static void store_pixels(std::uint32_t *p, const V r[2], const V g[2], const V b[2],
                             const PACKING &k)
    {
-      const __m128i words = _mm_or_si128(_mm_or_si128(channel<NEGATIVE>(r, k.shifts[0]), channel<NEGATIVE>(g, k.shifts[1])),
-                                         _mm_or_si128(channel<NEGATIVE>(b, k.shifts[2]), k.fill));
-      _mm_storeu_si128(reinterpret_cast<__m128i *>(p), words);
+      store_words(p, channel<NEGATIVE>(r, k.shifts[0]), channel<NEGATIVE>(g, k.shifts[1]),
+                  channel<NEGATIVE>(b, k.shifts[2]), k);
    }
    // SSE2 has no 32-bit min and max: 0..255 by comparisons.
    template <bool NEGATIVE> static __m128i clamped(const std::int32_t *p, __m128i shift)
@@ -83,9 +87,8 @@ struct Sse2 {
    static void pack_ints(std::uint32_t *p, const std::int32_t *r, const std::int32_t *g,
                          const std::int32_t *b, const PACKING &k)
    {
-      const __m128i words = _mm_or_si128(_mm_or_si128(clamped<NEGATIVE>(r, k.shifts[0]), clamped<NEGATIVE>(g, k.shifts[1])),
-                                         _mm_or_si128(clamped<NEGATIVE>(b, k.shifts[2]), k.fill));
-      _mm_storeu_si128(reinterpret_cast<__m128i *>(p), words);
+      store_words(p, clamped<NEGATIVE>(r, k.shifts[0]), clamped<NEGATIVE>(g, k.shifts[1]),
+                  clamped<NEGATIVE>(b, k.shifts[2]), k);
    }
 };
 

@@ -121,7 +121,9 @@ struct WEIGHT_TABLE {
    int radius = 0;
    bool point = false;
    std::int64_t b_lo = 0, b_hi = 0;   // the rows (0 and 0 for a line)
-   std::int64_t dx_lo = 0, dx_hi = -1; // the columns its sources need: dx, or a for points
+   // The columns its sources need, dx for lines; for points |dx| = a, dx_lo
+   // then moved to the first a stored (point_row_layout()).
+   std::int64_t dx_lo = 0, dx_hi = -1;
    int before = PAD, after = PAD;
    std::vector<std::int32_t> half, row_lo, row_hi; // per row: reach, stored columns
    std::vector<std::int64_t> row_start;            // per row: where column row_lo is in storage
