@@ -243,6 +243,22 @@ TEST(RenderDifferential, SharedPointTablesReadBothWays)
    expect_same_as_yardstick(far, [w, h] { return make_bitmap(w, h); }, "points far from the columns");
 }
 
+// While the same sources reach row after row, a row's items are the last
+// row's, each point reading another row of its table. Here two points stand
+// inside their tiles (at 4 or 5 columns into a tile of 8 or 16, 36 or 45 into
+// one of 64), so that near the ends of their reach they have no columns left
+// of their tile, and further in they do: the items change and are made anew.
+// A third joins part of the way down, and a line and ambient light stay.
+TEST(RenderDifferential, RowsReuseTheLastRowsItems)
+{
+   const std::vector<Source> sources = {{GS_AMBIENT, 90, 0, 20, 40, 60, 0},
+                                        {GS_POINT, 100, 31, 255, 0, 128, 40},
+                                        {GS_VLINE, 70, 0, 0, 90, 0, 30},
+                                        {GS_POINT, 45, 31, 0, 200, 255, 40},
+                                        {GS_POINT, 150, 100, 180, 180, 0, 40}};
+   expect_same_as_yardstick(sources, [] { return make_bitmap(200, 72); }, "points crossing their tiles");
+}
+
 // Points each of a radius of its own get their weights computed row by row
 // into scratch memory, which many of them on one row overfill: the kernels
 // then take the items so far and the scratch starts again.

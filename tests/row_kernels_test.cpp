@@ -3,7 +3,8 @@
 // source_math.h: the tiles with every kind of item, saturating and not, in one
 // batch or two, on widths that end anywhere in a tile, on values where a fused
 // multiply-add would truncate differently, and never writing past the end; the
-// weights on every length up to a few vectors, so that every tail is taken.
+// weights on every length up to a few vectors, so that every tail is taken;
+// the table helpers (mirror, transpose) in place.
 //
 // This file is built with the engine's -ffp-contract=off, so that the
 // expected values are computed with one rounding per step too.
@@ -512,6 +513,30 @@ TEST(RowKernels, MirrorReversesIntoPlace)
             want[i] = in[n - i];
          k->mirror(got.data(), in.data() + n, n);
          ASSERT_EQ(first_difference(got, want), "") << k->name << " mirror, n " << n;
+      }
+}
+
+// A block of a table's rows from its columns: rows anywhere in memory, at
+// any alignment, each element to its place and nothing around the block touched.
+TEST(RowKernels, TransposeBlockSwapsRowsAndColumns)
+{
+   const int B = TRANSPOSE_BLOCK, STRIDE = 3 * B + 5; // rows apart by an odd count
+   for (const ROW_KERNELS *k : kernel_sets())
+      for (int shift = 0; shift < 3; shift++) {
+         std::vector<double> in(B * STRIDE + GUARD), got(B * STRIDE + GUARD, 0.5), want = got;
+         for (std::size_t i = 0; i < in.size(); i++)
+            in[i] = 1.0 / double(i + 7);
+         const double *in_rows[TRANSPOSE_BLOCK];
+         double *out_rows[TRANSPOSE_BLOCK];
+         for (int r = 0; r < B; r++) {
+            in_rows[r] = in.data() + r * STRIDE + shift;
+            out_rows[r] = got.data() + (B - 1 - r) * STRIDE + 2 * shift + 1; // rows in another order
+         }
+         for (int i = 0; i < B; i++)
+            for (int j = 0; j < B; j++)
+               want[std::size_t(out_rows[i] - got.data()) + j] = in_rows[j][i];
+         k->transpose_block(out_rows, in_rows);
+         ASSERT_EQ(first_difference(got, want), "") << k->name << " transpose_block, shift " << shift;
       }
 }
 

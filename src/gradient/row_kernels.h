@@ -126,10 +126,11 @@ struct ROW_KERNELS {
    // average, cost less in passes over int sums than in tiles.
    double pass_density;
 
-   // Whether copying a weight from across a table costs less than computing
-   // it (a square root and a division): then point tables are made whole
-   // when planned, each row taking from the rows before it what the (dx, dy)
-   // symmetry gives.
+   // Whether copying weights from across a table costs less than computing
+   // them (a square root and a division each): then point tables are made
+   // whole when planned, each row taking from the rows before it what the
+   // (dx, dy) symmetry gives, in transposed blocks (transpose_block). Else
+   // each row is computed when first read.
    bool copy_weights;
 
    // Applies the items to the row's tiles (see TILE_ROW).
@@ -161,6 +162,10 @@ struct ROW_KERNELS {
 
    // out[i] = in[-i] for i in 0 .. n - 1 (a table row's left half from its right).
    void (*mirror)(double *out, const double *in, int n);
+
+   // out[i][j] = in[j][i] for i, j in 0 .. TRANSPOSE_BLOCK - 1 (a block of a
+   // table's rows from its columns); the blocks do not overlap.
+   void (*transpose_block)(double *const out[], const double *const in[]);
 };
 
 // Every set of kernels there is, on any processor, from the plainest to the
@@ -178,6 +183,9 @@ enum {
 
 // The widest tile of any set: tables are padded with this many zero weights.
 const int MAX_TILE_WIDTH = 64;
+
+// The rows and columns of ROW_KERNELS::transpose_block.
+const int TRANSPOSE_BLOCK = 8;
 
 // The kernels of one level, or nullptr if this build has none for it or this
 // processor cannot run them. row_kernels(KERNELS_PORTABLE) is never nullptr.

@@ -25,6 +25,16 @@ struct Avx2 {
    static V set1(double x) { return _mm256_set1_pd(x); }
    static V iota() { return _mm256_set_pd(3.0, 2.0, 1.0, 0.0); }
    static V reverse(V a) { return _mm256_permute4x64_pd(a, 0x1b); }
+   static void transpose(V v[4])
+   {
+      // Pairs within each half first, then the halves.
+      const V t0 = _mm256_unpacklo_pd(v[0], v[1]), t1 = _mm256_unpackhi_pd(v[0], v[1]);
+      const V t2 = _mm256_unpacklo_pd(v[2], v[3]), t3 = _mm256_unpackhi_pd(v[2], v[3]);
+      v[0] = _mm256_permute2f128_pd(t0, t2, 0x20);
+      v[1] = _mm256_permute2f128_pd(t1, t3, 0x20);
+      v[2] = _mm256_permute2f128_pd(t0, t2, 0x31);
+      v[3] = _mm256_permute2f128_pd(t1, t3, 0x31);
+   }
    static V add(V a, V b) { return _mm256_add_pd(a, b); }
    static V sub(V a, V b) { return _mm256_sub_pd(a, b); }
    static V mul(V a, V b) { return _mm256_mul_pd(a, b); }

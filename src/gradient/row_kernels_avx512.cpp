@@ -29,6 +29,28 @@ struct Avx512 {
    {
       return _mm512_permutexvar_pd(_mm512_set_epi64(0, 1, 2, 3, 4, 5, 6, 7), a);
    }
+   static void transpose(V v[8])
+   {
+      // Pairs within each 128-bit lane, then lanes 0 and 2 apart from 1 and 3
+      // (twice): row i of the result takes element i of every row.
+      V t[8], u[8];
+      for (int i = 0; i < 8; i += 2) {
+         t[i] = _mm512_unpacklo_pd(v[i], v[i + 1]);
+         t[i + 1] = _mm512_unpackhi_pd(v[i], v[i + 1]);
+      }
+      for (int i = 0; i < 8; i += 4)
+         for (int j = 0; j < 2; j++) {
+            u[i + 2 * j] = _mm512_shuffle_f64x2(t[i + j], t[i + j + 2], 0x88);
+            u[i + 2 * j + 1] = _mm512_shuffle_f64x2(t[i + j], t[i + j + 2], 0xdd);
+         }
+      // u[j] holds elements 0 and 4 of rows 0-3 (j = 0), 2 and 6, 1 and 5, 3
+      // and 7; u[j + 4] the same of rows 4-7.
+      const int from[4] = {0, 2, 1, 3};
+      for (int j = 0; j < 4; j++) {
+         v[from[j]] = _mm512_shuffle_f64x2(u[j], u[j + 4], 0x88);
+         v[from[j] + 4] = _mm512_shuffle_f64x2(u[j], u[j + 4], 0xdd);
+      }
+   }
    static V add(V a, V b) { return _mm512_add_pd(a, b); }
    static V sub(V a, V b) { return _mm512_sub_pd(a, b); }
    static V mul(V a, V b) { return _mm512_mul_pd(a, b); }
@@ -89,8 +111,9 @@ struct Avx512 {
 
 } // namespace
 
-// Eight square roots and divisions at a time cost less than copying eight
-// weights one by one from across a table.
+// Eight square roots and divisions at a time cost less, over a render, than
+// making point tables whole when planned to copy half their weights: rows
+// computed as they are first read are still in the cache when read.
 namespace velmora {
 const ROW_KERNELS row_kernels_avx512 = row_kernels_impl::Kernels<Avx512>::table("avx512", 3, false);
 } // namespace velmora

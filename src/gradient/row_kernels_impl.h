@@ -12,6 +12,7 @@
 //   V set1(double x)                   x in every lane
 //   V iota()                           0, 1, ..., LANES - 1
 //   V reverse(V a)                     the lanes of a in the opposite order
+//   void transpose(V v[LANES])         lane j of v[i] becomes lane i of v[j]
 //   V add, sub, mul, div (V a, V b)    one IEEE operation per lane, rounded to
 //   V sqrt(V a)                        nearest; never fused with another
 //   V min, max (V a, V b)              lane by lane (never given a NaN)
@@ -411,6 +412,21 @@ template <class ISA> struct Kernels {
          weight[i] = scalar_line_weight(first_dx + i, radius);
    }
 
+   // Each L x L block of the 8 x 8 at once, through the vectors.
+   static void transpose_block(double *const out[TRANSPOSE_BLOCK], const double *const in[TRANSPOSE_BLOCK])
+   {
+      static_assert(TRANSPOSE_BLOCK % L == 0, "blocks are whole vectors");
+      for (int i = 0; i < TRANSPOSE_BLOCK; i += L)
+         for (int j = 0; j < TRANSPOSE_BLOCK; j += L) {
+            V v[L];
+            for (int k = 0; k < L; k++)
+               v[k] = ISA::load(in[j + k] + i);
+            ISA::transpose(v);
+            for (int k = 0; k < L; k++)
+               ISA::store(out[i + k] + j, v[k]);
+         }
+   }
+
    static void mirror(double *out, const double *in, int n)
    {
       int i = 0;
@@ -423,7 +439,8 @@ template <class ISA> struct Kernels {
    static constexpr ROW_KERNELS table(const char *name, double pass_density, bool copy_weights)
    {
       return {name,         TILE,      pass_density,  copy_weights, render_tiles, weighted_pass,
-              product_pass, fill_pass, pack_pass,     point_weights, line_weights, mirror};
+              product_pass, fill_pass, pack_pass,     point_weights, line_weights, mirror,
+              transpose_block};
    }
 };
 

@@ -26,6 +26,12 @@ struct Neon {
    static V set1(double x) { return vdupq_n_f64(x); }
    static V iota() { return vsetq_lane_f64(1.0, vdupq_n_f64(0.0), 1); }
    static V reverse(V a) { return vextq_f64(a, a, 1); }
+   static void transpose(V v[2])
+   {
+      const V low = vzip1q_f64(v[0], v[1]);
+      v[1] = vzip2q_f64(v[0], v[1]);
+      v[0] = low;
+   }
    static V add(V a, V b) { return vaddq_f64(a, b); }
    static V sub(V a, V b) { return vsubq_f64(a, b); }
    static V mul(V a, V b) { return vmulq_f64(a, b); }

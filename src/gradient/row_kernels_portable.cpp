@@ -56,6 +56,12 @@ struct Portable {
    {
       return lanes([&a](int i) { return a.x[LANES - 1 - i]; });
    }
+   static void transpose(V v[LANES])
+   {
+      for (int i = 0; i < LANES; i++)
+         for (int j = i + 1; j < LANES; j++)
+            std::swap(v[i].x[j], v[j].x[i]);
+   }
    static V add(V a, V b)
    {
       return lanes([&](int i) { return a.x[i] + b.x[i]; });

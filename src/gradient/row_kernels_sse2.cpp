@@ -25,6 +25,12 @@ struct Sse2 {
    static V set1(double x) { return _mm_set1_pd(x); }
    static V iota() { return _mm_set_pd(1.0, 0.0); }
    static V reverse(V a) { return _mm_shuffle_pd(a, a, 1); }
+   static void transpose(V v[2])
+   {
+      const V low = _mm_unpacklo_pd(v[0], v[1]);
+      v[1] = _mm_unpackhi_pd(v[0], v[1]);
+      v[0] = low;
+   }
    static V add(V a, V b) { return _mm_add_pd(a, b); }
    static V sub(V a, V b) { return _mm_sub_pd(a, b); }
    static V mul(V a, V b) { return _mm_mul_pd(a, b); }

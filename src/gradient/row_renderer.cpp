@@ -131,9 +131,11 @@ struct WEIGHT_TABLE {
    double *storage = nullptr; // the memory of all tables (ROW_PLAN::table_memory)
 };
 
-// The columns lo .. hi of a row.
+// The columns lo .. hi of a row that an item reaches, and the source that
+// made it (its place in ROW_PLAN::sources), or -1 for a row-wide item.
 struct SPAN {
    std::int32_t lo, hi;
+   std::int32_t source;
 };
 
 // How a row's sums stand while its items are made.
@@ -172,6 +174,10 @@ struct ROW_PLAN {
    // Whether the active sources' weights are the same on every row (ambient
    // light, unknown kinds, vertical lines): then while they stay, so does the row.
    bool active_invariant = true;
+   // Whether they are those, and points with tables, at least one: then while
+   // they stay, a row's items are the last row's with other table rows
+   // (reuse_items()).
+   bool active_reusable = false;
    bool active_changed = true; // whether the last step of the sweep changed them
 
    // The items of the current row's batch, and the columns each reaches.
@@ -189,9 +195,11 @@ struct ROW_PLAN {
    std::vector<double> scratch;
    std::size_t scratch_used = 0;
 
-   // The last row, to be copied when the next one is the same.
+   // The last row, to be copied when the next one is the same, or its items
+   // reused; previous_state is how its sums stood once its items were made.
    std::vector<ROW_ITEM> previous_items;
-   std::int32_t previous_base[3] = {0, 0, 0};
+   std::vector<SPAN> previous_spans;
+   ROW_STATE previous_state = {};
    bool previous_valid = false;
    const std::uint32_t *last_row = nullptr;
 };
@@ -503,17 +511,33 @@ void fill_padded_row(double *row, std::int64_t lo, std::int64_t hi, std::int64_t
    fill_weights(row + PAD - lo, lo, hi, b, radius, point, k);
 }
 
-// Row b of a point table: w[a] from row_lo to row_hi, the zeros after, and
-// the mirrored entries before (point_row_layout()). With `copy`, made in
-// order from the rows before it: the weight at (a, b) is the weight at
-// (b, a), the same sum of the same two exact squares, so entry a < b of row b
-// is entry b of row a, which each row a from the table's first holds where the
-// table's columns reach b (a^2 + b^2 within the radius puts b within row a's
-// reach). The rest is computed.
-void fill_point_row(WEIGHT_TABLE &t, std::int64_t b, const ROW_KERNELS &k, bool copy)
+// Where entry a of row b of a point table is.
+double *point_entry(const WEIGHT_TABLE &t, std::int64_t b, std::int64_t a)
 {
    const std::size_t i = std::size_t(b - t.b_lo);
-   t.filled[i] = 1;
+   return t.storage + t.row_start[i] + (a - t.row_lo[i]);
+}
+
+// The entries a = lo .. hi of row b of a point table that can be copied from
+// the rows before it (none where lo > hi): the weight at (a, b) is the weight
+// at (b, a), the same sum of the same two exact squares, so entry a < b of
+// row b is entry b of row a, which each row a from the table's first holds
+// where the table's columns reach b (a^2 + b^2 within the radius puts b
+// within row a's reach).
+void copied_entries(const WEIGHT_TABLE &t, std::int64_t b, std::int64_t *lo, std::int64_t *hi)
+{
+   const std::size_t i = std::size_t(b - t.b_lo);
+   *lo = std::max<std::int64_t>(t.row_lo[i], t.b_lo);
+   *hi = b > t.dx_hi ? *lo - 1 : std::min<std::int64_t>(t.row_hi[i], b - 1);
+}
+
+// Row b of a point table, w[a] from row_lo to row_hi, but the entries
+// copy_lo .. copy_hi, which are left to be copied; and the zeros after
+// (point_row_layout()).
+void compute_point_row(WEIGHT_TABLE &t, std::int64_t b, std::int64_t copy_lo, std::int64_t copy_hi,
+                       const ROW_KERNELS &k)
+{
+   const std::size_t i = std::size_t(b - t.b_lo);
    const std::int64_t lo = t.row_lo[i], hi = t.row_hi[i];
    if (lo > hi)
       return;
@@ -521,27 +545,76 @@ void fill_point_row(WEIGHT_TABLE &t, std::int64_t b, const ROW_KERNELS &k, bool 
    std::memset(row + (hi - lo + 1), 0, std::size_t(t.after) * sizeof *row); // all bits 0: +0.0
    if (t.radius == 0) {
       row[0] = 1.0; // the source's own pixel, with its full colour
+      return;
+   }
+   const double dy2 = double(b) * double(b), radius = double(t.radius);
+   auto compute = [&](std::int64_t from, std::int64_t to) { // may run on past `to`: see fill_weights()
+      if (from <= to)
+         k.point_weights(row + (from - lo), double(from), dy2, radius,
+                         int((to - from + VECTOR_ROUNDING) / VECTOR_ROUNDING * VECTOR_ROUNDING));
+   };
+   if (copy_lo > copy_hi) {
+      compute(lo, hi);
    } else {
-      const double dy2 = double(b) * double(b), radius = double(t.radius);
-      auto compute = [&](std::int64_t from, std::int64_t to) { // may run on past `to`: see fill_weights()
-         if (from <= to)
-            k.point_weights(row + (from - lo), double(from), dy2, radius,
-                            int((to - from + VECTOR_ROUNDING) / VECTOR_ROUNDING * VECTOR_ROUNDING));
-      };
-      if (!copy || b > t.dx_hi) {
-         compute(lo, hi);
-      } else {
-         const std::int64_t copy_lo = std::max(lo, t.b_lo), copy_hi = std::min(hi, b - 1);
-         compute(std::max(lo, b), hi);
-         compute(lo, std::min(copy_hi, t.b_lo - 1)); // may run on into the copies: the same weights
-         for (std::int64_t a = copy_lo; a <= copy_hi; a++) {
-            const std::size_t j = std::size_t(a - t.b_lo);
-            row[a - lo] = t.storage[std::size_t(t.row_start[j] + (b - t.row_lo[j]))];
+      compute(lo, copy_lo - 1); // may run on into the copies, to be overwritten
+      compute(copy_hi + 1, hi);
+   }
+}
+
+// The entries before row b's first, mirrored (point_row_layout()), once the
+// others are in place.
+void mirror_point_row(WEIGHT_TABLE &t, std::int64_t b, const ROW_KERNELS &k)
+{
+   const std::size_t i = std::size_t(b - t.b_lo);
+   t.filled[i] = 1;
+   if (t.before > 0 && t.row_lo[i] <= t.row_hi[i]) { // row_lo is 0: w[-a] = w[a]
+      double *row = t.storage + t.row_start[i];
+      k.mirror(row - t.before, row + t.before, t.before);
+   }
+}
+
+// Row b of a point table, all computed: for a row wanted on its own.
+void fill_point_row(WEIGHT_TABLE &t, std::int64_t b, const ROW_KERNELS &k)
+{
+   compute_point_row(t, b, 1, 0, k);
+   mirror_point_row(t, b, k);
+}
+
+// A whole point table, its rows in order, copying what the rows before give
+// (copied_entries()). Each TRANSPOSE_BLOCK rows at a time: their copies come,
+// where they can, TRANSPOSE_BLOCK columns at a time, from as many rows before
+// them read across, one transposed block each; the rest one by one.
+void fill_point_table(WEIGHT_TABLE &t, const ROW_KERNELS &k)
+{
+   for (std::int64_t first = t.b_lo; first <= t.b_hi; first += TRANSPOSE_BLOCK) {
+      const int rows = int(std::min<std::int64_t>(TRANSPOSE_BLOCK, t.b_hi - first + 1));
+      std::int64_t copy_lo[TRANSPOSE_BLOCK], copy_hi[TRANSPOSE_BLOCK];
+      std::int64_t blocks_lo = INT64_MIN, blocks_hi = INT64_MAX; // what every row copies
+      for (int r = 0; r < rows; r++) {
+         copied_entries(t, first + r, &copy_lo[r], &copy_hi[r]);
+         compute_point_row(t, first + r, copy_lo[r], copy_hi[r], k);
+         blocks_lo = std::max(blocks_lo, copy_lo[r]);
+         blocks_hi = std::min(blocks_hi, copy_hi[r]); // below first: the rows read are complete
+      }
+      std::int64_t a = blocks_lo;
+      if (rows == TRANSPOSE_BLOCK) {
+         for (; a + TRANSPOSE_BLOCK - 1 <= blocks_hi; a += TRANSPOSE_BLOCK) {
+            double *out[TRANSPOSE_BLOCK];
+            const double *in[TRANSPOSE_BLOCK];
+            for (int r = 0; r < TRANSPOSE_BLOCK; r++) {
+               out[r] = point_entry(t, first + r, a);
+               in[r] = point_entry(t, a + r, first);
+            }
+            k.transpose_block(out, in);
          }
       }
+      for (int r = 0; r < rows; r++) {
+         const std::int64_t b = first + r;
+         for (std::int64_t c = std::max(copy_lo[r], a); c <= copy_hi[r]; c++)
+            *point_entry(t, b, c) = *point_entry(t, c, b); // row c < b: computed there
+         mirror_point_row(t, b, k);
+      }
    }
-   if (t.before > 0) // row_lo is 0: w[-a] = w[a]
-      k.mirror(row - t.before, row + t.before, t.before);
 }
 
 // Row b of a table, computed when first asked for: where its column row_lo is.
@@ -551,7 +624,7 @@ const double *table_row(WEIGHT_TABLE &t, std::int64_t b, const ROW_KERNELS &k)
    double *row = t.storage + t.row_start[i];
    if (!t.filled[i]) {
       if (t.point) {
-         fill_point_row(t, b, k, false);
+         fill_point_row(t, b, k);
       } else {
          fill_padded_row(row - PAD, t.row_lo[i], t.row_hi[i], b, t.radius, false, k);
          t.filled[i] = 1;
@@ -621,8 +694,7 @@ void plan_tables(ROW_PLAN &plan)
       if (!t.point) {
          table_row(t, 0, *plan.kernels); // every row needs it
       } else if (plan.kernels->copy_weights) {
-         for (std::int64_t b = t.b_lo; b <= t.b_hi; b++)
-            fill_point_row(t, b, *plan.kernels, true);
+         fill_point_table(t, *plan.kernels);
       }
    }
 }
@@ -675,6 +747,10 @@ void advance_to_row(ROW_PLAN &plan, int y)
    plan.active_invariant = std::all_of(plan.active.begin(), plan.active.end(), [&sources](int i) {
       const SHAPE shape = sources[std::size_t(i)].shape;
       return shape == SHAPE_EVERYWHERE || shape == SHAPE_COLUMN;
+   });
+   plan.active_reusable = !plan.active_invariant && std::all_of(plan.active.begin(), plan.active.end(), [&sources](int i) {
+      const PLANNED_SOURCE &p = sources[std::size_t(i)];
+      return p.shape != SHAPE_ROW && (p.shape != SHAPE_POINT || p.table >= 0);
    });
 }
 
@@ -730,7 +806,7 @@ void render_batch(ROW_PLAN &plan, ROW_STATE &st, bool last)
       plan.start_at[0] = plan.end_at[0] = 0;
    }
 
-   TILE_ROW row = {};
+   TILE_ROW row; // every field set below: clearing it first would cost a string instruction a row
    row.items = plan.items.data();
    row.item_count = n;
    row.start_masks = plan.start_masks.data();
@@ -830,12 +906,12 @@ void commit_bounds(ROW_STATE &st, const std::int64_t new_lo[3], const std::int64
 
 // Finishes the last item, made after the bounds that it may reach were set,
 // which reaches strip columns lo .. hi.
-void finish_last_item(ROW_PLAN &plan, const ROW_STATE &st, std::int64_t lo, std::int64_t hi)
+void finish_last_item(ROW_PLAN &plan, const ROW_STATE &st, std::int64_t lo, std::int64_t hi, int source)
 {
    ROW_ITEM &item = plan.items.back();
    item.saturate = st.saturating;
    finish_item(item);
-   plan.spans.push_back({std::int32_t(lo), std::int32_t(hi)});
+   plan.spans.push_back({std::int32_t(lo), std::int32_t(hi), source});
    const int channels = (item.channels & 1) + (item.channels >> 1 & 1) + (item.channels >> 2 & 1);
    plan.item_channels += channels * (hi - lo + 1);
 }
@@ -867,7 +943,7 @@ ROW_ITEM &varying_item(ROW_PLAN &plan, const ROW_STATE &st, const PLANNED_SOURCE
    ROW_ITEM &item = new_item(plan);
    item.kind = kind;
    std::copy(p.component, p.component + 3, item.value);
-   finish_last_item(plan, st, lo, hi);
+   finish_last_item(plan, st, lo, hi, int(&p - plan.sources.data()));
    return item;
 }
 
@@ -916,31 +992,59 @@ void add_row_wide(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p, double
       }
    }
    commit_bounds(st, new_lo, new_hi);
-   finish_last_item(plan, st, 0, plan.width - 1);
+   finish_last_item(plan, st, 0, plan.width - 1, -1);
+}
+
+// The strip columns lo .. hi that a point with a table reaches on row
+// |dy| = b of it (none where lo > hi).
+void table_point_reach(const ROW_PLAN &plan, const PLANNED_SOURCE &p, std::int64_t b, std::int64_t *lo,
+                       std::int64_t *hi)
+{
+   const WEIGHT_TABLE &t = plan.tables[std::size_t(p.table)];
+   const std::int64_t half = t.half[std::size_t(b - t.b_lo)], x0 = plan.region.x0;
+   *lo = std::max<std::int64_t>(p.x - half, x0) - x0;
+   *hi = std::min<std::int64_t>(p.x + half, plan.region.x1 - 1) - x0;
+}
+
+// How a point with a table reads row |dy| = b of it: backwards left of the
+// tile that holds the source's column, forwards from that tile's first
+// column, split, on (see point_row_layout()).
+struct POINT_PARTS {
+   const double *row;
+   std::int64_t split;
+   std::ptrdiff_t backward_offset, forward_offset; // ROW_ITEM::offset of each part
+};
+
+POINT_PARTS point_parts(ROW_PLAN &plan, const PLANNED_SOURCE &p, std::int64_t b)
+{
+   WEIGHT_TABLE &t = plan.tables[std::size_t(p.table)];
+   const std::int64_t first = t.row_lo[std::size_t(b - t.b_lo)];
+   const std::int64_t column = std::int64_t{p.x} - plan.region.x0;
+   POINT_PARTS parts;
+   parts.row = table_row(t, b, *plan.kernels);
+   parts.split = column - (column & (plan.tile_width - 1));
+   parts.backward_offset = column - first; // column i: w[column - i]
+   parts.forward_offset = -column - first; // column i: w[i - column]
+   return parts;
 }
 
 // The items of a point with a table on row |dy| = b of it, which reaches
-// columns lo .. hi: its weights read backwards left of the tile that holds the
-// source's column, and forwards from that tile on (see point_row_layout()).
-// The two parts share no column: they are one source to the sums' bounds.
+// columns lo .. hi. The two parts share no column: they are one source to the
+// sums' bounds.
 void add_table_point(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p, std::int64_t b,
                      std::int64_t lo, std::int64_t hi)
 {
-   WEIGHT_TABLE &t = plan.tables[std::size_t(p.table)];
-   const double *row = table_row(t, b, *plan.kernels);
-   const std::int64_t first = t.row_lo[std::size_t(b - t.b_lo)];
-   const std::int64_t column = std::int64_t{p.x} - plan.region.x0;
-   const std::int64_t split = column - (column & (plan.tile_width - 1)); // the first of its tile
+   const POINT_PARTS parts = point_parts(plan, p, b);
    bound_varying(st, p);
-   if (lo < split) {
-      ROW_ITEM &item = varying_item(plan, st, p, ITEM_BACKWARD, lo, std::min(hi, split - 1));
-      item.weights = row;
-      item.offset = column - first; // column i: w[column - i]
+   if (lo < parts.split) {
+      ROW_ITEM &item = varying_item(plan, st, p, ITEM_BACKWARD, lo, std::min(hi, parts.split - 1));
+      item.weights = parts.row;
+      item.offset = parts.backward_offset;
    }
-   if (hi >= split) {
-      ROW_ITEM &item = varying_item(plan, st, p, ITEM_TABLE, std::max(lo, split), hi);
-      item.weights = row;
-      item.offset = -column - first; // column i: w[i - column]
+   if (hi >= parts.split) {
+      ROW_ITEM &item = varying_item(plan, st, p, ITEM_TABLE, std::max(lo, parts.split), hi);
+      item.weights = parts.row;
+      item.offset = parts.forward_offset;
    }
 }
 
@@ -949,11 +1053,16 @@ void add_point(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p, int y)
 {
    const std::int64_t dy = std::int64_t{p.y} - y;
    const std::int64_t x0 = plan.region.x0, b = std::llabs(dy);
+   if (p.table >= 0) {
+      std::int64_t lo, hi;
+      table_point_reach(plan, p, b, &lo, &hi);
+      if (lo <= hi)
+         add_table_point(plan, st, p, b, lo, hi);
+      return;
+   }
    std::int64_t half;
    double fdy2 = 0;
-   if (p.table >= 0) {
-      half = plan.tables[std::size_t(p.table)].half[std::size_t(b - plan.tables[std::size_t(p.table)].b_lo)];
-   } else if (p.radius < EXACT_IN_FLOAT) {
+   if (p.radius < EXACT_IN_FLOAT) {
       half = isqrt(std::int64_t{p.radius} * p.radius - b * b);
    } else {
       fdy2 = float_square(dy);
@@ -967,10 +1076,6 @@ void add_point(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p, int y)
    if (lo > hi)
       return;
 
-   if (p.table >= 0) {
-      add_table_point(plan, st, p, b, lo, hi);
-      return;
-   }
    if (p.radius < EXACT_IN_FLOAT) {
       // This row's weights, computed now into the batch's scratch.
       const std::int64_t dx_lo = x0 + lo - p.x, dx_hi = x0 + hi - p.x;
@@ -1036,6 +1141,66 @@ void add_source(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p, int y)
    }
 }
 
+// Makes row y's items from the last row's, where the same sources are active
+// and all but points with tables weigh the same on every row (active_reusable):
+// every item stays as it was, with the same sums' bounds, but that each point
+// reads another row of its table over other columns. Returns false where a
+// point would not have the parts it had (its reach crossed the first column
+// of its tile, or left the strip), leaving the last row's items changed and
+// no longer to be compared with.
+bool reuse_items(ROW_PLAN &plan, ROW_STATE &st, int y)
+{
+   std::vector<ROW_ITEM> &items = plan.previous_items;
+   std::vector<SPAN> &spans = plan.previous_spans;
+   std::int64_t item_channels = 0;
+   auto count_channels = [&](std::size_t i) {
+      const int c = items[i].channels;
+      item_channels += ((c & 1) + (c >> 1 & 1) + (c >> 2 & 1)) * std::int64_t{spans[i].hi - spans[i].lo + 1};
+   };
+   for (std::size_t i = 0; i < items.size(); i++) {
+      const int source = spans[i].source;
+      if (source < 0 || plan.sources[std::size_t(source)].shape != SHAPE_POINT) {
+         count_channels(i);
+         continue;
+      }
+      const PLANNED_SOURCE &p = plan.sources[std::size_t(source)];
+      const std::int64_t b = std::llabs(std::int64_t{p.y} - y);
+      std::int64_t lo, hi;
+      table_point_reach(plan, p, b, &lo, &hi);
+      const POINT_PARTS parts = point_parts(plan, p, b);
+      const bool backward = items[i].kind == ITEM_BACKWARD;
+      const bool forward = !backward || (i + 1 < items.size() && spans[i + 1].source == source);
+      if (lo > hi || (lo < parts.split) != backward || (hi >= parts.split) != forward) {
+         plan.previous_valid = false;
+         return false;
+      }
+      if (backward) {
+         items[i].weights = parts.row;
+         items[i].offset = parts.backward_offset;
+         spans[i].lo = std::int32_t(lo);
+         spans[i].hi = std::int32_t(std::min(hi, parts.split - 1));
+         count_channels(i);
+         if (!forward)
+            continue;
+         i++;
+      }
+      items[i].weights = parts.row;
+      items[i].offset = parts.forward_offset;
+      spans[i].lo = std::int32_t(std::max(lo, parts.split));
+      spans[i].hi = std::int32_t(hi);
+      count_channels(i);
+   }
+   plan.items.swap(items);
+   plan.spans.swap(spans);
+   plan.item_channels = item_channels;
+   std::copy(plan.previous_state.base, plan.previous_state.base + 3, st.base);
+   std::copy(plan.previous_state.lo, plan.previous_state.lo + 3, st.lo);
+   std::copy(plan.previous_state.hi, plan.previous_state.hi + 3, st.hi);
+   st.varying = plan.previous_state.varying;
+   st.saturating = plan.previous_state.saturating;
+   return true;
+}
+
 // ---------------------------------------------------------------------------
 // Rendering.
 
@@ -1054,6 +1219,14 @@ struct PASS_CHANNEL {
    int lo = 0, hi = -1; // the columns written
 };
 
+// Sets columns lo .. hi of a channel to its base; a call costs more than
+// the test where there are none.
+void fill_gap(const ROW_KERNELS &k, PASS_CHANNEL &ch, int lo, int hi)
+{
+   if (lo <= hi)
+      k.fill_pass(ch.sums + lo, ch.base, hi - lo + 1);
+}
+
 // Applies weights to columns lo .. hi of a channel: w[i] for column lo + i,
 // or w[-i] backwards. Columns written so far take the step from their sums,
 // the others from base; those between stay base, now written.
@@ -1071,8 +1244,8 @@ void weighted_span(const ROW_KERNELS &k, PASS_CHANNEL &ch, const double *w, bool
       ch.hi = hi;
       return;
    }
-   k.fill_pass(ch.sums + hi + 1, ch.base, ch.lo - hi - 1); // gaps between (none where n <= 0)
-   k.fill_pass(ch.sums + ch.hi + 1, ch.base, lo - ch.hi - 1);
+   fill_gap(k, ch, hi + 1, ch.lo - 1); // the columns between, if any
+   fill_gap(k, ch, ch.hi + 1, lo - 1);
    pass(lo, std::min(hi, ch.lo - 1), PASS_SET);
    pass(std::max(lo, ch.lo), std::min(hi, ch.hi), 0);
    pass(std::max(lo, ch.hi + 1), hi, PASS_SET);
@@ -1131,10 +1304,10 @@ void render_passes(ROW_PLAN &plan, ROW_STATE &st)
    }
    for (PASS_CHANNEL &c : channels) {
       if (c.lo > c.hi) {
-         k.fill_pass(c.sums, c.base, n);
+         fill_gap(k, c, 0, n - 1);
       } else {
-         k.fill_pass(c.sums, c.base, c.lo);
-         k.fill_pass(c.sums + c.hi + 1, c.base, n - c.hi - 1);
+         fill_gap(k, c, 0, c.lo - 1);
+         fill_gap(k, c, c.hi + 1, n - 1);
       }
    }
    k.pack_pass(st.out, channels[0].sums, channels[1].sums, channels[2].sums, n, plan.format.shifts,
@@ -1159,13 +1332,29 @@ bool same_as_previous(const ROW_PLAN &plan, const ROW_STATE &st)
 {
    if (!plan.previous_valid || plan.items.size() != plan.previous_items.size())
       return false;
-   if (st.base[0] != plan.previous_base[0] ||
-       st.base[1] != plan.previous_base[1] || st.base[2] != plan.previous_base[2])
+   if (st.base[0] != plan.previous_state.base[0] || st.base[1] != plan.previous_state.base[1] ||
+       st.base[2] != plan.previous_state.base[2])
       return false;
    for (std::size_t i = 0; i < plan.items.size(); i++)
       if (!same_item(plan.items[i], plan.previous_items[i]))
          return false;
    return true;
+}
+
+// A row's state before its first source: field by field, which costs less
+// than clearing the whole record at every row (a string instruction).
+ROW_STATE start_row(std::uint32_t *out, int count)
+{
+   ROW_STATE st;
+   for (int ch = 0; ch < 3; ch++) {
+      st.base[ch] = 0;
+      st.lo[ch] = st.hi[ch] = 0;
+   }
+   st.varying = st.saturating = false;
+   st.batches = 0;
+   st.out = out;
+   st.count = count;
+   return st;
 }
 
 } // namespace
@@ -1195,6 +1384,7 @@ bool prepare_row_renderer(ROW_RENDERER &rows, const GRADIENT_LIST &list, const R
    plan->items.reserve(batch);
    plan->previous_items.reserve(batch);
    plan->spans.reserve(batch);
+   plan->previous_spans.reserve(batch);
    plan->starts.resize(batch);
    plan->ends.resize(batch);
    plan->start_at.resize(std::size_t(plan->tiles) + 2);
@@ -1229,14 +1419,16 @@ void render_row(ROW_RENDERER &rows, int y, std::uint32_t *out, int count)
       return;
    }
 
-   ROW_STATE st = {};
-   st.out = out;
-   st.count = count;
-   clear_batch(plan);
-   for (int i : plan.active) {
-      add_source(plan, st, plan.sources[std::size_t(i)], y);
-      if (plan.items.size() >= std::size_t(BATCH_ITEMS))
-         render_batch(plan, st, false);
+   ROW_STATE st = start_row(out, count);
+   const bool reused = plan.active_reusable && !plan.active_changed && plan.previous_valid &&
+                       reuse_items(plan, st, y);
+   if (!reused) {
+      clear_batch(plan);
+      for (int i : plan.active) {
+         add_source(plan, st, plan.sources[std::size_t(i)], y);
+         if (plan.items.size() >= std::size_t(BATCH_ITEMS))
+            render_batch(plan, st, false);
+      }
    }
 
    if (st.batches > 0) {
@@ -1245,15 +1437,16 @@ void render_row(ROW_RENDERER &rows, int y, std::uint32_t *out, int count)
    } else {
       if (plan.items.empty()) // the same sums everywhere
          std::fill(out, out + count, pack_pixel(st.base, plan.format));
-      else if (plan.last_row && same_as_previous(plan, st))
+      else if (!reused && plan.last_row && same_as_previous(plan, st)) // a reused row reads other table rows
          std::memmove(out, plan.last_row, sizeof *out * std::size_t(count));
       else if (few_items(plan))
          render_passes(plan, st);
       else
          render_batch(plan, st, true);
-      plan.previous_items.swap(plan.items); // for the next row to compare
+      plan.previous_items.swap(plan.items); // for the next row to compare or reuse
+      plan.previous_spans.swap(plan.spans);
       plan.previous_valid = true;
-      std::copy(st.base, st.base + 3, plan.previous_base);
+      plan.previous_state = st;
    }
    plan.last_row = count == plan.width ? out : nullptr;
 }

@@ -31,7 +31,9 @@
 //   components take the same road.
 // - A row whose items equal the previous row's is the same row: it is copied,
 //   without even making its items where its sources all weigh the same on
-//   every row.
+//   every row. Where the same sources reach row after row and only points
+//   with tables change, a row's items are the last row's, each point reading
+//   another row of its table.
 #ifndef VELMORA_ROW_RENDERER_H
 #define VELMORA_ROW_RENDERER_H
 
