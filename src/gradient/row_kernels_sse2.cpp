@@ -101,5 +101,5 @@ struct Sse2 {
 } // namespace
 
 namespace velmora {
-const ROW_KERNELS row_kernels_sse2 = row_kernels_impl::Kernels<Sse2>::table("sse2", 5, true);
+const ROW_KERNELS row_kernels_sse2 = row_kernels_impl::Kernels<Sse2>::table("sse2", 8, true);
 } // namespace velmora
