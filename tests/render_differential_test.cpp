@@ -249,6 +249,10 @@ TEST(RenderDifferential, SharedPointTablesReadBothWays)
 // one of 64), so that near the ends of their reach they have no columns left
 // of their tile, and further in they do: the items change and are made anew.
 // A third joins part of the way down, and a line and ambient light stay.
+// Horizontal lines ahead of them all change only the sums' base from row to
+// row: in the second list with small components, in the third with one so
+// large that near its row the sums could leave int range, where the items
+// are made anew, saturating.
 TEST(RenderDifferential, RowsReuseTheLastRowsItems)
 {
    const std::vector<Source> sources = {{GS_AMBIENT, 90, 0, 20, 40, 60, 0},
@@ -257,6 +261,14 @@ TEST(RenderDifferential, RowsReuseTheLastRowsItems)
                                         {GS_POINT, 45, 31, 0, 200, 255, 40},
                                         {GS_POINT, 150, 100, 180, 180, 0, 40}};
    expect_same_as_yardstick(sources, [] { return make_bitmap(200, 72); }, "points crossing their tiles");
+
+   // Added last: first in the list, ahead of every other source.
+   std::vector<Source> lines = sources;
+   lines.push_back({GS_HLINE, 0, 40, 90, -60, 200, 25});
+   lines.push_back({GS_AMBIENT, 70, 0, 10, 10, 10, 0});
+   expect_same_as_yardstick(lines, [] { return make_bitmap(200, 72); }, "horizontal lines ahead");
+   lines.push_back({GS_HLINE, 0, 20, INT_MAX, 0, INT_MIN, 6});
+   expect_same_as_yardstick(lines, [] { return make_bitmap(200, 72); }, "a huge horizontal line ahead");
 }
 
 // Points each of a radius of its own get their weights computed row by row

@@ -174,10 +174,14 @@ struct ROW_PLAN {
    // Whether the active sources' weights are the same on every row (ambient
    // light, unknown kinds, vertical lines): then while they stay, so does the row.
    bool active_invariant = true;
-   // Whether they are those, and points with tables, at least one: then while
-   // they stay, a row's items are the last row's with other table rows
-   // (reuse_items()).
+   // Whether they are those, points with tables and horizontal lines, with a
+   // source that varies along the row: then while they stay, a row's items
+   // are the last row's with other table rows (reuse_items()). Horizontal
+   // lines are taken where they and every other row-wide source come before
+   // the first source that varies along the row: they change the base alone
+   // (active_base_varies).
    bool active_reusable = false;
+   bool active_base_varies = false;
    bool active_changed = true; // whether the last step of the sweep changed them
 
    // The items of the current row's batch, and the columns each reaches.
@@ -748,10 +752,18 @@ void advance_to_row(ROW_PLAN &plan, int y)
       const SHAPE shape = sources[std::size_t(i)].shape;
       return shape == SHAPE_EVERYWHERE || shape == SHAPE_COLUMN;
    });
-   plan.active_reusable = !plan.active_invariant && std::all_of(plan.active.begin(), plan.active.end(), [&sources](int i) {
+   bool computed_points = false, lines = false, varying = false, row_wide_after = false;
+   for (int i : plan.active) {
       const PLANNED_SOURCE &p = sources[std::size_t(i)];
-      return p.shape != SHAPE_ROW && (p.shape != SHAPE_POINT || p.table >= 0);
-   });
+      computed_points |= p.shape == SHAPE_POINT && p.table < 0;
+      lines |= p.shape == SHAPE_ROW;
+      if (p.shape == SHAPE_POINT || p.shape == SHAPE_COLUMN)
+         varying = true;
+      else
+         row_wide_after |= varying;
+   }
+   plan.active_reusable = !plan.active_invariant && !computed_points && !(lines && row_wide_after);
+   plan.active_base_varies = lines;
 }
 
 // ---------------------------------------------------------------------------
@@ -1141,15 +1153,70 @@ void add_source(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p, int y)
    }
 }
 
+// Row y's base where horizontal lines change it alone (active_base_varies):
+// the row-wide sources before the first that varies along the row, each with
+// its weight on this row, as add_row_wide() applies them; and the sums'
+// bounds from there, as bound_varying() widens them. Returns false, leaving
+// *row as it was, where a sum could leave int range: the last row's items
+// may not saturate.
+bool rebase_row(const ROW_PLAN &plan, ROW_STATE *row, int y)
+{
+   ROW_STATE st = *row;
+   bool varying = false;
+   for (int ch = 0; ch < 3; ch++)
+      st.base[ch] = 0;
+   for (int i : plan.active) {
+      const PLANNED_SOURCE &p = plan.sources[std::size_t(i)];
+      if (p.shape == SHAPE_EVERYWHERE || p.shape == SHAPE_ROW) { // all before the first varying one
+         const double w = p.shape == SHAPE_EVERYWHERE ? p.weight
+                                                      : weight_at(std::fabs(double(std::int64_t{p.y} - y)), p.radius);
+         for (int ch = 0; ch < 3; ch++)
+            st.base[ch] = truncate_sum(w * p.component[ch] + double(st.base[ch]));
+         continue;
+      }
+      if (!varying) {
+         varying = true;
+         for (int ch = 0; ch < 3; ch++)
+            st.lo[ch] = st.hi[ch] = st.base[ch];
+      }
+      for (int ch = 0; ch < 3; ch++) {
+         const std::int64_t c = std::int64_t(p.component[ch]);
+         st.lo[ch] += std::min<std::int64_t>(c, 0);
+         st.hi[ch] += std::max<std::int64_t>(c, 0);
+      }
+   }
+   st.varying = varying;
+   st.saturating = false;
+   if (!varying || !within_sum_range(st.lo, st.hi))
+      return false;
+   *row = st;
+   return true;
+}
+
 // Makes row y's items from the last row's, where the same sources are active
-// and all but points with tables weigh the same on every row (active_reusable):
-// every item stays as it was, with the same sums' bounds, but that each point
-// reads another row of its table over other columns. Returns false where a
+// and all but points with tables and horizontal lines weigh the same on every
+// row (active_reusable): every item stays as it was, with the same sums'
+// bounds, but that each point reads another row of its table over other
+// columns; horizontal lines change the base alone (rebase_row()). Returns
+// false where the sums could leave int range (nothing is changed then), or a
 // point would not have the parts it had (its reach crossed the first column
 // of its tile, or left the strip), leaving the last row's items changed and
 // no longer to be compared with.
 bool reuse_items(ROW_PLAN &plan, ROW_STATE &st, int y)
 {
+   // How the sums stand once the items are made: st is left alone unless all goes well.
+   ROW_STATE made = st;
+   if (plan.active_base_varies) {
+      if (!rebase_row(plan, &made, y))
+         return false; // nothing changed yet
+   } else {
+      const ROW_STATE &last = plan.previous_state;
+      std::copy(last.base, last.base + 3, made.base);
+      std::copy(last.lo, last.lo + 3, made.lo);
+      std::copy(last.hi, last.hi + 3, made.hi);
+      made.varying = last.varying;
+      made.saturating = last.saturating;
+   }
    std::vector<ROW_ITEM> &items = plan.previous_items;
    std::vector<SPAN> &spans = plan.previous_spans;
    std::int64_t item_channels = 0;
@@ -1193,11 +1260,7 @@ bool reuse_items(ROW_PLAN &plan, ROW_STATE &st, int y)
    plan.items.swap(items);
    plan.spans.swap(spans);
    plan.item_channels = item_channels;
-   std::copy(plan.previous_state.base, plan.previous_state.base + 3, st.base);
-   std::copy(plan.previous_state.lo, plan.previous_state.lo + 3, st.lo);
-   std::copy(plan.previous_state.hi, plan.previous_state.hi + 3, st.hi);
-   st.varying = plan.previous_state.varying;
-   st.saturating = plan.previous_state.saturating;
+   st = made;
    return true;
 }
 
