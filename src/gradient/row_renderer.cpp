@@ -580,7 +580,7 @@ void mirror_point_row(WEIGHT_TABLE &t, std::int64_t b, const ROW_KERNELS &k)
 // Row b of a point table, all computed: for a row wanted on its own.
 void fill_point_row(WEIGHT_TABLE &t, std::int64_t b, const ROW_KERNELS &k)
 {
-   compute_point_row(t, b, 1, 0, k);
+   compute_point_row(t, b, 1, 0, k); // copies 1 .. 0: none
    mirror_point_row(t, b, k);
 }
 
@@ -916,6 +916,12 @@ void commit_bounds(ROW_STATE &st, const std::int64_t new_lo[3], const std::int64
    }
 }
 
+// The number of channels an item changes.
+int channel_count(const ROW_ITEM &item)
+{
+   return (item.channels & 1) + (item.channels >> 1 & 1) + (item.channels >> 2 & 1);
+}
+
 // Finishes the last item, made after the bounds that it may reach were set,
 // which reaches strip columns lo .. hi.
 void finish_last_item(ROW_PLAN &plan, const ROW_STATE &st, std::int64_t lo, std::int64_t hi, int source)
@@ -924,8 +930,7 @@ void finish_last_item(ROW_PLAN &plan, const ROW_STATE &st, std::int64_t lo, std:
    item.saturate = st.saturating;
    finish_item(item);
    plan.spans.push_back({std::int32_t(lo), std::int32_t(hi), source});
-   const int channels = (item.channels & 1) + (item.channels >> 1 & 1) + (item.channels >> 2 & 1);
-   plan.item_channels += channels * (hi - lo + 1);
+   plan.item_channels += channel_count(item) * (hi - lo + 1);
 }
 
 // Widens the bounds of every sum by a source whose weights vary along the row:
@@ -1153,41 +1158,23 @@ void add_source(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p, int y)
    }
 }
 
-// Row y's base where horizontal lines change it alone (active_base_varies):
-// the row-wide sources before the first that varies along the row, each with
-// its weight on this row, as add_row_wide() applies them; and the sums'
-// bounds from there, as bound_varying() widens them. Returns false, leaving
-// *row as it was, where a sum could leave int range: the last row's items
-// may not saturate.
-bool rebase_row(const ROW_PLAN &plan, ROW_STATE *row, int y)
+// Row y's state where horizontal lines change its base alone
+// (active_base_varies), from *row as start_row() leaves it: the row-wide
+// sources, all ahead of the first source that varies along the row, applied
+// to the base as for any row (add_source()), and the sums' bounds widened by
+// the others (bound_varying()). Returns false, leaving *row as it was, where
+// a sum could leave int range: the last row's items may not saturate.
+bool rebase_row(ROW_PLAN &plan, ROW_STATE *row, int y)
 {
    ROW_STATE st = *row;
-   bool varying = false;
-   for (int ch = 0; ch < 3; ch++)
-      st.base[ch] = 0;
    for (int i : plan.active) {
       const PLANNED_SOURCE &p = plan.sources[std::size_t(i)];
-      if (p.shape == SHAPE_EVERYWHERE || p.shape == SHAPE_ROW) { // all before the first varying one
-         const double w = p.shape == SHAPE_EVERYWHERE ? p.weight
-                                                      : weight_at(std::fabs(double(std::int64_t{p.y} - y)), p.radius);
-         for (int ch = 0; ch < 3; ch++)
-            st.base[ch] = truncate_sum(w * p.component[ch] + double(st.base[ch]));
-         continue;
-      }
-      if (!varying) {
-         varying = true;
-         for (int ch = 0; ch < 3; ch++)
-            st.lo[ch] = st.hi[ch] = st.base[ch];
-      }
-      for (int ch = 0; ch < 3; ch++) {
-         const std::int64_t c = std::int64_t(p.component[ch]);
-         st.lo[ch] += std::min<std::int64_t>(c, 0);
-         st.hi[ch] += std::max<std::int64_t>(c, 0);
-      }
+      if (p.shape == SHAPE_EVERYWHERE || p.shape == SHAPE_ROW)
+         add_source(plan, st, p, y); // no source varies yet: the base alone, no item
+      else
+         bound_varying(st, p);
    }
-   st.varying = varying;
-   st.saturating = false;
-   if (!varying || !within_sum_range(st.lo, st.hi))
+   if (!st.varying || st.saturating)
       return false;
    *row = st;
    return true;
@@ -1221,8 +1208,7 @@ bool reuse_items(ROW_PLAN &plan, ROW_STATE &st, int y)
    std::vector<SPAN> &spans = plan.previous_spans;
    std::int64_t item_channels = 0;
    auto count_channels = [&](std::size_t i) {
-      const int c = items[i].channels;
-      item_channels += ((c & 1) + (c >> 1 & 1) + (c >> 2 & 1)) * std::int64_t{spans[i].hi - spans[i].lo + 1};
+      item_channels += channel_count(items[i]) * std::int64_t{spans[i].hi - spans[i].lo + 1};
    };
    for (std::size_t i = 0; i < items.size(); i++) {
       const int source = spans[i].source;
@@ -1500,7 +1486,7 @@ void render_row(ROW_RENDERER &rows, int y, std::uint32_t *out, int count)
    } else {
       if (plan.items.empty()) // the same sums everywhere
          std::fill(out, out + count, pack_pixel(st.base, plan.format));
-      else if (!reused && plan.last_row && same_as_previous(plan, st)) // a reused row reads other table rows
+      else if (!reused && plan.last_row && same_as_previous(plan, st)) // reused: no last row's items to compare
          std::memmove(out, plan.last_row, sizeof *out * std::size_t(count));
       else if (few_items(plan))
          render_passes(plan, st);
