@@ -262,8 +262,10 @@ TEST(RenderDifferential, RowsReuseTheLastRowsItems)
                                         {GS_POINT, 150, 100, 180, 180, 0, 40}};
    expect_same_as_yardstick(sources, [] { return make_bitmap(200, 72); }, "points crossing their tiles");
 
-   // Added last: first in the list, ahead of every other source.
-   std::vector<Source> lines = sources;
+   // Without the ambient light (added first, it comes last in the list, after
+   // the points: a row-wide source there keeps rows from reusing their items
+   // while lines change the base); lines added last come first in the list.
+   std::vector<Source> lines(sources.begin() + 1, sources.end());
    lines.push_back({GS_HLINE, 0, 40, 90, -60, 200, 25});
    lines.push_back({GS_AMBIENT, 70, 0, 10, 10, 10, 0});
    expect_same_as_yardstick(lines, [] { return make_bitmap(200, 72); }, "horizontal lines ahead");
