@@ -446,9 +446,11 @@ TEST_F(RandomRows, PassesMatchThePerPixelArithmetic)
       for (int round = 0; round < 12; round++)
          for (int n = 0; n <= MAX_LENGTH; n++) {
             const bool large = round % 3 == 0;
-            std::vector<double> weights(n);
-            for (double &w : weights)
-               w = pick(0, 5) ? 1.0 - double(pick(0, 999)) / 1000.0 : unit();
+            // The weights anywhere in memory: the kernels align their loads.
+            std::vector<double> weight_memory(std::size_t(n) + 8);
+            double *const weights = weight_memory.data() + pick(0, 7);
+            for (int i = 0; i < n; i++)
+               weights[i] = pick(0, 5) ? 1.0 - double(pick(0, 999)) / 1000.0 : unit();
             const int c = large ? component(true) : pick(-100000, 100000);
             const int base = large ? component(true) : pick(-1000, 1000);
             std::vector<std::int32_t> sums(n + GUARD);
@@ -462,7 +464,7 @@ TEST_F(RandomRows, PassesMatchThePerPixelArithmetic)
                std::vector<std::int32_t> want = sums, got = sums;
                for (int i = 0; i < n; i++)
                   want[i] = add_weighted(flags & PASS_SET ? base : sums[i], weights[backward ? n - 1 - i : i], c);
-               k->weighted_pass(got.data(), weights.data() + (backward && n > 0 ? n - 1 : 0), c, base, n, flags);
+               k->weighted_pass(got.data(), weights + (backward && n > 0 ? n - 1 : 0), c, base, n, flags);
                ASSERT_EQ(first_difference(got, want), "")
                   << k->name << " weighted_pass, flags " << flags << ", n " << n << ", c " << c;
             }

@@ -85,6 +85,9 @@ inline double scalar_line_weight(double dx, double radius)
    return d > radius ? 0.0 : 1.0 - d / radius;
 }
 
+// The memory a processor reads at once.
+const std::size_t CACHE_LINE_BYTES = 64;
+
 template <class ISA> struct Kernels {
    using V = typename ISA::V;
    static constexpr int L = ISA::LANES, K = ISA::TILE_VECTORS, TILE = L * K;
@@ -304,15 +307,41 @@ template <class ISA> struct Kernels {
 
    // The passes: each lane as the scalar tail does it, one pixel at a time.
    template <bool SET, bool SATURATE, bool BACKWARD>
+   VELMORA_TILE_INLINE static V weighted_sums(const std::int32_t *sum, const double *weight, int i, V vc,
+                                              V vbase)
+   {
+      const V w = BACKWARD ? ISA::reverse(ISA::load(weight - i - (L - 1))) : ISA::load(weight + i);
+      return clamp<SATURATE>(ISA::add(ISA::mul(w, vc), SET ? vbase : ISA::load_sums(sum + i)));
+   }
+
+   // The first i from which the loads of weights fall on whole vectors.
+   template <bool BACKWARD> static int first_aligned(const double *weight)
+   {
+      const auto at = static_cast<int>(reinterpret_cast<std::uintptr_t>(weight) / sizeof(double) % L);
+      return BACKWARD ? (at + 1) % L : (L - at) % L;
+   }
+
+   template <bool SET, bool SATURATE, bool BACKWARD>
    static void weighted(std::int32_t *sum, const double *weight, double c, std::int32_t base, int n)
    {
       const V vc = ISA::set1(c), vbase = ISA::set1(double(base));
       int i = 0;
-      for (; i + L <= n; i += L) {
-         const V w = BACKWARD ? ISA::reverse(ISA::load(weight - i - (L - 1))) : ISA::load(weight + i);
-         const V q = ISA::add(ISA::mul(w, vc), SET ? vbase : ISA::load_sums(sum + i));
-         ISA::store_sums(sum + i, clamp<SATURATE>(q)); // store_sums truncates
+      // A vector as wide as a cache line, loaded from anywhere but the start
+      // of one, is loaded from two (narrower ones only now and then, and
+      // there this costs more than it saves, measured): the first L sums are
+      // worked out where they are, then the rest from the first aligned load
+      // on. The sums both cover are worked out twice from the same values,
+      // both read before either is stored, so they come out the same.
+      const int skew = first_aligned<BACKWARD>(weight);
+      if (L * sizeof(double) >= CACHE_LINE_BYTES && skew != 0 && n >= skew + L) {
+         const V head = weighted_sums<SET, SATURATE, BACKWARD>(sum, weight, 0, vc, vbase);
+         const V next = weighted_sums<SET, SATURATE, BACKWARD>(sum, weight, skew, vc, vbase);
+         ISA::store_sums(sum, head); // store_sums truncates
+         ISA::store_sums(sum + skew, next);
+         i = skew + L;
       }
+      for (; i + L <= n; i += L)
+         ISA::store_sums(sum + i, weighted_sums<SET, SATURATE, BACKWARD>(sum, weight, i, vc, vbase));
       for (; i < n; i++)
          sum[i] = truncate_sum(weight[BACKWARD ? -i : i] * c + double(SET ? base : sum[i]));
    }

@@ -34,6 +34,11 @@ const int PAD = MAX_TILE_WIDTH;
 // Weights are computed in whole vectors of the widest kernels (fill_weights()).
 const int VECTOR_ROUNDING = 8;
 static_assert(VECTOR_ROUNDING <= PAD, "the zeros after a table row take what runs on");
+// The widest vectors of the kernels, and a cache line: memory the kernels
+// read in vectors starts on a multiple of it where it can (aligned()).
+const std::size_t ALIGNMENT_BYTES = 64;
+// The doubles of that in a table row.
+const std::int64_t TABLE_ALIGNMENT = ALIGNMENT_BYTES / sizeof(double);
 // The largest magnitude a sum may take in a step that does not saturate.
 const std::int64_t SUM_MAX = INT_MAX;
 
@@ -43,6 +48,16 @@ enum SHAPE : std::uint8_t {
    SHAPE_COLUMN,     // one weight per column (vertical lines)
    SHAPE_POINT       // a weight per (|dx|, |dy|) (points)
 };
+
+// p moved on to the first address that is a multiple of ALIGNMENT_BYTES, by
+// at most ALIGNMENT_BYTES / sizeof(T) - 1 places (p is aligned to T, as
+// allocated): the memory must have room for them.
+template <class T> T *aligned(T *p)
+{
+   while (reinterpret_cast<std::uintptr_t>(p) % ALIGNMENT_BYTES != 0)
+      p++;
+   return p;
+}
 
 // The largest a >= 0 with a * a <= n, for 0 <= n < 2^62.
 std::int64_t isqrt(std::int64_t n)
@@ -193,7 +208,8 @@ struct ROW_PLAN {
    std::vector<std::uint64_t> active_bits;
    std::vector<double> sums; // between the batches of a row with more than one
    // For rows rendered in passes: the sums, and computed weights.
-   std::vector<std::int32_t> pass_sums[3];
+   std::vector<std::int32_t> pass_memory;
+   std::int32_t *pass_sums[3] = {nullptr, nullptr, nullptr}; // in pass_memory, each on a whole vector
    std::vector<double> pass_weights;
    // Weights of the batch's points that have no table, computed for this row.
    std::vector<double> scratch;
@@ -429,7 +445,7 @@ bool shape_table(CANDIDATE &c, const ROW_PLAN &plan, std::int64_t budget)
       std::int64_t lo, hi;
       stored_columns(t, b, &lo, &hi);
       if (lo <= hi) {
-         entries += hi - lo + 1 + t.before + t.after;
+         entries += hi - lo + 1 + t.before + t.after + TABLE_ALIGNMENT - 1;
          weights += hi - lo + 1;
       }
    }
@@ -439,6 +455,15 @@ bool shape_table(CANDIDATE &c, const ROW_PLAN &plan, std::int64_t budget)
    c.uses = computed / double(std::max<std::int64_t>(weights, 1));
    c.saving = (computed - table_computes) / double(std::max<std::int64_t>(c.bytes, 1));
    return c.bytes <= budget;
+}
+
+// The first place from `at` on for entry `lo` of a row such that its entry 0
+// (a or dx, real or not) falls on a whole vector of the widest kernels: where a
+// source's column is on one too, the kernels' loads of its weights are aligned.
+std::int64_t aligned_entry(std::int64_t at, std::int64_t lo)
+{
+   const std::int64_t skew = ((at - lo) % TABLE_ALIGNMENT + TABLE_ALIGNMENT) % TABLE_ALIGNMENT;
+   return skew == 0 ? at : at + TABLE_ALIGNMENT - skew;
 }
 
 // Lays out a table's rows in the tables' memory from *size on, and adds
@@ -457,9 +482,12 @@ void lay_out_table(WEIGHT_TABLE &t, std::int64_t *size)
       t.half[i] = std::int32_t(stored_columns(t, b, &lo, &hi));
       t.row_lo[i] = std::int32_t(lo);
       t.row_hi[i] = std::int32_t(hi);
-      t.row_start[i] = *size + t.before;
-      if (lo <= hi)
-         *size += t.before + (hi - lo + 1) + t.after;
+      if (lo > hi) {
+         t.row_start[i] = *size;
+         continue;
+      }
+      t.row_start[i] = aligned_entry(*size + t.before, lo);
+      *size = t.row_start[i] + (hi - lo + 1) + t.after;
    }
 }
 
@@ -692,9 +720,10 @@ void plan_tables(ROW_PLAN &plan)
    }
    if (plan.tables.empty())
       return;
-   plan.table_memory.reset(new double[std::size_t(size)]); // filled before read
+   plan.table_memory.reset(new double[std::size_t(size + TABLE_ALIGNMENT - 1)]); // filled before read
+   double *const storage = aligned(plan.table_memory.get());
    for (WEIGHT_TABLE &t : plan.tables) {
-      t.storage = plan.table_memory.get();
+      t.storage = storage;
       if (!t.point) {
          table_row(t, 0, *plan.kernels); // every row needs it
       } else if (plan.kernels->copy_weights) {
@@ -1311,7 +1340,7 @@ void render_passes(ROW_PLAN &plan, ROW_STATE &st)
    const int n = st.count;
    PASS_CHANNEL channels[3];
    for (int ch = 0; ch < 3; ch++) {
-      channels[ch].sums = plan.pass_sums[ch].data();
+      channels[ch].sums = plan.pass_sums[ch];
       channels[ch].base = st.base[ch];
    }
    for (std::size_t i = 0; i < plan.items.size(); i++) {
@@ -1442,8 +1471,12 @@ bool prepare_row_renderer(ROW_RENDERER &rows, const GRADIENT_LIST &list, const R
    plan->end_masks.resize(std::size_t(plan->tiles) + 1);
    plan->active_bits.assign((batch + 63) / 64, 0);
    plan->sums.resize(std::size_t(plan->tiles) * plan->tile_width * 3);
-   for (std::vector<std::int32_t> &sums : plan->pass_sums)
-      sums.resize(std::size_t(plan->width));
+   const std::size_t ints = ALIGNMENT_BYTES / sizeof(std::int32_t);
+   const std::size_t channel_ints = (std::size_t(plan->width) + ints - 1) / ints * ints;
+   plan->pass_memory.resize(3 * channel_ints + ints - 1);
+   std::int32_t *const sums = aligned(plan->pass_memory.data());
+   for (int ch = 0; ch < 3; ch++)
+      plan->pass_sums[ch] = sums + std::size_t(ch) * channel_ints;
    plan->pass_weights.resize(std::size_t(plan->width));
    // Room for several rows of weights of the points without a table.
    for (const PLANNED_SOURCE &p : plan->sources)
