@@ -222,6 +222,9 @@ struct ROW_PLAN {
    ROW_STATE previous_state = {};
    bool previous_valid = false;
    const std::uint32_t *last_row = nullptr;
+   // The last row, kept where rows repeat it (repeat_last_row()).
+   std::vector<std::uint32_t> repeated;
+   bool repeated_valid = false;
 };
 
 ROW_RENDERER::ROW_RENDERER() = default;
@@ -1187,15 +1190,30 @@ void add_source(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p, int y)
    }
 }
 
+// A row's state before its first source: field by field, which costs less
+// than clearing the whole record at every row (a string instruction).
+ROW_STATE start_row(std::uint32_t *out, int count)
+{
+   ROW_STATE st;
+   for (int ch = 0; ch < 3; ch++) {
+      st.base[ch] = 0;
+      st.lo[ch] = st.hi[ch] = 0;
+   }
+   st.varying = st.saturating = false;
+   st.batches = 0;
+   st.out = out;
+   st.count = count;
+   return st;
+}
+
 // Row y's state where horizontal lines change its base alone
-// (active_base_varies), from *row as start_row() leaves it: the row-wide
+// (active_base_varies), in st as start_row() leaves it: the row-wide
 // sources, all ahead of the first source that varies along the row, applied
 // to the base as for any row (add_source()), and the sums' bounds widened by
-// the others (bound_varying()). Returns false, leaving *row as it was, where
-// a sum could leave int range: the last row's items may not saturate.
-bool rebase_row(ROW_PLAN &plan, ROW_STATE *row, int y)
+// the others (bound_varying()). Returns false where a sum could leave int
+// range: the last row's items may not saturate.
+bool rebase_row(ROW_PLAN &plan, ROW_STATE &st, int y)
 {
-   ROW_STATE st = *row;
    for (int i : plan.active) {
       const PLANNED_SOURCE &p = plan.sources[std::size_t(i)];
       if (p.shape == SHAPE_EVERYWHERE || p.shape == SHAPE_ROW)
@@ -1203,10 +1221,7 @@ bool rebase_row(ROW_PLAN &plan, ROW_STATE *row, int y)
       else
          bound_varying(st, p);
    }
-   if (!st.varying || st.saturating)
-      return false;
-   *row = st;
-   return true;
+   return st.varying && !st.saturating;
 }
 
 // Makes row y's items from the last row's, where the same sources are active
@@ -1220,18 +1235,23 @@ bool rebase_row(ROW_PLAN &plan, ROW_STATE *row, int y)
 // no longer to be compared with.
 bool reuse_items(ROW_PLAN &plan, ROW_STATE &st, int y)
 {
-   // How the sums stand once the items are made: st is left alone unless all goes well.
-   ROW_STATE made = st;
+   // How the sums stand once the items are made. Worked out in st itself, which
+   // is started again where that fails: a copy of a record just written
+   // field by field waits for the writes to land (they cannot be forwarded).
+   auto fail = [&st] {
+      st = start_row(st.out, st.count);
+      return false;
+   };
    if (plan.active_base_varies) {
-      if (!rebase_row(plan, &made, y))
-         return false; // nothing changed yet
+      if (!rebase_row(plan, st, y))
+         return fail(); // nothing else changed yet
    } else {
       const ROW_STATE &last = plan.previous_state;
-      std::copy(last.base, last.base + 3, made.base);
-      std::copy(last.lo, last.lo + 3, made.lo);
-      std::copy(last.hi, last.hi + 3, made.hi);
-      made.varying = last.varying;
-      made.saturating = last.saturating;
+      std::copy(last.base, last.base + 3, st.base);
+      std::copy(last.lo, last.lo + 3, st.lo);
+      std::copy(last.hi, last.hi + 3, st.hi);
+      st.varying = last.varying;
+      st.saturating = last.saturating;
    }
    std::vector<ROW_ITEM> &items = plan.previous_items;
    std::vector<SPAN> &spans = plan.previous_spans;
@@ -1254,7 +1274,7 @@ bool reuse_items(ROW_PLAN &plan, ROW_STATE &st, int y)
       const bool forward = !backward || (i + 1 < items.size() && spans[i + 1].source == source);
       if (lo > hi || (lo < parts.split) != backward || (hi >= parts.split) != forward) {
          plan.previous_valid = false;
-         return false;
+         return fail();
       }
       if (backward) {
          items[i].weights = parts.row;
@@ -1275,7 +1295,6 @@ bool reuse_items(ROW_PLAN &plan, ROW_STATE &st, int y)
    plan.items.swap(items);
    plan.spans.swap(spans);
    plan.item_channels = item_channels;
-   st = made;
    return true;
 }
 
@@ -1419,20 +1438,17 @@ bool same_as_previous(const ROW_PLAN &plan, const ROW_STATE &st)
    return true;
 }
 
-// A row's state before its first source: field by field, which costs less
-// than clearing the whole record at every row (a string instruction).
-ROW_STATE start_row(std::uint32_t *out, int count)
+// Writes the last row again to out. Rows that repeat it come from a copy of
+// the renderer's own, made at the first of them: a row read just after it
+// was written waits for the writes, and copying each row from the one just
+// before measured 1.3-1.6 times as long as copying from one row.
+void repeat_last_row(ROW_PLAN &plan, std::uint32_t *out, int count)
 {
-   ROW_STATE st;
-   for (int ch = 0; ch < 3; ch++) {
-      st.base[ch] = 0;
-      st.lo[ch] = st.hi[ch] = 0;
+   if (!plan.repeated_valid) {
+      std::memcpy(plan.repeated.data(), plan.last_row, sizeof *out * std::size_t(plan.width));
+      plan.repeated_valid = true;
    }
-   st.varying = st.saturating = false;
-   st.batches = 0;
-   st.out = out;
-   st.count = count;
-   return st;
+   std::memcpy(out, plan.repeated.data(), sizeof *out * std::size_t(count));
 }
 
 } // namespace
@@ -1478,6 +1494,7 @@ bool prepare_row_renderer(ROW_RENDERER &rows, const GRADIENT_LIST &list, const R
    for (int ch = 0; ch < 3; ch++)
       plan->pass_sums[ch] = sums + std::size_t(ch) * channel_ints;
    plan->pass_weights.resize(std::size_t(plan->width));
+   plan->repeated.resize(std::size_t(plan->width));
    // Room for several rows of weights of the points without a table.
    for (const PLANNED_SOURCE &p : plan->sources)
       if (p.shape == SHAPE_POINT && p.table < 0 && p.radius < EXACT_IN_FLOAT) {
@@ -1496,7 +1513,7 @@ void render_row(ROW_RENDERER &rows, int y, std::uint32_t *out, int count)
       return;
    if (plan.active_invariant && !plan.active_changed && plan.last_row && plan.previous_valid) {
       // The same sources, each with the same weights as on the last row: the same row.
-      std::memmove(out, plan.last_row, sizeof *out * std::size_t(count));
+      repeat_last_row(plan, out, count);
       plan.last_row = count == plan.width ? out : nullptr;
       return;
    }
@@ -1513,6 +1530,7 @@ void render_row(ROW_RENDERER &rows, int y, std::uint32_t *out, int count)
       }
    }
 
+   bool repeats = false; // whether the row is the last one again
    if (st.batches > 0) {
       render_batch(plan, st, true);
       plan.previous_valid = false;
@@ -1520,16 +1538,19 @@ void render_row(ROW_RENDERER &rows, int y, std::uint32_t *out, int count)
       if (plan.items.empty()) // the same sums everywhere
          std::fill(out, out + count, pack_pixel(st.base, plan.format));
       else if (!reused && plan.last_row && same_as_previous(plan, st)) // reused: no last row's items to compare
-         std::memmove(out, plan.last_row, sizeof *out * std::size_t(count));
+         repeats = true;
       else if (few_items(plan))
          render_passes(plan, st);
       else
          render_batch(plan, st, true);
+      if (repeats)
+         repeat_last_row(plan, out, count);
       plan.previous_items.swap(plan.items); // for the next row to compare or reuse
       plan.previous_spans.swap(plan.spans);
       plan.previous_valid = true;
       plan.previous_state = st;
    }
+   plan.repeated_valid = repeats;
    plan.last_row = count == plan.width ? out : nullptr;
 }
 
