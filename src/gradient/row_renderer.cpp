@@ -920,6 +920,14 @@ bool fold_row_wide(double p, std::int64_t lo, std::int64_t hi, double *k)
 
 namespace {
 
+// Copies red, green and blue one by one: std::copy of the three became a
+// call to memmove, whose wide stores the next read of them waited for.
+template <class T> void copy_channels(const T from[3], T to[3])
+{
+   for (int ch = 0; ch < 3; ch++)
+      to[ch] = from[ch];
+}
+
 bool within_sum_range(const std::int64_t lo[3], const std::int64_t hi[3])
 {
    for (int ch = 0; ch < 3; ch++)
@@ -991,7 +999,7 @@ ROW_ITEM &varying_item(ROW_PLAN &plan, const ROW_STATE &st, const PLANNED_SOURCE
 {
    ROW_ITEM &item = new_item(plan);
    item.kind = kind;
-   std::copy(p.component, p.component + 3, item.value);
+   copy_channels(p.component, item.value);
    finish_last_item(plan, st, lo, hi, int(&p - plan.sources.data()));
    return item;
 }
@@ -1024,13 +1032,13 @@ void add_row_wide(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p, double
          for (int ch = 0; ch < 3; ch++)
             last.value[ch] += k[ch];
          finish_item(last);
-         std::copy(new_lo, new_lo + 3, st.lo);
-         std::copy(new_hi, new_hi + 3, st.hi);
+         copy_channels(new_lo, st.lo);
+         copy_channels(new_hi, st.hi);
          return;
       }
       ROW_ITEM &item = new_item(plan);
       item.kind = ITEM_INTEGER;
-      std::copy(k, k + 3, item.value);
+      copy_channels(k, item.value);
    } else {
       ROW_ITEM &item = new_item(plan);
       item.kind = ITEM_CONSTANT;
@@ -1247,9 +1255,9 @@ bool reuse_items(ROW_PLAN &plan, ROW_STATE &st, int y)
          return fail(); // nothing else changed yet
    } else {
       const ROW_STATE &last = plan.previous_state;
-      std::copy(last.base, last.base + 3, st.base);
-      std::copy(last.lo, last.lo + 3, st.lo);
-      std::copy(last.hi, last.hi + 3, st.hi);
+      copy_channels(last.base, st.base);
+      copy_channels(last.lo, st.lo);
+      copy_channels(last.hi, st.hi);
       st.varying = last.varying;
       st.saturating = last.saturating;
    }
