@@ -1382,10 +1382,13 @@ void render_passes(ROW_PLAN &plan, ROW_STATE &st)
                c.base = truncate_sum(it.value[ch] + double(c.base));
                if (count > 0)
                   k.product_pass(c.sums + c.lo, it.value[ch], count, it.saturate);
-            } else { // whole numbers that add up may pass int; the sums stay within it, as the bounds say
+            } else {
+               // Whole numbers that add up may pass int; the sums stay within
+               // it, as the bounds say. Added as doubles, both ints and the
+               // value (below 2^32 in size, then) are exact, and so is the sum.
                c.base = std::int32_t(c.base + std::int64_t(it.value[ch]));
-               for (int x = c.lo; x <= c.hi; x++)
-                  c.sums[x] = std::int32_t(c.sums[x] + std::int64_t(it.value[ch]));
+               if (count > 0)
+                  k.product_pass(c.sums + c.lo, it.value[ch], count, false);
             }
          }
          continue;
