@@ -536,13 +536,14 @@ void fill_weights(double *w, std::int64_t lo, std::int64_t hi, std::int64_t b, i
    }
 }
 
-// Lays out weights w[dx], dx from lo to hi, at row with PAD zeros on either
-// side, and computes them.
+// Lays out weights w[dx], dx from lo to hi, at row with PAD entries on either
+// side, and computes them; the last `before` entries ahead of them and the
+// first `after` behind them are zeros (at most PAD each).
 void fill_padded_row(double *row, std::int64_t lo, std::int64_t hi, std::int64_t b, int radius,
-                     bool point, const ROW_KERNELS &k)
+                     bool point, const ROW_KERNELS &k, int before = PAD, int after = PAD)
 {
-   std::memset(row, 0, PAD * sizeof *row); // all bits 0: +0.0
-   std::memset(row + PAD + (hi - lo + 1), 0, PAD * sizeof *row);
+   std::fill_n(row + PAD - before, before, 0.0);
+   std::fill_n(row + PAD + (hi - lo + 1), after, 0.0);
    fill_weights(row + PAD - lo, lo, hi, b, radius, point, k);
 }
 
@@ -1141,7 +1142,10 @@ void add_point(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p, int y)
          render_batch(plan, st, false); // frees the scratch
       double *row = plan.scratch.data() + plan.scratch_used;
       plan.scratch_used += size;
-      fill_padded_row(row, dx_lo, dx_hi, b, p.radius, true, *plan.kernels);
+      // Zeros where the tiles that hold its columns read beyond them: no more.
+      const int tile_end = plan.tile_width - 1;
+      fill_padded_row(row, dx_lo, dx_hi, b, p.radius, true, *plan.kernels, int(lo & tile_end),
+                      int(tile_end - (hi & tile_end)));
       bound_varying(st, p);
       ROW_ITEM &item = varying_item(plan, st, p, ITEM_TABLE, lo, hi);
       item.weights = row;
