@@ -249,28 +249,56 @@ TEST(RenderDifferential, SharedPointTablesReadBothWays)
 // one of 64), so that near the ends of their reach they have no columns left
 // of their tile, and further in they do: the items change and are made anew.
 // A third joins part of the way down, and a line and ambient light stay.
-// Horizontal lines ahead of them all change only the sums' base from row to
-// row: in the second list with small components, in the third with one so
-// large that near its row the sums could leave int range, where the items
-// are made anew, saturating.
+// Horizontal lines change the sums from row to row, and the items of the
+// row-wide sources after the first source that varies along the row:
+// - lines ahead of the points change the base alone, with small components,
+//   and with one so large that near its row the sums could leave int range,
+//   where the items saturate;
+// - after the points, a line whose whole number is 0 near the ends of its
+//   reach (no item), whole numbers that add up into one item or not, row by
+//   row, a line whose products are whole numbers on some rows only, and one
+//   that makes some sums negative (products, not whole numbers, after it);
+// - a point far left of the columns, whose weights have no table and are
+//   computed row by row;
+// - a huge line after a point with a large component, so that the items
+//   after it saturate near its row;
+// - whole numbers adding up to near 2^31, then a line that takes the sums
+//   past it near its row, where its step saturates: the bounds must count
+//   every whole number added.
 TEST(RenderDifferential, RowsReuseTheLastRowsItems)
 {
-   const std::vector<Source> sources = {{GS_AMBIENT, 90, 0, 20, 40, 60, 0},
-                                        {GS_POINT, 100, 31, 255, 0, 128, 40},
-                                        {GS_VLINE, 70, 0, 0, 90, 0, 30},
-                                        {GS_POINT, 45, 31, 0, 200, 255, 40},
-                                        {GS_POINT, 150, 100, 180, 180, 0, 40}};
-   expect_same_as_yardstick(sources, [] { return make_bitmap(200, 72); }, "points crossing their tiles");
-
-   // Without the ambient light (added first, it comes last in the list, after
-   // the points: a row-wide source there keeps rows from reusing their items
-   // while lines change the base); lines added last come first in the list.
-   std::vector<Source> lines(sources.begin() + 1, sources.end());
-   lines.push_back({GS_HLINE, 0, 40, 90, -60, 200, 25});
-   lines.push_back({GS_AMBIENT, 70, 0, 10, 10, 10, 0});
-   expect_same_as_yardstick(lines, [] { return make_bitmap(200, 72); }, "horizontal lines ahead");
-   lines.push_back({GS_HLINE, 0, 20, INT_MAX, 0, INT_MIN, 6});
-   expect_same_as_yardstick(lines, [] { return make_bitmap(200, 72); }, "a huge horizontal line ahead");
+   // The lists in the order their sources apply: the reverse of the order
+   // they are added in.
+   const Source point_100 = {GS_POINT, 100, 31, 255, 0, 128, 40}, line_70 = {GS_VLINE, 70, 0, 0, 90, 0, 30},
+                point_45 = {GS_POINT, 45, 31, 0, 200, 255, 40}, point_150 = {GS_POINT, 150, 100, 180, 180, 0, 40};
+   const Source ambient_ahead = {GS_AMBIENT, 70, 0, 10, 10, 10, 0}, line_ahead = {GS_HLINE, 0, 40, 90, -60, 200, 25},
+                huge_ahead = {GS_HLINE, 0, 20, INT_MAX, 0, INT_MIN, 6};
+   const Source line_30 = {GS_HLINE, 0, 30, 7, 3, 1, 70};
+   const struct {
+      const char *name;
+      std::vector<Source> applied;
+   } lists[] = {
+      {"points crossing their tiles", {point_150, point_45, line_70, point_100, {GS_AMBIENT, 90, 0, 20, 40, 60, 0}}},
+      {"horizontal lines ahead", {ambient_ahead, line_ahead, point_150, point_45, line_70, point_100}},
+      {"a huge horizontal line ahead",
+       {huge_ahead, ambient_ahead, line_ahead, point_150, point_45, line_70, point_100}},
+      {"horizontal lines after",
+       {point_100, line_70, point_45, point_150, {GS_HLINE, 0, 20, 2, 2, 2, 30}, {GS_AMBIENT, 50, 0, 3, 5, 7, 0},
+        line_30, {GS_HLINE, 0, 10, 60, 60, -60, 45}, {GS_HLINE, 0, 50, -90, 3, 250, 40}}},
+      {"a point without a table",
+       {line_30, {GS_POINT, -150, 300, 90, 255, 30, 400}, point_100, line_70, point_45, point_150}},
+      {"a huge horizontal line after a point",
+       {{GS_POINT, 100, 31, 700000000, 0, 128, 40}, {GS_HLINE, 0, 36, INT_MAX, INT_MIN, 5, 20}, line_70,
+        point_45, point_150, {GS_AMBIENT, 50, 0, 1, 1, 1, 0}}},
+      {"whole numbers adding up to near the end of int",
+       {{GS_POINT, 100, 31, -1000, 0, 0, 40}, {GS_AMBIENT, 100, 0, 1 << 30, 0, 0, 0},
+        {GS_AMBIENT, 100, 0, (1 << 30) - 5000, 0, 0, 0}, {GS_HLINE, 0, 36, 10000, 0, 0, 60},
+        {GS_AMBIENT, 100, 0, -(INT_MAX - 100), 0, 0, 0}}},
+   };
+   for (const auto &list : lists) {
+      const std::vector<Source> added(list.applied.rbegin(), list.applied.rend());
+      expect_same_as_yardstick(added, [] { return make_bitmap(200, 72); }, list.name);
+   }
 }
 
 // Points each of a radius of its own get their weights computed row by row

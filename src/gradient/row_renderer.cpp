@@ -147,7 +147,8 @@ struct WEIGHT_TABLE {
 };
 
 // The columns lo .. hi of a row that an item reaches, and the source that
-// made it (its place in ROW_PLAN::sources), or -1 for a row-wide item.
+// made it (its place in ROW_PLAN::sources; the first, for whole numbers of
+// several row-wide sources added up).
 struct SPAN {
    std::int32_t lo, hi;
    std::int32_t source;
@@ -191,12 +192,11 @@ struct ROW_PLAN {
    bool active_invariant = true;
    // Whether they are those, points with tables and horizontal lines, with a
    // source that varies along the row: then while they stay, a row's items
-   // are the last row's with other table rows (reuse_items()). Horizontal
-   // lines are taken where they and every other row-wide source come before
-   // the first source that varies along the row: they change the base alone
-   // (active_base_varies).
+   // are the last row's with other table rows (reuse_items()), and where
+   // horizontal lines are among them (active_lines), other sums and row-wide
+   // items (restate_row()).
    bool active_reusable = false;
-   bool active_base_varies = false;
+   bool active_lines = false;
    bool active_changed = true; // whether the last step of the sweep changed them
 
    // The items of the current row's batch, and the columns each reaches.
@@ -785,18 +785,14 @@ void advance_to_row(ROW_PLAN &plan, int y)
       const SHAPE shape = sources[std::size_t(i)].shape;
       return shape == SHAPE_EVERYWHERE || shape == SHAPE_COLUMN;
    });
-   bool computed_points = false, lines = false, varying = false, row_wide_after = false;
+   bool points_on_the_spot = false, lines = false;
    for (int i : plan.active) {
       const PLANNED_SOURCE &p = sources[std::size_t(i)];
-      computed_points |= p.shape == SHAPE_POINT && p.table < 0;
+      points_on_the_spot |= p.shape == SHAPE_POINT && p.radius >= EXACT_IN_FLOAT;
       lines |= p.shape == SHAPE_ROW;
-      if (p.shape == SHAPE_POINT || p.shape == SHAPE_COLUMN)
-         varying = true;
-      else
-         row_wide_after |= varying;
    }
-   plan.active_reusable = !plan.active_invariant && !computed_points && !(lines && row_wide_after);
-   plan.active_base_varies = lines;
+   plan.active_reusable = !plan.active_invariant && !points_on_the_spot;
+   plan.active_lines = lines;
 }
 
 // ---------------------------------------------------------------------------
@@ -1005,52 +1001,76 @@ ROW_ITEM &varying_item(ROW_PLAN &plan, const ROW_STATE &st, const PLANNED_SOURCE
    return item;
 }
 
-// A source with the same weight w on every pixel of the row.
-void add_row_wide(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p, double w)
+// What a source of weight w on every pixel of the row does to the sums once
+// one source varies along the row: nothing, a whole number added to each
+// (fold_row_wide()), or the product added and truncated; and the sums' bounds
+// after it.
+struct ROW_WIDE_STEP {
+   int kind; // ITEM_INTEGER, ITEM_CONSTANT, or -1: nothing
+   double value[3];
+   std::int64_t lo[3], hi[3];
+};
+
+ROW_WIDE_STEP row_wide_step(const ROW_STATE &st, const PLANNED_SOURCE &p, double w)
 {
+   ROW_WIDE_STEP step;
    double product[3];
    for (int ch = 0; ch < 3; ch++)
       product[ch] = w * p.component[ch];
-   if (!st.varying) {
-      for (int ch = 0; ch < 3; ch++)
-         st.base[ch] = truncate_sum(product[ch] + double(st.base[ch]));
-      return;
-   }
-
-   double k[3];
-   std::int64_t new_lo[3], new_hi[3];
    bool fold = !st.saturating;
    for (int ch = 0; ch < 3 && fold; ch++) {
-      fold = fold_row_wide(product[ch], st.lo[ch], st.hi[ch], &k[ch]);
-      new_lo[ch] = st.lo[ch] + std::int64_t(k[ch]);
-      new_hi[ch] = st.hi[ch] + std::int64_t(k[ch]);
+      fold = fold_row_wide(product[ch], st.lo[ch], st.hi[ch], &step.value[ch]);
+      step.lo[ch] = st.lo[ch] + std::int64_t(step.value[ch]);
+      step.hi[ch] = st.hi[ch] + std::int64_t(step.value[ch]);
    }
-   if (fold && within_sum_range(new_lo, new_hi)) {
-      if (k[0] == 0 && k[1] == 0 && k[2] == 0)
-         return; // adds nothing
-      if (!plan.items.empty() && plan.items.back().kind == ITEM_INTEGER) {
-         ROW_ITEM &last = plan.items.back(); // two whole numbers in a row add up
-         for (int ch = 0; ch < 3; ch++)
-            last.value[ch] += k[ch];
-         finish_item(last);
-         copy_channels(new_lo, st.lo);
-         copy_channels(new_hi, st.hi);
-         return;
-      }
-      ROW_ITEM &item = new_item(plan);
-      item.kind = ITEM_INTEGER;
-      copy_channels(k, item.value);
-   } else {
-      ROW_ITEM &item = new_item(plan);
-      item.kind = ITEM_CONSTANT;
-      for (int ch = 0; ch < 3; ch++) {
-         item.value[ch] = product[ch];
-         new_lo[ch] = st.lo[ch] + std::int64_t(std::floor(std::min(product[ch], 0.0)));
-         new_hi[ch] = st.hi[ch] + std::int64_t(std::ceil(std::max(product[ch], 0.0)));
-      }
+   if (fold && within_sum_range(step.lo, step.hi)) {
+      const bool nothing = step.value[0] == 0 && step.value[1] == 0 && step.value[2] == 0;
+      step.kind = nothing ? -1 : ITEM_INTEGER;
+      return step;
    }
-   commit_bounds(st, new_lo, new_hi);
-   finish_last_item(plan, st, 0, plan.width - 1, -1);
+   step.kind = ITEM_CONSTANT;
+   for (int ch = 0; ch < 3; ch++) {
+      step.value[ch] = product[ch];
+      step.lo[ch] = st.lo[ch] + std::int64_t(std::floor(std::min(product[ch], 0.0)));
+      step.hi[ch] = st.hi[ch] + std::int64_t(std::ceil(std::max(product[ch], 0.0)));
+   }
+   return step;
+}
+
+// A source with the same weight w on every pixel of the row.
+void add_row_wide(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p, double w)
+{
+   if (!st.varying) {
+      for (int ch = 0; ch < 3; ch++)
+         st.base[ch] = truncate_sum(w * p.component[ch] + double(st.base[ch]));
+      return;
+   }
+   const ROW_WIDE_STEP step = row_wide_step(st, p, w);
+   if (step.kind < 0)
+      return; // adds nothing
+   if (step.kind == ITEM_INTEGER && !plan.items.empty() && plan.items.back().kind == ITEM_INTEGER) {
+      ROW_ITEM &last = plan.items.back(); // two whole numbers in a row add up
+      for (int ch = 0; ch < 3; ch++)
+         last.value[ch] += step.value[ch];
+      finish_item(last);
+      copy_channels(step.lo, st.lo);
+      copy_channels(step.hi, st.hi);
+      return;
+   }
+   ROW_ITEM &item = new_item(plan);
+   item.kind = step.kind;
+   copy_channels(step.value, item.value);
+   commit_bounds(st, step.lo, step.hi);
+   finish_last_item(plan, st, 0, plan.width - 1, int(&p - plan.sources.data()));
+}
+
+// The strip columns lo .. hi within `half` columns of a source's (none where lo > hi).
+void columns_within(const ROW_PLAN &plan, const PLANNED_SOURCE &p, std::int64_t half, std::int64_t *lo,
+                    std::int64_t *hi)
+{
+   const std::int64_t x0 = plan.region.x0;
+   *lo = std::max<std::int64_t>(p.x - half, x0) - x0;
+   *hi = std::min<std::int64_t>(p.x + half, plan.region.x1 - 1) - x0;
 }
 
 // The strip columns lo .. hi that a point with a table reaches on row
@@ -1059,9 +1079,38 @@ void table_point_reach(const ROW_PLAN &plan, const PLANNED_SOURCE &p, std::int64
                        std::int64_t *hi)
 {
    const WEIGHT_TABLE &t = plan.tables[std::size_t(p.table)];
-   const std::int64_t half = t.half[std::size_t(b - t.b_lo)], x0 = plan.region.x0;
-   *lo = std::max<std::int64_t>(p.x - half, x0) - x0;
-   *hi = std::min<std::int64_t>(p.x + half, plan.region.x1 - 1) - x0;
+   columns_within(plan, p, t.half[std::size_t(b - t.b_lo)], lo, hi);
+}
+
+// Room in the batch's scratch for the weights of a point without a table over
+// strip columns lo .. hi, or nullptr where it is full.
+double *scratch_row(ROW_PLAN &plan, std::int64_t lo, std::int64_t hi)
+{
+   const std::size_t size = std::size_t(hi - lo + 1 + 2 * PAD);
+   if (plan.scratch_used + size > plan.scratch.size())
+      return nullptr;
+   double *row = plan.scratch.data() + plan.scratch_used;
+   plan.scratch_used += size;
+   return row;
+}
+
+// Computes into row, from scratch_row(), the weights of a point without a
+// table (of a radius below EXACT_IN_FLOAT) on row |dy| = b of it, over strip
+// columns lo .. hi, and points its item at them.
+void compute_point_item(const ROW_PLAN &plan, const PLANNED_SOURCE &p, std::int64_t b, std::int64_t lo,
+                        std::int64_t hi, double *row, ROW_ITEM &item)
+{
+   const std::int64_t x0 = plan.region.x0, dx_lo = x0 + lo - p.x, dx_hi = x0 + hi - p.x;
+   // Zeros where the tiles that hold its columns read beyond them: no more.
+   const int tile_end = plan.tile_width - 1;
+   fill_padded_row(row, dx_lo, dx_hi, b, p.radius, true, *plan.kernels, int(lo & tile_end),
+                   int(tile_end - (hi & tile_end)));
+   item.weights = row;
+   item.offset = PAD + (x0 - p.x) - dx_lo;
+   // What the weights are, for telling rows apart (the scratch is reused).
+   item.first_dx = double(x0 - p.x);
+   item.dy2 = double(b) * double(b);
+   item.radius = p.radius;
 }
 
 // How a point with a table reads row |dy| = b of it: backwards left of the
@@ -1110,7 +1159,7 @@ void add_table_point(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p, std
 void add_point(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p, int y)
 {
    const std::int64_t dy = std::int64_t{p.y} - y;
-   const std::int64_t x0 = plan.region.x0, b = std::llabs(dy);
+   const std::int64_t b = std::llabs(dy);
    if (p.table >= 0) {
       std::int64_t lo, hi;
       table_point_reach(plan, p, b, &lo, &hi);
@@ -1129,35 +1178,24 @@ void add_point(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p, int y)
       half = last_reached(0, rounded_reach(p.radius),
                           [&](std::int64_t a) { return point_reaches(a, fdy2, p.radius); });
    }
-   const std::int64_t lo = std::max<std::int64_t>(p.x - half, x0) - x0;
-   const std::int64_t hi = std::min<std::int64_t>(p.x + half, plan.region.x1 - 1) - x0;
+   std::int64_t lo, hi;
+   columns_within(plan, p, half, &lo, &hi);
    if (lo > hi)
       return;
 
    if (p.radius < EXACT_IN_FLOAT) {
       // This row's weights, computed now into the batch's scratch.
-      const std::int64_t dx_lo = x0 + lo - p.x, dx_hi = x0 + hi - p.x;
-      const std::size_t size = std::size_t(dx_hi - dx_lo + 1 + 2 * PAD);
-      if (plan.scratch_used + size > plan.scratch.size())
-         render_batch(plan, st, false); // frees the scratch
-      double *row = plan.scratch.data() + plan.scratch_used;
-      plan.scratch_used += size;
-      // Zeros where the tiles that hold its columns read beyond them: no more.
-      const int tile_end = plan.tile_width - 1;
-      fill_padded_row(row, dx_lo, dx_hi, b, p.radius, true, *plan.kernels, int(lo & tile_end),
-                      int(tile_end - (hi & tile_end)));
+      double *row = scratch_row(plan, lo, hi);
+      if (!row) {
+         render_batch(plan, st, false); // frees the scratch, which holds a row
+         row = scratch_row(plan, lo, hi);
+      }
       bound_varying(st, p);
-      ROW_ITEM &item = varying_item(plan, st, p, ITEM_TABLE, lo, hi);
-      item.weights = row;
-      item.offset = PAD + (x0 - p.x) - dx_lo;
-      // What the weights are, for telling rows apart (the scratch is reused).
-      item.first_dx = double(x0 - p.x);
-      item.dy2 = double(b) * double(b);
-      item.radius = p.radius;
+      compute_point_item(plan, p, b, lo, hi, row, varying_item(plan, st, p, ITEM_TABLE, lo, hi));
    } else {
       bound_varying(st, p);
       ROW_ITEM &item = varying_item(plan, st, p, ITEM_POINT, lo, hi);
-      item.first_dx = double(x0 - p.x);
+      item.first_dx = double(plan.region.x0 - std::int64_t{p.x});
       item.dy2 = fdy2;
       item.radius = p.radius;
    }
@@ -1181,15 +1219,22 @@ void add_column(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p)
    }
 }
 
+// The weight on row y of a source of the same weight on every pixel of a row;
+// false where it adds nothing to the row (a horizontal line at exactly its
+// radius: weight 0).
+bool row_wide_weight(const PLANNED_SOURCE &p, int y, double *w)
+{
+   *w = p.shape == SHAPE_EVERYWHERE ? p.weight : weight_at(std::fabs(double(std::int64_t{p.y} - y)), p.radius);
+   return p.shape == SHAPE_EVERYWHERE || *w != 0.0;
+}
+
 void add_source(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p, int y)
 {
    switch (p.shape) {
    case SHAPE_EVERYWHERE:
-      add_row_wide(plan, st, p, p.weight);
-      return;
    case SHAPE_ROW: {
-      const double w = weight_at(std::fabs(double(std::int64_t{p.y} - y)), p.radius);
-      if (w != 0.0) // at exactly the radius: weight 0, nothing added
+      double w;
+      if (row_wide_weight(p, y, &w))
          add_row_wide(plan, st, p, w);
       return;
    }
@@ -1218,45 +1263,96 @@ ROW_STATE start_row(std::uint32_t *out, int count)
    return st;
 }
 
-// Row y's state where horizontal lines change its base alone
-// (active_base_varies), in st as start_row() leaves it: the row-wide
-// sources, all ahead of the first source that varies along the row, applied
-// to the base as for any row (add_source()), and the sums' bounds widened by
-// the others (bound_varying()). Returns false where a sum could leave int
-// range: the last row's items may not saturate.
-bool rebase_row(ROW_PLAN &plan, ROW_STATE &st, int y)
+// Row y's state, in st as start_row() leaves it, and the items of its
+// row-wide sources, where horizontal lines are among the active sources
+// (active_lines): the active sources in order, as add_source() takes them, on
+// the last row's items. Row-wide sources ahead of the first that varies along
+// the row change the base. Sources that vary widen the sums' bounds
+// (bound_varying()). Row-wide sources after them change their own item, or
+// the whole number just before, as add_row_wide() adds theirs to it, where
+// they did the same on the last row: whether one folds into a whole number,
+// or adds nothing, may change from row to row. Every item's steps saturate or
+// not as the bounds then say. Returns false where the items would not be
+// those add_source() makes.
+bool restate_row(ROW_PLAN &plan, ROW_STATE &st, int y)
 {
+   std::vector<ROW_ITEM> &items = plan.previous_items;
+   const std::vector<SPAN> &spans = plan.previous_spans;
+   std::size_t j = 0; // the first item of the next source that has one
+   auto finish_own_items = [&](int source) {
+      for (; j < items.size() && spans[j].source == source; j++) {
+         items[j].saturate = st.saturating;
+         finish_item(items[j]);
+      }
+   };
    for (int i : plan.active) {
       const PLANNED_SOURCE &p = plan.sources[std::size_t(i)];
-      if (p.shape == SHAPE_EVERYWHERE || p.shape == SHAPE_ROW)
-         add_source(plan, st, p, y); // no source varies yet: the base alone, no item
-      else
+      if (p.shape == SHAPE_POINT || p.shape == SHAPE_COLUMN) {
          bound_varying(st, p);
+         finish_own_items(i);
+         continue;
+      }
+      double w;
+      if (!row_wide_weight(p, y, &w)) {
+         if (j < items.size() && spans[j].source == i)
+            return false; // had an item
+         continue;
+      }
+      if (!st.varying) {
+         add_row_wide(plan, st, p, w); // the base alone, no item
+         continue;
+      }
+      const ROW_WIDE_STEP step = row_wide_step(st, p, w);
+      const bool had = j < items.size() && spans[j].source == i;
+      if (step.kind < 0) {
+         if (had)
+            return false;
+         continue;
+      }
+      // add_row_wide() adds a whole number to one just before (made or
+      // changed on this row, then).
+      if (step.kind == ITEM_INTEGER && j > 0 && items[j - 1].kind == ITEM_INTEGER) {
+         if (had)
+            return false;
+         for (int ch = 0; ch < 3; ch++)
+            items[j - 1].value[ch] += step.value[ch];
+         finish_item(items[j - 1]);
+         copy_channels(step.lo, st.lo);
+         copy_channels(step.hi, st.hi);
+         continue;
+      }
+      if (!had || items[j].kind != step.kind)
+         return false;
+      copy_channels(step.value, items[j].value);
+      commit_bounds(st, step.lo, step.hi);
+      finish_own_items(i);
    }
-   return st.varying && !st.saturating;
+   return j == items.size();
 }
 
 // Makes row y's items from the last row's, where the same sources are active
 // and all but points with tables and horizontal lines weigh the same on every
 // row (active_reusable): every item stays as it was, with the same sums'
 // bounds, but that each point reads another row of its table over other
-// columns; horizontal lines change the base alone (rebase_row()). Returns
-// false where the sums could leave int range (nothing is changed then), or a
-// point would not have the parts it had (its reach crossed the first column
-// of its tile, or left the strip), leaving the last row's items changed and
-// no longer to be compared with.
+// columns; with horizontal lines, the sums and the row-wide items are worked
+// out again (restate_row()). Returns false where the items would not be
+// those the row's sources make: a point would not have the parts it had (its
+// reach crossed the first column of its tile, or left the strip), or a
+// row-wide item not the kind; the last row's items are then changed and no
+// longer to be compared with.
 bool reuse_items(ROW_PLAN &plan, ROW_STATE &st, int y)
 {
    // How the sums stand once the items are made. Worked out in st itself, which
    // is started again where that fails: a copy of a record just written
    // field by field waits for the writes to land (they cannot be forwarded).
-   auto fail = [&st] {
+   auto fail = [&plan, &st] {
+      plan.previous_valid = false;
       st = start_row(st.out, st.count);
       return false;
    };
-   if (plan.active_base_varies) {
-      if (!rebase_row(plan, st, y))
-         return fail(); // nothing else changed yet
+   if (plan.active_lines) {
+      if (!restate_row(plan, st, y))
+         return fail();
    } else {
       const ROW_STATE &last = plan.previous_state;
       copy_channels(last.base, st.base);
@@ -1267,27 +1363,37 @@ bool reuse_items(ROW_PLAN &plan, ROW_STATE &st, int y)
    }
    std::vector<ROW_ITEM> &items = plan.previous_items;
    std::vector<SPAN> &spans = plan.previous_spans;
+   plan.scratch_used = 0; // the last row's weights are done with
    std::int64_t item_channels = 0;
    auto count_channels = [&](std::size_t i) {
       item_channels += channel_count(items[i]) * std::int64_t{spans[i].hi - spans[i].lo + 1};
    };
    for (std::size_t i = 0; i < items.size(); i++) {
       const int source = spans[i].source;
-      if (source < 0 || plan.sources[std::size_t(source)].shape != SHAPE_POINT) {
+      if (plan.sources[std::size_t(source)].shape != SHAPE_POINT) {
          count_channels(i);
          continue;
       }
       const PLANNED_SOURCE &p = plan.sources[std::size_t(source)];
       const std::int64_t b = std::llabs(std::int64_t{p.y} - y);
       std::int64_t lo, hi;
+      if (p.table < 0) { // one item over its reach, its weights computed now
+         columns_within(plan, p, isqrt(std::int64_t{p.radius} * p.radius - b * b), &lo, &hi);
+         double *row = lo <= hi ? scratch_row(plan, lo, hi) : nullptr;
+         if (!row)
+            return fail();
+         compute_point_item(plan, p, b, lo, hi, row, items[i]);
+         spans[i].lo = std::int32_t(lo);
+         spans[i].hi = std::int32_t(hi);
+         count_channels(i);
+         continue;
+      }
       table_point_reach(plan, p, b, &lo, &hi);
       const POINT_PARTS parts = point_parts(plan, p, b);
       const bool backward = items[i].kind == ITEM_BACKWARD;
       const bool forward = !backward || (i + 1 < items.size() && spans[i + 1].source == source);
-      if (lo > hi || (lo < parts.split) != backward || (hi >= parts.split) != forward) {
-         plan.previous_valid = false;
+      if (lo > hi || (lo < parts.split) != backward || (hi >= parts.split) != forward)
          return fail();
-      }
       if (backward) {
          items[i].weights = parts.row;
          items[i].offset = parts.backward_offset;

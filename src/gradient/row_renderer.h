@@ -31,9 +31,10 @@
 //   components take the same road.
 // - A row whose items equal the previous row's is the same row: it is copied,
 //   without even making its items where its sources all weigh the same on
-//   every row. Where the same sources reach row after row and only points
-//   with tables change, a row's items are the last row's, each point reading
-//   another row of its table.
+//   every row. Where the same sources reach row after row, a row's items are
+//   the last row's: each point reads another row of its table, or of weights
+//   computed for the row, and horizontal lines change the sums and the
+//   products or whole numbers of the row-wide sources after them.
 #ifndef VELMORA_ROW_RENDERER_H
 #define VELMORA_ROW_RENDERER_H
 
