@@ -115,5 +115,5 @@ struct Avx512 {
 // making point tables whole when planned to copy half their weights: rows
 // computed as they are first read are still in the cache when read.
 namespace velmora {
-const ROW_KERNELS row_kernels_avx512 = row_kernels_impl::Kernels<Avx512>::table("avx512", 3, false);
+const ROW_KERNELS row_kernels_avx512 = row_kernels_impl::Kernels<Avx512>::table("avx512", 2, false);
 } // namespace velmora

@@ -159,5 +159,5 @@ struct Portable {
 } // namespace
 
 namespace velmora {
-const ROW_KERNELS row_kernels_portable = row_kernels_impl::Kernels<Portable>::table("portable", 6, true);
+const ROW_KERNELS row_kernels_portable = row_kernels_impl::Kernels<Portable>::table("portable", 8, true);
 } // namespace velmora
