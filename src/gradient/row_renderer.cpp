@@ -59,6 +59,13 @@ template <class T> T *aligned(T *p)
    return p;
 }
 
+// Memory for n values, left unset: clearing it would cost a pass over it at
+// every render, and every value is written before it is read.
+template <class T> std::unique_ptr<T[]> unset(std::size_t n)
+{
+   return std::unique_ptr<T[]>(new T[n]);
+}
+
 // The largest a >= 0 with a * a <= n, for 0 <= n < 2^62.
 std::int64_t isqrt(std::int64_t n)
 {
@@ -206,14 +213,16 @@ struct ROW_PLAN {
    std::vector<std::int32_t> start_at, starts, end_at, ends;
    std::vector<std::uint64_t> start_masks, end_masks; // per tile, for batches of 64 items at most
    std::vector<std::uint64_t> active_bits;
-   std::vector<double> sums; // between the batches of a row with more than one
+   // Memory for the rows, left unset where every value is written before it
+   // is read (unset()).
+   std::unique_ptr<double[]> sums; // between the batches of a row with more than one
    // For rows rendered in passes: the sums, and computed weights.
-   std::vector<std::int32_t> pass_memory;
+   std::unique_ptr<std::int32_t[]> pass_memory;
    std::int32_t *pass_sums[3] = {nullptr, nullptr, nullptr}; // in pass_memory, each on a whole vector
-   std::vector<double> pass_weights;
+   std::unique_ptr<double[]> pass_weights;
    // Weights of the batch's points that have no table, computed for this row.
-   std::vector<double> scratch;
-   std::size_t scratch_used = 0;
+   std::unique_ptr<double[]> scratch;
+   std::size_t scratch_size = 0, scratch_used = 0;
 
    // The last row, to be copied when the next one is the same, or its items
    // reused; previous_state is how its sums stood once its items were made.
@@ -223,7 +232,7 @@ struct ROW_PLAN {
    bool previous_valid = false;
    const std::uint32_t *last_row = nullptr;
    // The last row, kept where rows repeat it (repeat_last_row()).
-   std::vector<std::uint32_t> repeated;
+   std::unique_ptr<std::uint32_t[]> repeated;
    bool repeated_valid = false;
 };
 
@@ -724,7 +733,7 @@ void plan_tables(ROW_PLAN &plan)
    }
    if (plan.tables.empty())
       return;
-   plan.table_memory.reset(new double[std::size_t(size + TABLE_ALIGNMENT - 1)]); // filled before read
+   plan.table_memory = unset<double>(std::size_t(size + TABLE_ALIGNMENT - 1));
    double *const storage = aligned(plan.table_memory.get());
    for (WEIGHT_TABLE &t : plan.tables) {
       t.storage = storage;
@@ -865,8 +874,8 @@ void render_batch(ROW_PLAN &plan, ROW_STATE &st, bool last)
       row.shifts[ch] = plan.format.shifts[ch];
    }
    row.fill = plan.format.fill_bits;
-   row.sums_in = st.batches > 0 ? plan.sums.data() : nullptr;
-   row.sums_out = last ? nullptr : plan.sums.data();
+   row.sums_in = st.batches > 0 ? plan.sums.get() : nullptr;
+   row.sums_out = last ? nullptr : plan.sums.get();
    row.out = st.out;
    plan.kernels->render_tiles(row);
 
@@ -1087,9 +1096,9 @@ void table_point_reach(const ROW_PLAN &plan, const PLANNED_SOURCE &p, std::int64
 double *scratch_row(ROW_PLAN &plan, std::int64_t lo, std::int64_t hi)
 {
    const std::size_t size = std::size_t(hi - lo + 1 + 2 * PAD);
-   if (plan.scratch_used + size > plan.scratch.size())
+   if (plan.scratch_used + size > plan.scratch_size)
       return nullptr;
-   double *row = plan.scratch.data() + plan.scratch_used;
+   double *row = plan.scratch.get() + plan.scratch_used;
    plan.scratch_used += size;
    return row;
 }
@@ -1506,15 +1515,15 @@ void render_passes(ROW_PLAN &plan, ROW_STATE &st)
       const int lo = plan.spans[i].lo, hi = std::min(plan.spans[i].hi, n - 1);
       if (lo > hi)
          continue;
-      const double *w = plan.pass_weights.data();
+      const double *w = plan.pass_weights.get();
       if (it.kind == ITEM_TABLE)
          w = it.weights + (it.offset + lo);
       else if (it.kind == ITEM_BACKWARD)
          w = it.weights + (it.offset - lo);
       else if (it.kind == ITEM_POINT)
-         k.point_weights(plan.pass_weights.data(), it.first_dx + lo, it.dy2, it.radius, hi - lo + 1);
+         k.point_weights(plan.pass_weights.get(), it.first_dx + lo, it.dy2, it.radius, hi - lo + 1);
       else
-         k.line_weights(plan.pass_weights.data(), it.first_dx + lo, it.radius, hi - lo + 1);
+         k.line_weights(plan.pass_weights.get(), it.first_dx + lo, it.radius, hi - lo + 1);
       for (int ch = 0; ch < 3; ch++)
          if (it.channels >> ch & 1)
             weighted_span(k, channels[ch], w, it.kind == ITEM_BACKWARD, it.value[ch], lo, hi,
@@ -1566,10 +1575,10 @@ bool same_as_previous(const ROW_PLAN &plan, const ROW_STATE &st)
 void repeat_last_row(ROW_PLAN &plan, std::uint32_t *out, int count)
 {
    if (!plan.repeated_valid) {
-      std::memcpy(plan.repeated.data(), plan.last_row, sizeof *out * std::size_t(plan.width));
+      std::memcpy(plan.repeated.get(), plan.last_row, sizeof *out * std::size_t(plan.width));
       plan.repeated_valid = true;
    }
-   std::memcpy(out, plan.repeated.data(), sizeof *out * std::size_t(count));
+   std::memcpy(out, plan.repeated.get(), sizeof *out * std::size_t(count));
 }
 
 } // namespace
@@ -1607,19 +1616,20 @@ bool prepare_row_renderer(ROW_RENDERER &rows, const GRADIENT_LIST &list, const R
    plan->start_masks.resize(std::size_t(plan->tiles) + 1);
    plan->end_masks.resize(std::size_t(plan->tiles) + 1);
    plan->active_bits.assign((batch + 63) / 64, 0);
-   plan->sums.resize(std::size_t(plan->tiles) * plan->tile_width * 3);
+   plan->sums = unset<double>(std::size_t(plan->tiles) * plan->tile_width * 3);
    const std::size_t ints = ALIGNMENT_BYTES / sizeof(std::int32_t);
    const std::size_t channel_ints = (std::size_t(plan->width) + ints - 1) / ints * ints;
-   plan->pass_memory.resize(3 * channel_ints + ints - 1);
-   std::int32_t *const sums = aligned(plan->pass_memory.data());
+   plan->pass_memory = unset<std::int32_t>(3 * channel_ints + ints - 1);
+   std::int32_t *const sums = aligned(plan->pass_memory.get());
    for (int ch = 0; ch < 3; ch++)
       plan->pass_sums[ch] = sums + std::size_t(ch) * channel_ints;
-   plan->pass_weights.resize(std::size_t(plan->width));
-   plan->repeated.resize(std::size_t(plan->width));
+   plan->pass_weights = unset<double>(std::size_t(plan->width));
+   plan->repeated = unset<std::uint32_t>(std::size_t(plan->width));
    // Room for several rows of weights of the points without a table.
    for (const PLANNED_SOURCE &p : plan->sources)
       if (p.shape == SHAPE_POINT && p.table < 0 && p.radius < EXACT_IN_FLOAT) {
-         plan->scratch.resize(std::size_t(4 * (plan->width + 2 * PAD)));
+         plan->scratch_size = std::size_t(4 * (plan->width + 2 * PAD));
+         plan->scratch = unset<double>(plan->scratch_size);
          break;
       }
    rows.plan = std::move(plan);
