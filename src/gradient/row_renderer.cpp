@@ -1503,11 +1503,12 @@ void render_passes(ROW_PLAN &plan, ROW_STATE &st)
                   k.product_pass(c.sums + c.lo, it.value[ch], count, it.saturate);
             } else {
                // Whole numbers that add up may pass int; the sums stay within
-               // it, as the bounds say. Added as doubles, both ints and the
-               // value (below 2^32 in size, then) are exact, and so is the sum.
+               // it, as the bounds say, so adding modulo 2^32 gives them: a
+               // loop the compiler turns into vector adds of ints.
                c.base = std::int32_t(c.base + std::int64_t(it.value[ch]));
-               if (count > 0)
-                  k.product_pass(c.sums + c.lo, it.value[ch], count, false);
+               const auto v = std::uint32_t(std::int64_t(it.value[ch]));
+               for (int x = c.lo; x <= c.hi; x++)
+                  c.sums[x] = std::int32_t(std::uint32_t(c.sums[x]) + v);
             }
          }
          continue;
