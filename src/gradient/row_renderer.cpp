@@ -197,11 +197,11 @@ struct ROW_PLAN {
    // Whether the active sources' weights are the same on every row (ambient
    // light, unknown kinds, vertical lines): then while they stay, so does the row.
    bool active_invariant = true;
-   // Whether they are those, points with tables and horizontal lines, with a
-   // source that varies along the row: then while they stay, a row's items
-   // are the last row's with other table rows (reuse_items()), and where
-   // horizontal lines are among them (active_lines), other sums and row-wide
-   // items (restate_row()).
+   // Whether they are those, points of a radius below EXACT_IN_FLOAT and
+   // horizontal lines, with a source that varies along the row: then while
+   // they stay, a row's items are the last row's with other rows of weights
+   // (reuse_items()), and where horizontal lines are among them
+   // (active_lines), other sums and row-wide items (restate_row()).
    bool active_reusable = false;
    bool active_lines = false;
    bool active_changed = true; // whether the last step of the sweep changed them
