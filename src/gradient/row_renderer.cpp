@@ -1029,8 +1029,10 @@ ROW_WIDE_STEP row_wide_step(const ROW_STATE &st, const PLANNED_SOURCE &p, double
    bool fold = !st.saturating;
    for (int ch = 0; ch < 3 && fold; ch++) {
       fold = fold_row_wide(product[ch], st.lo[ch], st.hi[ch], &step.value[ch]);
-      step.lo[ch] = st.lo[ch] + std::int64_t(step.value[ch]);
-      step.hi[ch] = st.hi[ch] + std::int64_t(step.value[ch]);
+      if (fold) { // else the value is not set
+         step.lo[ch] = st.lo[ch] + std::int64_t(step.value[ch]);
+         step.hi[ch] = st.hi[ch] + std::int64_t(step.value[ch]);
+      }
    }
    if (fold && within_sum_range(step.lo, step.hi)) {
       const bool nothing = step.value[0] == 0 && step.value[1] == 0 && step.value[2] == 0;
