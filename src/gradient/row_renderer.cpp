@@ -1048,6 +1048,24 @@ ROW_WIDE_STEP row_wide_step(const ROW_STATE &st, const PLANNED_SOURCE &p, double
    return step;
 }
 
+// Whether a step adds its whole number to the item before it, as two whole
+// numbers in a row add up (before: nullptr where there is none).
+bool adds_up(const ROW_WIDE_STEP &step, const ROW_ITEM *before)
+{
+   return step.kind == ITEM_INTEGER && before && before->kind == ITEM_INTEGER;
+}
+
+// Adds a step's whole number to the item before it (adds_up()); the sums
+// stay within int range, as the step's bounds say.
+void add_up(ROW_ITEM &before, ROW_STATE &st, const ROW_WIDE_STEP &step)
+{
+   for (int ch = 0; ch < 3; ch++)
+      before.value[ch] += step.value[ch];
+   finish_item(before);
+   copy_channels(step.lo, st.lo);
+   copy_channels(step.hi, st.hi);
+}
+
 // A source with the same weight w on every pixel of the row.
 void add_row_wide(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p, double w)
 {
@@ -1059,13 +1077,8 @@ void add_row_wide(ROW_PLAN &plan, ROW_STATE &st, const PLANNED_SOURCE &p, double
    const ROW_WIDE_STEP step = row_wide_step(st, p, w);
    if (step.kind < 0)
       return; // adds nothing
-   if (step.kind == ITEM_INTEGER && !plan.items.empty() && plan.items.back().kind == ITEM_INTEGER) {
-      ROW_ITEM &last = plan.items.back(); // two whole numbers in a row add up
-      for (int ch = 0; ch < 3; ch++)
-         last.value[ch] += step.value[ch];
-      finish_item(last);
-      copy_channels(step.lo, st.lo);
-      copy_channels(step.hi, st.hi);
+   if (adds_up(step, plan.items.empty() ? nullptr : &plan.items.back())) {
+      add_up(plan.items.back(), st, step);
       return;
    }
    ROW_ITEM &item = new_item(plan);
@@ -1320,16 +1333,11 @@ bool restate_row(ROW_PLAN &plan, ROW_STATE &st, int y)
             return false;
          continue;
       }
-      // add_row_wide() adds a whole number to one just before (made or
-      // changed on this row, then).
-      if (step.kind == ITEM_INTEGER && j > 0 && items[j - 1].kind == ITEM_INTEGER) {
+      // The item before, if any, was made or changed on this row.
+      if (adds_up(step, j > 0 ? &items[j - 1] : nullptr)) {
          if (had)
             return false;
-         for (int ch = 0; ch < 3; ch++)
-            items[j - 1].value[ch] += step.value[ch];
-         finish_item(items[j - 1]);
-         copy_channels(step.lo, st.lo);
-         copy_channels(step.hi, st.hi);
+         add_up(items[j - 1], st, step);
          continue;
       }
       if (!had || items[j].kind != step.kind)
@@ -1669,16 +1677,16 @@ void render_row(ROW_RENDERER &rows, int y, std::uint32_t *out, int count)
       render_batch(plan, st, true);
       plan.previous_valid = false;
    } else {
-      if (plan.items.empty()) // the same sums everywhere
+      if (plan.items.empty()) { // the same sums everywhere
          std::fill(out, out + count, pack_pixel(st.base, plan.format));
-      else if (!reused && plan.last_row && same_as_previous(plan, st)) // reused: no last row's items to compare
-         repeats = true;
-      else if (few_items(plan))
-         render_passes(plan, st);
-      else
-         render_batch(plan, st, true);
-      if (repeats)
+      } else if (!reused && plan.last_row && same_as_previous(plan, st)) { // reused: no last row's items to compare
          repeat_last_row(plan, out, count);
+         repeats = true;
+      } else if (few_items(plan)) {
+         render_passes(plan, st);
+      } else {
+         render_batch(plan, st, true);
+      }
       plan.previous_items.swap(plan.items); // for the next row to compare or reuse
       plan.previous_spans.swap(plan.spans);
       plan.previous_valid = true;
