@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "band_renderer.h"
-#include "gradient.h"
+#include <velmora/gradient.h>
 #include "mixed_sources.h"
 #include "sources_reader.h"
 

@@ -37,7 +37,7 @@
 
 #include "examples.h"
 #include "mixed_sources.h"
-#include "gradient.h"
+#include <velmora/gradient.h>
 #include "reference_render.h"
 #include "render_internal.h"
 #include "source_math.h"

@@ -3,7 +3,7 @@
 #ifndef VELMORA_BENCH_MIXED_SOURCES_H
 #define VELMORA_BENCH_MIXED_SOURCES_H
 
-#include "gradient.h"
+#include <velmora/gradient.h>
 
 #include <random>
 #include <vector>

@@ -23,7 +23,7 @@
 #include <cstring>
 #include <vector>
 
-#include "gradient.h"
+#include <velmora/gradient.h>
 #include "reference_render.h"
 #include "render_internal.h"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "examples.h"
-#include "gradient.h"
+#include <velmora/gradient.h>
 #include "render_internal.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "allocation_failures.h"
-#include "gradient.h"
+#include <velmora/gradient.h>
 #include "memory_bitmaps.h"
 #include "random_sources.h"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "examples.h"
-#include "gradient.h"
+#include <velmora/gradient.h>
 #include "kernel_sets.h"
 #include "memory_bitmaps.h"
 #include "random_sources.h"

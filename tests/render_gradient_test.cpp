@@ -10,7 +10,7 @@
 
 #include "allocation_failures.h"
 #include "examples.h"
-#include "gradient.h"
+#include <velmora/gradient.h>
 #include "memory_bitmaps.h"
 #include "random_sources.h"
 #include "reference_render.h"

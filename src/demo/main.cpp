@@ -7,7 +7,7 @@
 
 #include <allegro.h>
 
-#include "gradient.h"
+#include <velmora/gradient.h>
 #include "sequence.h"
 
 namespace {

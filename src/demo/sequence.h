@@ -2,7 +2,7 @@
 #ifndef VELMORA_SEQUENCE_H
 #define VELMORA_SEQUENCE_H
 
-#include "gradient.h"
+#include <velmora/gradient.h>
 
 struct BITMAP;
 

@@ -12,7 +12,7 @@
 #define VELMORA_EDIT_EDITOR_H
 
 #include "document.h"
-#include "gradient.h"
+#include <velmora/gradient.h>
 #include "handles.h"
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "handles.h"
 
-#include "gradient.h"
+#include <velmora/gradient.h>
 
 #include <cstdlib>
 

@@ -28,7 +28,7 @@
 #include "editor.h"
 #include "example_sources.h"
 #include "file_dialog.h"
-#include "gradient.h"
+#include <velmora/gradient.h>
 #include "input.h"
 #include "printable_text.h"
 #include "signals.h"

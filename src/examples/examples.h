@@ -2,7 +2,7 @@
 #ifndef VELMORA_EXAMPLES_H
 #define VELMORA_EXAMPLES_H
 
-#include "gradient.h"
+#include <velmora/gradient.h>
 
 // One source as it is given to add_gradient_source(); for GS_AMBIENT, x is the
 // intensity in percent.

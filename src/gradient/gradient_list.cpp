@@ -1,7 +1,7 @@
 // The source list: newest first, one heap record per source; and the distance
 // of a source to a pixel.
 
-#include "gradient.h"
+#include <velmora/gradient.h>
 #include "source_math.h"
 
 #include <climits>

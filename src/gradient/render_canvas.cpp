@@ -1,7 +1,7 @@
 // render_gradient_canvas(): the gradient into pixel memory of the caller's,
 // with no other library involved.
 
-#include "gradient.h"
+#include <velmora/gradient.h>
 #include "render_internal.h"
 #include "render_region.h"
 

@@ -9,7 +9,7 @@
 // other drawing modes, a wrapped vtable) gets makecol() and putpixel() for
 // each pixel, and a read after each.
 
-#include "gradient.h"
+#include <velmora/gradient.h>
 #include "render_internal.h"
 #include "render_region.h"
 #include "source_math.h"

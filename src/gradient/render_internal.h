@@ -3,7 +3,7 @@
 #ifndef VELMORA_RENDER_INTERNAL_H
 #define VELMORA_RENDER_INTERNAL_H
 
-#include "gradient.h"
+#include <velmora/gradient.h>
 #include "row_kernels.h"
 
 namespace velmora {

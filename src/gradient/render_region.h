@@ -4,7 +4,7 @@
 #ifndef VELMORA_RENDER_REGION_H
 #define VELMORA_RENDER_REGION_H
 
-#include "gradient.h"
+#include <velmora/gradient.h>
 #include "row_kernels.h"
 #include "row_renderer.h"
 

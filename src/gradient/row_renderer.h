@@ -38,7 +38,7 @@
 #ifndef VELMORA_ROW_RENDERER_H
 #define VELMORA_ROW_RENDERER_H
 
-#include "gradient.h"
+#include <velmora/gradient.h>
 #include "row_kernels.h"
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 #define VELMORA_SOURCE_MATH_H
 
 #include "exact_arithmetic.h"
-#include "gradient.h"
+#include <velmora/gradient.h>
 
 #include <climits>
 #include <cmath>

@@ -9,7 +9,7 @@
 #ifndef VELMORA_BAND_RENDERER_H
 #define VELMORA_BAND_RENDERER_H
 
-#include "gradient.h"
+#include <velmora/gradient.h>
 
 #include <cstddef>
 #include <cstdint>

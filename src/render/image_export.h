@@ -12,7 +12,7 @@
 #define VELMORA_IMAGE_EXPORT_H
 
 #include "byte_sink.h"
-#include "gradient.h"
+#include <velmora/gradient.h>
 
 #include <cstdint>
 #include <functional>

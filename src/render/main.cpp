@@ -26,7 +26,7 @@
 #include "checked_writer.h"
 #include "command_line.h"
 #include "example_sources.h"
-#include "gradient.h"
+#include <velmora/gradient.h>
 #include "image_export.h"
 #include "printable_text.h"
 #include "progress_line.h"

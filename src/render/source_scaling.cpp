@@ -1,6 +1,6 @@
 #include "source_scaling.h"
 
-#include "gradient.h"
+#include <velmora/gradient.h>
 
 #include <climits>
 #include <cmath>

@@ -4,7 +4,7 @@
 
 #include "sources_reader.h"
 
-#include "gradient.h"
+#include <velmora/gradient.h>
 #include "printable_text.h"
 
 #include <fcntl.h>

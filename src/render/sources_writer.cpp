@@ -1,6 +1,6 @@
 #include "sources_writer.h"
 
-#include "gradient.h"
+#include <velmora/gradient.h>
 #include "safe_file.h"
 
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "document.h"
-#include "gradient.h"
+#include <velmora/gradient.h>
 
 namespace velmora {
 

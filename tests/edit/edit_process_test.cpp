@@ -22,7 +22,7 @@
 #include <functional>
 
 #include "example_sources.h"
-#include "gradient.h"
+#include <velmora/gradient.h>
 #include "sources_writer.h"
 #include "velmora_process.h"
 

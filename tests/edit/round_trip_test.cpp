@@ -10,7 +10,7 @@
 
 #include "example_sources.h"
 #include "examples.h"
-#include "gradient.h"
+#include <velmora/gradient.h>
 #include "sources_reader.h"
 #include "sources_writer.h"
 #include "tool_process.h"

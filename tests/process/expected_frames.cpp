@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gradient.h"
+#include <velmora/gradient.h>
 #include "memory_bitmaps.h"
 
 const std::vector<std::vector<Source>> EXAMPLES = {

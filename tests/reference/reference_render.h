@@ -5,7 +5,7 @@
 #ifndef VELMORA_REFERENCE_RENDER_H
 #define VELMORA_REFERENCE_RENDER_H
 
-#include "gradient.h"
+#include <velmora/gradient.h>
 
 struct BITMAP;
 

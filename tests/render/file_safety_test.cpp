@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "examples.h"
-#include "gradient.h"
+#include <velmora/gradient.h>
 #include "tool_process.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "band_renderer.h"
-#include "gradient.h"
+#include <velmora/gradient.h>
 #include "safe_file.h"
 #include "sources_reader.h"
 #include "tool_process.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "examples.h"
-#include "gradient.h"
+#include <velmora/gradient.h>
 #include "memory_bitmaps.h"
 #include "tool_process.h"
 

@@ -11,7 +11,7 @@
 #include <ostream>
 #include <string>
 
-#include "gradient.h"
+#include <velmora/gradient.h>
 
 // Starts Allegro once for the whole test program; see memory_bitmaps.cpp.
 class AllegroWithoutDisplay : public ::testing::Environment {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gradient.h"
+#include <velmora/gradient.h>
 
 // One source as it is given to add_gradient_source().
 struct Source {
