@@ -6,7 +6,7 @@
 
 #include "image_export.h"
 #include "printable_text.h"
-#include "sources_writer.h"
+#include "sources_file.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,7 +1,6 @@
 #include "sources_writer.h"
 
 #include <velmora/gradient.h>
-#include "safe_file.h"
 
 #include <cstdio>
 
@@ -33,17 +32,6 @@ std::string sources_text(const std::vector<SOURCE_LINE> &sources)
    for (const SOURCE_LINE &s : sources)
       text += source_line(s) + "\n";
    return text;
-}
-
-std::string write_sources_file(const std::string &path, const std::vector<SOURCE_LINE> &sources)
-{
-   const std::string text = sources_text(sources);
-   SAFE_FILE file;
-   std::string problem = file.open(path);
-   if (!problem.empty())
-      return problem;
-   file.sink().write(text.data(), text.size());
-   return file.commit(); // reports a failed write too, and then removes the temporary file
 }
 
 } // namespace velmora

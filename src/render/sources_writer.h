@@ -9,8 +9,7 @@
 // gives the same sources, field for field, as long as each is one the reader
 // takes (R, G and B 0..255, an ambient X 0..100, RADIUS 0 or more).
 //
-// A file is written through SAFE_FILE (safe_file.h): the old file stays whole
-// until the new one is complete.
+// sources_file.h writes this text to a file, safely.
 #ifndef VELMORA_SOURCES_WRITER_H
 #define VELMORA_SOURCES_WRITER_H
 
@@ -27,11 +26,6 @@ std::string source_line(const SOURCE_LINE &source);
 // A whole file's text: two comment lines that say what the file is, then one
 // line a source, each ending with a line feed. May throw std::bad_alloc.
 std::string sources_text(const std::vector<SOURCE_LINE> &sources);
-
-// Writes sources_text() to the file at path, replacing it safely. Returns ""
-// or what went wrong ("No space left on device"); on a failure the file that
-// was there is left as it was. May throw std::bad_alloc.
-std::string write_sources_file(const std::string &path, const std::vector<SOURCE_LINE> &sources);
 
 } // namespace velmora
 

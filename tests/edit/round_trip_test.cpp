@@ -12,6 +12,7 @@
 #include "examples.h"
 #include <velmora/gradient.h>
 #include "sources_reader.h"
+#include "sources_file.h"
 #include "sources_writer.h"
 #include "tool_process.h"
 
