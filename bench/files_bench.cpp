@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "band_renderer.h"
+#include "files/band_renderer.h"
 #include <velmora/gradient.h>
 #include "mixed_sources.h"
-#include "sources_reader.h"
+#include "sources/sources_reader.h"
 
 namespace {
 

@@ -35,12 +35,12 @@
 #include <string>
 #include <vector>
 
-#include "examples.h"
+#include "sources/examples.h"
 #include "mixed_sources.h"
 #include <velmora/gradient.h>
 #include "reference_render.h"
-#include "render_internal.h"
-#include "source_math.h"
+#include "gradient/render_internal.h"
+#include "gradient/source_math.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 
 #include <velmora/gradient.h>
 #include "reference_render.h"
-#include "render_internal.h"
+#include "gradient/render_internal.h"
 
 namespace {
 

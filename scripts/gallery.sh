@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the README's pictures again: the five examples, rendered by
 # velmora-render into docs/example-N.png (a test fails while they are stale),
-# and docs/velmora-edit.png, the editor on examples/dusk.txt with its sun
+# and docs/velmora-edit.png, the editor on samples/dusk.txt with its sun
 # selected, captured from a virtual X server (no display of your own needed).
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -20,7 +20,7 @@ cc -O2 scripts/window-png.c -o build-release/window-png -lX11 -lpng
 start_xvfb
 work=$(mktemp -d)
 trap 'rm -rf "$work"; kill "$XVFB_PID" 2>/dev/null' EXIT
-cp examples/dusk.txt "$work/dusk.txt"
+cp samples/dusk.txt "$work/dusk.txt"
 build-release/src/edit/velmora-edit "$work/dusk.txt" </dev/null &
 editor=$!
 window=$(timeout 20 xdotool search --sync --name '^velmora-edit - dusk.txt$')

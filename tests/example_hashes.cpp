@@ -14,9 +14,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "examples.h"
+#include "sources/examples.h"
 #include <velmora/gradient.h>
-#include "render_internal.h"
+#include "gradient/render_internal.h"
 
 namespace {
 

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "allocation_failures.h"
-#include "examples.h"
+#include "sources/examples.h"
 #include <velmora/gradient.h>
 #include "kernel_sets.h"
 #include "memory_bitmaps.h"
 #include "random_sources.h"
 #include "reference_render.h"
-#include "render_internal.h"
+#include "gradient/render_internal.h"
 
 namespace {
 

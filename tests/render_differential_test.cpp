@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "examples.h"
+#include "sources/examples.h"
 #include <velmora/gradient.h>
 #include "kernel_sets.h"
 #include "memory_bitmaps.h"
 #include "random_sources.h"
 #include "reference_render.h"
-#include "render_internal.h"
-#include "row_renderer.h"
-#include "source_math.h"
+#include "gradient/render_internal.h"
+#include "gradient/row_renderer.h"
+#include "gradient/source_math.h"
 
 namespace {
 

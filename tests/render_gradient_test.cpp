@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "allocation_failures.h"
-#include "examples.h"
+#include "sources/examples.h"
 #include <velmora/gradient.h>
 #include "memory_bitmaps.h"
 #include "random_sources.h"

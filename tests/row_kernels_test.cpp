@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "render_internal.h"
-#include "source_math.h"
+#include "gradient/render_internal.h"
+#include "gradient/source_math.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <allegro.h>
 
 #include <velmora/gradient.h>
-#include "sequence.h"
+#include "demo/sequence.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The busy screen and the prompts, placed relative to the screen's size.
 
-#include "screens.h"
+#include "demo/screens.h"
 
 #include <allegro.h>
 

@@ -2,12 +2,12 @@
 // its prompts, and followed by a wait for Space (next example) or Esc (quit).
 // The waits spin on the key[] array that Allegro keeps current.
 
-#include "sequence.h"
+#include "demo/sequence.h"
 
 #include <allegro.h>
 
-#include "examples.h"
-#include "screens.h"
+#include "sources/examples.h"
+#include "demo/screens.h"
 
 namespace {
 

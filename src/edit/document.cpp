@@ -1,7 +1,7 @@
 // Each step holds what it needs to be done and undone; the sources and the
 // two stacks of steps are the whole of the document.
 
-#include "document.h"
+#include "edit/document.h"
 
 using velmora::SOURCE_LINE;
 

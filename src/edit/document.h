@@ -9,7 +9,7 @@
 #ifndef VELMORA_EDIT_DOCUMENT_H
 #define VELMORA_EDIT_DOCUMENT_H
 
-#include "sources_reader.h"
+#include "sources/sources_reader.h"
 
 #include <cstddef>
 #include <cstdint>

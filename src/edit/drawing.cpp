@@ -1,9 +1,9 @@
 // The frame is drawn in layers, bottom to top: the canvas, the handles
 // (clipped to the canvas), the status bar, the help.
 
-#include "drawing.h"
+#include "edit/drawing.h"
 
-#include "key_bindings.h"
+#include "edit/key_bindings.h"
 
 #include <allegro.h>
 

@@ -6,7 +6,7 @@
 #ifndef VELMORA_EDIT_DRAWING_H
 #define VELMORA_EDIT_DRAWING_H
 
-#include "editor.h"
+#include "edit/editor.h"
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
-#include "edit_options.h"
+#include "edit/edit_options.h"
 
-#include "examples.h"
-#include "gnu_command_line.h"
-#include "key_bindings.h"
+#include "sources/examples.h"
+#include "common/gnu_command_line.h"
+#include "edit/key_bindings.h"
 
 #include <vector>
 

@@ -2,11 +2,11 @@
 // forgotten) and then changes the document through document.h, the selection
 // and the brush.
 
-#include "editor.h"
+#include "edit/editor.h"
 
-#include "image_export.h"
-#include "printable_text.h"
-#include "sources_file.h"
+#include "files/image_export.h"
+#include "common/printable_text.h"
+#include "files/sources_file.h"
 
 #include <algorithm>
 #include <climits>

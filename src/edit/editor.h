@@ -11,9 +11,9 @@
 #ifndef VELMORA_EDIT_EDITOR_H
 #define VELMORA_EDIT_EDITOR_H
 
-#include "document.h"
+#include "edit/document.h"
 #include <velmora/gradient.h>
-#include "handles.h"
+#include "edit/handles.h"
 
 #include <cstddef>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "file_dialog.h"
+#include "edit/file_dialog.h"
 
-#include "printable_text.h"
+#include "common/printable_text.h"
 
 #include <allegro.h>
 

@@ -1,4 +1,4 @@
-#include "handles.h"
+#include "edit/handles.h"
 
 #include <velmora/gradient.h>
 

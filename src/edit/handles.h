@@ -7,7 +7,7 @@
 #ifndef VELMORA_EDIT_HANDLES_H
 #define VELMORA_EDIT_HANDLES_H
 
-#include "sources_reader.h"
+#include "sources/sources_reader.h"
 
 #include <cstddef>
 #include <vector>

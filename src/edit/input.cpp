@@ -2,9 +2,9 @@
 // mouse: its buttons pressed, the pointer's movement, the buttons released
 // and the wheel's turn.
 
-#include "input.h"
+#include "edit/input.h"
 
-#include "key_bindings.h"
+#include "edit/key_bindings.h"
 
 #include <allegro.h>
 

@@ -5,7 +5,7 @@
 #ifndef VELMORA_EDIT_INPUT_H
 #define VELMORA_EDIT_INPUT_H
 
-#include "editor.h"
+#include "edit/editor.h"
 
 // The mouse as it was at the last look.
 struct POINTER {

@@ -1,7 +1,7 @@
 // The small adapters between a key's argument and the editor's actions, the
 // table itself, then the lookup of a key and the help written from the table.
 
-#include "key_bindings.h"
+#include "edit/key_bindings.h"
 
 #include <allegro.h>
 

@@ -4,7 +4,7 @@
 #ifndef VELMORA_EDIT_KEY_BINDINGS_H
 #define VELMORA_EDIT_KEY_BINDINGS_H
 
-#include "editor.h"
+#include "edit/editor.h"
 
 #include <cstddef>
 #include <string>

@@ -23,17 +23,17 @@
 #include <thread>
 #include <vector>
 
-#include "drawing.h"
-#include "edit_options.h"
-#include "editor.h"
-#include "example_sources.h"
-#include "file_dialog.h"
+#include "edit/drawing.h"
+#include "edit/edit_options.h"
+#include "edit/editor.h"
+#include "sources/example_sources.h"
+#include "edit/file_dialog.h"
 #include <velmora/gradient.h>
-#include "input.h"
-#include "printable_text.h"
-#include "signals.h"
-#include "sources_reader.h"
-#include "standard_streams.h"
+#include "edit/input.h"
+#include "common/printable_text.h"
+#include "edit/signals.h"
+#include "sources/sources_reader.h"
+#include "common/standard_streams.h"
 
 using namespace velmora;
 

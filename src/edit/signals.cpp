@@ -1,6 +1,6 @@
-#include "signals.h"
+#include "edit/signals.h"
 
-#include "temporary_files.h"
+#include "files/temporary_files.h"
 
 #include <csignal>
 

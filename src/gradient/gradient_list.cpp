@@ -2,7 +2,7 @@
 // of a source to a pixel.
 
 #include <velmora/gradient.h>
-#include "source_math.h"
+#include "gradient/source_math.h"
 
 #include <climits>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // with no other library involved.
 
 #include <velmora/gradient.h>
-#include "render_internal.h"
-#include "render_region.h"
+#include "gradient/render_internal.h"
+#include "gradient/render_region.h"
 
 #include <climits>
 #include <cstddef>

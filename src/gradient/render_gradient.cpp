@@ -10,9 +10,9 @@
 // each pixel, and a read after each.
 
 #include <velmora/gradient.h>
-#include "render_internal.h"
-#include "render_region.h"
-#include "source_math.h"
+#include "gradient/render_internal.h"
+#include "gradient/render_region.h"
+#include "gradient/source_math.h"
 
 #include <allegro.h>
 #include <allegro/internal/aintern.h> // _drawing_mode

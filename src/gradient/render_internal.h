@@ -4,7 +4,7 @@
 #define VELMORA_RENDER_INTERNAL_H
 
 #include <velmora/gradient.h>
-#include "row_kernels.h"
+#include "gradient/row_kernels.h"
 
 namespace velmora {
 

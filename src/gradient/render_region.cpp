@@ -1,9 +1,9 @@
 // The region renderer: the row renderer over strips of at most MAX_ROW_WIDTH
 // columns, or the per-pixel arithmetic where the row renderer cannot serve.
 
-#include "render_region.h"
+#include "gradient/render_region.h"
 
-#include "source_math.h"
+#include "gradient/source_math.h"
 
 #include <algorithm>
 #include <new>

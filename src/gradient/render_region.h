@@ -5,8 +5,8 @@
 #define VELMORA_RENDER_REGION_H
 
 #include <velmora/gradient.h>
-#include "row_kernels.h"
-#include "row_renderer.h"
+#include "gradient/row_kernels.h"
+#include "gradient/row_renderer.h"
 
 #include <cstdint>
 #include <vector>

@@ -47,8 +47,8 @@
 #ifndef VELMORA_ROW_KERNELS_IMPL_H
 #define VELMORA_ROW_KERNELS_IMPL_H
 
-#include "exact_arithmetic.h"
-#include "row_kernels.h"
+#include "gradient/exact_arithmetic.h"
+#include "gradient/row_kernels.h"
 
 #include <cmath>
 #include <cstdint>

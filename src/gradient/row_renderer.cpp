@@ -2,9 +2,9 @@
 // which row to which, which tables to build), then the rows one by one, each
 // turned into a list of items for the row kernels.
 
-#include "row_renderer.h"
+#include "gradient/row_renderer.h"
 
-#include "source_math.h"
+#include "gradient/source_math.h"
 
 #include <algorithm>
 #include <climits>

@@ -5,7 +5,7 @@
 #ifndef VELMORA_SOURCE_MATH_H
 #define VELMORA_SOURCE_MATH_H
 
-#include "exact_arithmetic.h"
+#include "gradient/exact_arithmetic.h"
 #include <velmora/gradient.h>
 
 #include <climits>

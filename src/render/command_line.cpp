@@ -2,11 +2,11 @@
 // whether it takes a value, and what reads the value into OPTIONS. Reading
 // the arguments and checking the options afterwards are separate steps.
 
-#include "command_line.h"
+#include "render/command_line.h"
 
-#include "examples.h"
-#include "gnu_command_line.h"
-#include "png_encoder.h"
+#include "sources/examples.h"
+#include "common/gnu_command_line.h"
+#include "files/png_encoder.h"
 
 #include <cerrno>
 #include <cmath>

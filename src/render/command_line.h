@@ -4,7 +4,7 @@
 #ifndef VELMORA_RENDER_COMMAND_LINE_H
 #define VELMORA_RENDER_COMMAND_LINE_H
 
-#include "image_export.h"
+#include "files/image_export.h"
 
 #include <string>
 

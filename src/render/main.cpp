@@ -23,17 +23,17 @@
 #include <thread>
 #include <vector>
 
-#include "checked_writer.h"
-#include "command_line.h"
-#include "example_sources.h"
+#include "files/checked_writer.h"
+#include "render/command_line.h"
+#include "sources/example_sources.h"
 #include <velmora/gradient.h>
-#include "image_export.h"
-#include "printable_text.h"
-#include "progress_line.h"
-#include "source_scaling.h"
-#include "sources_reader.h"
-#include "standard_streams.h"
-#include "temporary_files.h"
+#include "files/image_export.h"
+#include "common/printable_text.h"
+#include "common/progress_line.h"
+#include "sources/source_scaling.h"
+#include "sources/sources_reader.h"
+#include "common/standard_streams.h"
+#include "files/temporary_files.h"
 
 using namespace velmora;
 

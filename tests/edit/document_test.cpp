@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "document.h"
+#include "edit/document.h"
 #include <velmora/gradient.h>
 
 namespace velmora {

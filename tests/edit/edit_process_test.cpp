@@ -21,9 +21,9 @@
 #include <fstream>
 #include <functional>
 
-#include "example_sources.h"
+#include "sources/example_sources.h"
 #include <velmora/gradient.h>
-#include "sources_writer.h"
+#include "sources/sources_writer.h"
 #include "velmora_process.h"
 
 namespace {
@@ -310,7 +310,7 @@ TEST(EditProcess, OpensAFileAndShowsExactlyItsPicture)
 {
    TempDir dir;
    const std::string file = dir.file("dusk.txt");
-   fs::copy_file(EXAMPLES_DIR "/dusk.txt", file);
+   fs::copy_file(SAMPLES_DIR "/dusk.txt", file);
    SOURCES sources;
    ASSERT_EQ(velmora::load_sources_file(file, &sources).result, velmora::SOURCES_LOADED::READ);
    Editor editor({file}, "velmora-edit - dusk.txt", 640, 480);

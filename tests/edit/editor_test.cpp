@@ -12,9 +12,9 @@
 #include <filesystem>
 #include <set>
 
-#include "editor.h"
-#include "key_bindings.h"
-#include "sources_writer.h"
+#include "edit/editor.h"
+#include "edit/key_bindings.h"
+#include "sources/sources_writer.h"
 #include "tool_process.h"
 
 namespace {

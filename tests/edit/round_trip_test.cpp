@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "example_sources.h"
-#include "examples.h"
+#include "sources/example_sources.h"
+#include "sources/examples.h"
 #include <velmora/gradient.h>
-#include "sources_reader.h"
-#include "sources_file.h"
-#include "sources_writer.h"
+#include "sources/sources_reader.h"
+#include "files/sources_file.h"
+#include "sources/sources_writer.h"
 #include "tool_process.h"
 
 namespace {
@@ -62,7 +62,7 @@ TEST(SourcesWriter, LoadedAndSavedUnchangedTheSameSourcesTextAndPixels)
 {
    Scratch scratch;
    scratch.write("every-kind.txt", EVERY_KIND);
-   std::vector<std::string> files = {EXAMPLES_DIR "/dusk.txt", (scratch / "every-kind.txt").string()};
+   std::vector<std::string> files = {SAMPLES_DIR "/dusk.txt", (scratch / "every-kind.txt").string()};
    for (int n = 1; n <= EXAMPLE_COUNT; n++) {
       const std::string name = (scratch / ("example-" + std::to_string(n) + ".txt")).string();
       ASSERT_EQ(velmora::write_sources_file(name, velmora::example_sources(n)), "");

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "examples.h"
+#include "sources/examples.h"
 #include <velmora/gradient.h>
 #include "tool_process.h"
 

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "band_renderer.h"
+#include "files/band_renderer.h"
 #include <velmora/gradient.h>
-#include "safe_file.h"
-#include "sources_reader.h"
+#include "files/safe_file.h"
+#include "sources/sources_reader.h"
 #include "tool_process.h"
 
 namespace velmora {

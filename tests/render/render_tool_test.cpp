@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "examples.h"
+#include "sources/examples.h"
 #include <velmora/gradient.h>
 #include "memory_bitmaps.h"
 #include "tool_process.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "row_kernels.h"
+#include "gradient/row_kernels.h"
 
 struct KernelSet {
    std::string name;

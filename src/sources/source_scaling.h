@@ -1,0 +1,28 @@
+// Scaling a list of sources for a larger (or smaller) picture: positions and
+// radii are multiplied by a factor and rounded half away from zero, in double
+// precision. What a kind ignores is left alone (a horizontal line's X, a
+// vertical line's Y), and so is everything of an ambient source: its X is an
+// intensity, not a position. Colours never change.
+#ifndef VELMORA_SOURCE_SCALING_H
+#define VELMORA_SOURCE_SCALING_H
+
+#include "sources/sources_reader.h"
+
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+// Multiplies by factor (a positive, finite number) what positions and sizes
+// the sources have. Returns "" or, when a result would not fit an int, what
+// does not fit (counting sources from 1), leaving the sources as they
+// were.
+std::string scale_sources(std::vector<SOURCE_LINE> *sources, double factor);
+
+// A length multiplied by factor and rounded half away from zero; false when it
+// does not fit an int.
+bool scale_length(int length, double factor, int *scaled);
+
+} // namespace velmora
+
+#endif // VELMORA_SOURCE_SCALING_H

@@ -1,0 +1,37 @@
+#include "sources/sources_writer.h"
+
+#include <velmora/gradient.h>
+
+#include <cstdio>
+
+namespace velmora {
+
+namespace {
+
+const char *const HEADER = "# velmora gradient: one source a line, KIND X Y R G B RADIUS;\n"
+                           "# the last line is applied first.\n";
+
+} // namespace
+
+std::string source_line(const SOURCE_LINE &s)
+{
+   char kind[16];
+   if (const char *name = source_kind_name(s.kind))
+      std::snprintf(kind, sizeof kind, "%s", name);
+   else
+      std::snprintf(kind, sizeof kind, "%d", s.kind);
+   char line[128]; // seven ints of at most 11 characters each, and spaces
+   std::snprintf(line, sizeof line, "%-7s %5d %5d %3d %3d %3d %5d", kind, s.x, s.y, s.r, s.g, s.b,
+                 s.radius);
+   return line;
+}
+
+std::string sources_text(const std::vector<SOURCE_LINE> &sources)
+{
+   std::string text = HEADER;
+   for (const SOURCE_LINE &s : sources)
+      text += source_line(s) + "\n";
+   return text;
+}
+
+} // namespace velmora
