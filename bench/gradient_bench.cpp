@@ -38,7 +38,7 @@
 #include "sources/examples.h"
 #include "mixed_sources.h"
 #include <velmora/gradient.h>
-#include "reference_render.h"
+#include "support/reference_render.h"
 #include "gradient/render_internal.h"
 #include "gradient/source_math.h"
 

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include <velmora/gradient.h>
-#include "reference_render.h"
+#include "support/reference_render.h"
 #include "gradient/render_internal.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "sources/example_sources.h"
 #include <velmora/gradient.h>
 #include "sources/sources_writer.h"
-#include "velmora_process.h"
+#include "support/velmora_process.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "edit/editor.h"
 #include "edit/key_bindings.h"
 #include "sources/sources_writer.h"
-#include "tool_process.h"
+#include "support/tool_process.h"
 
 namespace {
 

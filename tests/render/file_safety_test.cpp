@@ -27,7 +27,7 @@
 
 #include "sources/examples.h"
 #include <velmora/gradient.h>
-#include "tool_process.h"
+#include "support/tool_process.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 
 #include "sources/examples.h"
 #include <velmora/gradient.h>
-#include "memory_bitmaps.h"
-#include "tool_process.h"
+#include "support/memory_bitmaps.h"
+#include "support/tool_process.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // with ones that pass straight to malloc() and free() unless a test has asked
 // for failures.
 
-#include "allocation_failures.h"
+#include "support/allocation_failures.h"
 
 #include <cstdlib>
 #include <new>

@@ -1,4 +1,4 @@
-#include "kernel_sets.h"
+#include "support/kernel_sets.h"
 
 #include <deque>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "memory_bitmaps.h"
+#include "support/memory_bitmaps.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "random_sources.h"
+#include "support/random_sources.h"
 
 #include <gtest/gtest.h>
 

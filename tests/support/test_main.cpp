@@ -1,7 +1,7 @@
 // Entry of the unit tests: Allegro is started once, without a display.
 #include <gtest/gtest.h>
 
-#include "memory_bitmaps.h"
+#include "support/memory_bitmaps.h"
 
 int main(int argc, char **argv)
 {

@@ -14,7 +14,7 @@
 #include "sources/sources_reader.h"
 #include "files/sources_file.h"
 #include "sources/sources_writer.h"
-#include "tool_process.h"
+#include "support/tool_process.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "velmora_process.h"
+#include "support/velmora_process.h"
 
 struct BITMAP;
 

@@ -2,7 +2,7 @@
 // form of the arithmetic gradient.h promises: distance, then for each channel q = d / radius,
 // q = 1 - q, q = q * c, q = q + sum, sum = (int) q; clamp; makecol; putpixel.
 
-#include "reference_render.h"
+#include "support/reference_render.h"
 
 #include <allegro.h>
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "allocation_failures.h"
+#include "support/allocation_failures.h"
 #include "sources/examples.h"
 #include <velmora/gradient.h>
-#include "memory_bitmaps.h"
-#include "random_sources.h"
-#include "reference_render.h"
+#include "support/memory_bitmaps.h"
+#include "support/random_sources.h"
+#include "support/reference_render.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "velmora_process.h"
+#include "support/velmora_process.h"
 
 namespace {
 

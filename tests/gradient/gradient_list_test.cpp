@@ -6,10 +6,10 @@
 #include <climits>
 #include <vector>
 
-#include "allocation_failures.h"
+#include "support/allocation_failures.h"
 #include <velmora/gradient.h>
-#include "memory_bitmaps.h"
-#include "random_sources.h"
+#include "support/memory_bitmaps.h"
+#include "support/random_sources.h"
 
 namespace {
 

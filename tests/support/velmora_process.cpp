@@ -1,4 +1,4 @@
-#include "velmora_process.h"
+#include "support/velmora_process.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

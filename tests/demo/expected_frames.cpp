@@ -1,11 +1,11 @@
-#include "expected_frames.h"
+#include "demo/expected_frames.h"
 
 #include <allegro.h>
 
 #include <gtest/gtest.h>
 
 #include <velmora/gradient.h>
-#include "memory_bitmaps.h"
+#include "support/memory_bitmaps.h"
 
 const std::vector<std::vector<Source>> EXAMPLES = {
    {{GS_POINT, 0, 0, 255, 255, 0, 500}, {GS_POINT, 639, 479, 0, 255, 0, 500},

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "expected_frames.h"
-#include "velmora_process.h"
+#include "demo/expected_frames.h"
+#include "support/velmora_process.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 
 #include "sources/examples.h"
 #include <velmora/gradient.h>
-#include "kernel_sets.h"
-#include "memory_bitmaps.h"
-#include "random_sources.h"
-#include "reference_render.h"
+#include "support/kernel_sets.h"
+#include "support/memory_bitmaps.h"
+#include "support/random_sources.h"
+#include "support/reference_render.h"
 #include "gradient/render_internal.h"
 #include "gradient/row_renderer.h"
 #include "gradient/source_math.h"

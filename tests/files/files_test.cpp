@@ -20,7 +20,7 @@
 #include <velmora/gradient.h>
 #include "files/safe_file.h"
 #include "sources/sources_reader.h"
-#include "tool_process.h"
+#include "support/tool_process.h"
 
 namespace velmora {
 

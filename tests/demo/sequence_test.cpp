@@ -9,9 +9,9 @@
 
 #include <algorithm>
 
-#include "expected_frames.h"
-#include "memory_bitmaps.h"
-#include "velmora_process.h"
+#include "demo/expected_frames.h"
+#include "support/memory_bitmaps.h"
+#include "support/velmora_process.h"
 
 namespace {
 
