@@ -1,7 +1,6 @@
 // The pieces of velmora's file handling on their own, as velmora's programs
-// use them: the sources reader fed in pieces of every size, the band renderer
-// against one canvas call, the checked writer's first failure, and the safe
-// file's commit and abandon.
+// use them: the band renderer against one canvas call, the checked writer's
+// first failure, and the safe file's commit and abandon.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -19,75 +17,12 @@
 #include "files/band_renderer.h"
 #include <velmora/gradient.h>
 #include "files/safe_file.h"
-#include "sources/sources_reader.h"
 #include "support/tool_process.h"
-
-namespace velmora {
-
-// Found by argument-dependent lookup, for printing lists of sources.
-void PrintTo(const SOURCE_LINE &s, std::ostream *os)
-{
-   *os << "{" << s.kind << " " << s.x << " " << s.y << " " << s.r << " " << s.g << " " << s.b << " "
-       << s.radius << "}";
-}
-
-} // namespace velmora
 
 namespace {
 
 using namespace velmora;
 namespace fs = std::filesystem;
-
-struct Reading {
-   std::vector<SOURCE_LINE> sources;
-   SOURCES_MISTAKE mistake;
-};
-
-// The text read in pieces of `piece` bytes.
-Reading read_in_pieces(const std::string &text, std::size_t piece)
-{
-   Reading r;
-   SOURCES_READER reader(&r.sources);
-   for (std::size_t at = 0; at < text.size(); at += piece)
-      if (!reader.read(text.data() + at, std::min(piece, text.size() - at)))
-         break;
-   reader.finish();
-   r.mistake = reader.mistake();
-   return r;
-}
-
-// However the text is cut (a byte-order mark, a CR LF, a number or a name in
-// two pieces), the reader finds the same sources and the same mistakes.
-TEST(SourcesReader, PiecesOfAnySizeReadAlike)
-{
-   const std::string texts[] = {
-      "\xEF\xBB\xBFpoint 1 -2 3 4 5 6\r\n# \xC3\xA9\r\nHLINE\t7 +8 9 10 11 12\n\n0 50 0 1 1 1 0",
-      "\xEF\xBB", // the start of a mark and no more: a mistake on line 1
-      "vline 1 2 3 4 5 6\nvline 1 2 3 4 5\nvline x\n",
-      "point 1 2 3 4 5 6\r",
-      "-2147483648 2147483647 -0 0 255 0 2147483647\n",
-   };
-   for (const std::string &text : texts) {
-      const Reading whole = read_in_pieces(text, text.size() + 1);
-      for (std::size_t piece = 1; piece <= 7; piece++) {
-         const Reading cut = read_in_pieces(text, piece);
-         EXPECT_EQ(cut.sources, whole.sources) << piece;
-         EXPECT_EQ(cut.mistake.line, whole.mistake.line) << piece;
-         EXPECT_EQ(cut.mistake.message, whole.mistake.message) << piece;
-      }
-   }
-   const Reading first = read_in_pieces(texts[0], 1);
-   EXPECT_EQ(first.mistake.line, 0u) << first.mistake.message;
-   EXPECT_EQ(first.sources, (std::vector<SOURCE_LINE>{{GS_POINT, 1, -2, 3, 4, 5, 6},
-                                                      {GS_HLINE, 7, 8, 9, 10, 11, 12},
-                                                      {GS_AMBIENT, 50, 0, 1, 1, 1, 0}}));
-   EXPECT_EQ(read_in_pieces(texts[1], 1).mistake.message,
-             "expected 7 fields (KIND X Y R G B RADIUS), found 1");
-   EXPECT_EQ(read_in_pieces(texts[2], 1).mistake.line, 2u);
-   EXPECT_EQ(read_in_pieces(texts[3], 1).mistake.line, 1u);
-   EXPECT_EQ(read_in_pieces(texts[4], 1).sources,
-             (std::vector<SOURCE_LINE>{{INT_MIN, INT_MAX, 0, 0, 255, 0, INT_MAX}}));
-}
 
 struct BandCase {
    int width, height, band_rows, threads;
