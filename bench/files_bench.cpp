@@ -71,7 +71,7 @@ void read_text(benchmark::State &state, const std::string &line)
    while (text.size() < (8u << 20))
       text += line;
    for (auto _ : state) {
-      std::vector<velmora::SOURCE_LINE> sources;
+      std::vector<velmora::SOURCE> sources;
       velmora::SOURCES_READER reader(&sources);
       reader.read(text.data(), text.size());
       benchmark::DoNotOptimize(reader.finish());

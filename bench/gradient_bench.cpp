@@ -63,7 +63,7 @@ std::vector<Source> example_sources(int n)
 {
    std::vector<Source> out;
    for (int k = 0; k < examples[n].count; k++) {
-      const EXAMPLE_SOURCE &e = examples[n].sources[k];
+      const SOURCE &e = examples[n].sources[k];
       out.push_back({e.kind, e.x, e.y, e.r, e.g, e.b, e.radius});
    }
    return out;

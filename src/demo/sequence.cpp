@@ -6,10 +6,12 @@
 
 #include <allegro.h>
 
-#include "sources/examples.h"
 #include "demo/screens.h"
+#include "sources/examples.h"
 
 namespace {
+
+using velmora::EXAMPLE_COUNT;
 
 // Polls the keyboard where the driver needs it.
 void update_keys(bool polled)
@@ -34,7 +36,7 @@ int wait_for_space_or_esc()
 void show_example(BITMAP *backbuffer, GRADIENT_LIST *list, int index)
 {
    draw_busy_screen();
-   fill_example_list(list, index);
+   velmora::fill_example_list(list, index); // a source that cannot be added is left out
    render_gradient(backbuffer, list);
    blit(backbuffer, screen, 0, 0, 0, 0, backbuffer->w, backbuffer->h);
    free_gradient_list(list);

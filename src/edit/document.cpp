@@ -3,7 +3,7 @@
 
 #include "edit/document.h"
 
-using velmora::SOURCE_LINE;
+using velmora::SOURCE;
 
 namespace {
 
@@ -58,7 +58,7 @@ void record(DOCUMENT *d, EDIT_STEP step)
 
 } // namespace
 
-void start_document(DOCUMENT *d, std::vector<SOURCE_LINE> sources, bool saved)
+void start_document(DOCUMENT *d, std::vector<SOURCE> sources, bool saved)
 {
    d->sources = std::move(sources);
    d->done.clear();
@@ -77,7 +77,7 @@ void mark_saved(DOCUMENT *d)
    d->saved_state = current_state(*d);
 }
 
-std::size_t add_source(DOCUMENT *d, const SOURCE_LINE &source)
+std::size_t add_source(DOCUMENT *d, const SOURCE &source)
 {
    const EDIT_STEP step = {EDIT_STEP::ADD, d->sources.size(), {}, source, 0};
    apply(d, step);
@@ -92,7 +92,7 @@ void remove_source(DOCUMENT *d, std::size_t index)
    record(d, step);
 }
 
-bool change_source(DOCUMENT *d, std::size_t index, const SOURCE_LINE &source)
+bool change_source(DOCUMENT *d, std::size_t index, const SOURCE &source)
 {
    if (d->sources[index] == source)
       return false;
@@ -102,7 +102,7 @@ bool change_source(DOCUMENT *d, std::size_t index, const SOURCE_LINE &source)
    return true;
 }
 
-void preview_source(DOCUMENT *d, std::size_t index, const SOURCE_LINE &source)
+void preview_source(DOCUMENT *d, std::size_t index, const SOURCE &source)
 {
    if (d->sources[index] == source)
       return;
@@ -110,7 +110,7 @@ void preview_source(DOCUMENT *d, std::size_t index, const SOURCE_LINE &source)
    d->version++;
 }
 
-bool finish_preview(DOCUMENT *d, std::size_t index, const SOURCE_LINE &before)
+bool finish_preview(DOCUMENT *d, std::size_t index, const SOURCE &before)
 {
    if (d->sources[index] == before)
       return false;

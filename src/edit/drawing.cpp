@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <chrono>
 
-using velmora::SOURCE_LINE;
+using velmora::SOURCE;
 
 namespace {
 
@@ -89,7 +89,7 @@ void draw_mark(BITMAP *frame, int x1, int y1, int x2, int y2, int fill, const CO
    rectfill(frame, x1, y1, x2, y2, fill);
 }
 
-void draw_handle(BITMAP *frame, const SOURCE_LINE &s, bool selected, const COLOURS &c)
+void draw_handle(BITMAP *frame, const SOURCE &s, bool selected, const COLOURS &c)
 {
    const int fill = selected ? c.selected_handle : c.handle;
    switch (s.kind) {
@@ -109,7 +109,7 @@ void draw_handle(BITMAP *frame, const SOURCE_LINE &s, bool selected, const COLOU
 void draw_handles(BITMAP *frame, const EDITOR &e, const COLOURS &c)
 {
    set_clip_rect(frame, 0, 0, e.width - 1, e.height - 1);
-   const std::vector<SOURCE_LINE> &sources = e.document.sources;
+   const std::vector<SOURCE> &sources = e.document.sources;
    for (std::size_t i = 0; i < sources.size(); i++)
       if (i != e.selected && has_handle(sources[i], e.width, e.height))
          draw_handle(frame, sources[i], false, c);
@@ -189,8 +189,15 @@ void render_canvas(VIEW *view, const EDITOR &e)
       return;
    GRADIENT_LIST list;
    init_gradient_list(&list);
-   for (const SOURCE_LINE &s : e.document.sources)
-      add_gradient_source(&list, s.kind, s.x, s.y, s.r, s.g, s.b, s.radius);
+   if (velmora::fill_gradient_list(&list, e.document.sources) != 0) {
+      // A picture without some of its sources would mislead: none at all.
+      free_gradient_list(&list);
+      clear_to_color(view->canvas, makecol(0, 0, 0));
+      view->render_ms = RENDER_FAILED;
+      view->rendered_version = e.document.version;
+      view->rendered = true;
+      return;
+   }
    const auto start = std::chrono::steady_clock::now();
    render_into(view->canvas, list);
    const auto end = std::chrono::steady_clock::now();

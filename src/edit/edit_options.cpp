@@ -10,6 +10,8 @@ using velmora::quoted_argument;
 
 namespace {
 
+using velmora::EXAMPLE_COUNT;
+
 const char *const HELP_BEFORE_KEYS =
    "usage: velmora-edit [OPTION]... [FILE]\n"
    "\n"

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <new>
 
-using velmora::SOURCE_LINE;
+using velmora::SOURCE;
 
 const char *const UNSAVED_CHANGES_WARNING =
    "unsaved changes - press Esc again to quit without saving, Ctrl+S to save";
@@ -34,7 +34,7 @@ int clamp_to(long long value, long long lowest, long long highest)
    return int(std::min(std::max(value, lowest), highest));
 }
 
-bool is_ambient(const SOURCE_LINE &s)
+bool is_ambient(const SOURCE &s)
 {
    return s.kind == GS_AMBIENT;
 }
@@ -75,7 +75,7 @@ void select_source(EDITOR *e, std::size_t index)
    e->selected = index;
    if (index == NO_SOURCE)
       return;
-   const SOURCE_LINE &s = e->document.sources[index];
+   const SOURCE &s = e->document.sources[index];
    e->brush.r = s.r;
    e->brush.g = s.g;
    e->brush.b = s.b;
@@ -95,13 +95,13 @@ void forget_source(EDITOR *e, std::size_t index)
 }
 
 // Replaces the selected source (if any) with a changed copy, as one step.
-void change_selected(EDITOR *e, const SOURCE_LINE &changed)
+void change_selected(EDITOR *e, const SOURCE &changed)
 {
    change_source(&e->document, e->selected, changed);
    select_source(e, e->selected);
 }
 
-SOURCE_LINE new_source(const BRUSH &brush, int x, int y)
+SOURCE new_source(const BRUSH &brush, int x, int y)
 {
    switch (brush.kind) {
    case GS_AMBIENT: return {GS_AMBIENT, brush.intensity, 0, brush.r, brush.g, brush.b, 0};
@@ -113,7 +113,7 @@ SOURCE_LINE new_source(const BRUSH &brush, int x, int y)
 
 void begin_drag(EDITOR *e, std::size_t index, int x, int y)
 {
-   const SOURCE_LINE &s = e->document.sources[index];
+   const SOURCE &s = e->document.sources[index];
    e->drag.index = index;
    e->drag.before = s;
    e->drag.offset_x = s.x - x;
@@ -122,7 +122,7 @@ void begin_drag(EDITOR *e, std::size_t index, int x, int y)
 
 // The size of a source one step on: an ambient intensity within 0..100, any
 // other radius 0 or more.
-SOURCE_LINE resized(SOURCE_LINE s, int notches, bool fine)
+SOURCE resized(SOURCE s, int notches, bool fine)
 {
    if (is_ambient(s))
       s.x = clamp_to(s.x + (long long)notches * (fine ? FINE_STEP : INTENSITY_STEP), 0, 100);
@@ -151,19 +151,9 @@ std::string step_words(const EDIT_STEP &step)
    return std::string(what) + " source " + number(step.index);
 }
 
-// Fills a list with the document's sources, in order. Returns false when
-// memory runs out.
-bool fill_list(const std::vector<SOURCE_LINE> &sources, GRADIENT_LIST *list)
-{
-   for (const SOURCE_LINE &s : sources)
-      if (add_gradient_source(list, s.kind, s.x, s.y, s.r, s.g, s.b, s.radius) != 0)
-         return false;
-   return true;
-}
-
 } // namespace
 
-void start_editor(EDITOR *e, std::vector<SOURCE_LINE> sources, const std::string &path, int width,
+void start_editor(EDITOR *e, std::vector<SOURCE> sources, const std::string &path, int width,
                   int height, bool saved)
 {
    start_document(&e->document, std::move(sources), saved);
@@ -210,7 +200,7 @@ void move_pointer(EDITOR *e, int x, int y)
    if (e->drag.index == NO_SOURCE)
       return;
    // The source stays on the canvas, where its handle can be seen.
-   SOURCE_LINE s = e->document.sources[e->drag.index];
+   SOURCE s = e->document.sources[e->drag.index];
    const int new_x = clamp_to((long long)x + e->drag.offset_x, 0, e->width - 1);
    const int new_y = clamp_to((long long)y + e->drag.offset_y, 0, e->height - 1);
    if (s.kind != GS_HLINE)
@@ -276,7 +266,7 @@ void nudge(EDITOR *e, int dx, int dy, bool fine)
       say(e, "no source selected");
       return;
    }
-   SOURCE_LINE s = e->document.sources[e->selected];
+   SOURCE s = e->document.sources[e->selected];
    if (!is_positioned(s.kind)) {
       say(e, "this source reaches everywhere alike: it has no position");
       return;
@@ -298,7 +288,7 @@ void change_channel(EDITOR *e, int channel, int direction, bool fine)
       *brush_channels[channel] = clamp_to(*brush_channels[channel] + step, 0, 255);
       return;
    }
-   SOURCE_LINE s = e->document.sources[e->selected];
+   SOURCE s = e->document.sources[e->selected];
    int *channels[3] = {&s.r, &s.g, &s.b};
    *channels[channel] = clamp_to(*channels[channel] + step, 0, 255);
    change_selected(e, s);
@@ -439,7 +429,7 @@ void export_picture(EDITOR *e)
    init_gradient_list(&list);
    std::string problem = "not enough memory";
    try {
-      if (fill_list(e->document.sources, &list))
+      if (velmora::fill_gradient_list(&list, e->document.sources) == 0)
          problem = velmora::export_image_file(list, settings, png);
    } catch (const std::bad_alloc &) {
    }
@@ -489,7 +479,7 @@ std::string picture_path(const std::string &sources_path)
    return sources_path.substr(0, dot) + ".png";
 }
 
-std::string describe_source(const SOURCE_LINE &s)
+std::string describe_source(const SOURCE &s)
 {
    char text[160];
    const std::string colour =
@@ -520,10 +510,15 @@ std::vector<std::string> status_lines(const EDITOR &e, double render_ms)
    lines.push_back(e.message.empty() ? "F1: keys and mouse" : e.message);
 
    const BRUSH &b = e.brush;
-   char brush[160];
-   std::snprintf(brush, sizeof brush, "new: %s, rgb %d %d %d, %s %d%s   render %.2f ms",
+   char render[48];
+   if (render_ms == RENDER_FAILED)
+      std::snprintf(render, sizeof render, "render: not enough memory");
+   else
+      std::snprintf(render, sizeof render, "render %.2f ms", render_ms);
+   char brush[200];
+   std::snprintf(brush, sizeof brush, "new: %s, rgb %d %d %d, %s %d%s   %s",
                  velmora::source_kind_name(b.kind), b.r, b.g, b.b, b.kind == GS_AMBIENT ? "intensity" : "radius",
-                 b.kind == GS_AMBIENT ? b.intensity : b.radius, b.kind == GS_AMBIENT ? "%" : "", render_ms);
+                 b.kind == GS_AMBIENT ? b.intensity : b.radius, b.kind == GS_AMBIENT ? "%" : "", render);
    lines.push_back(brush);
 
    const std::size_t count = e.document.sources.size();
@@ -535,7 +530,7 @@ std::vector<std::string> status_lines(const EDITOR &e, double render_ms)
 
    std::string everywhere;
    for (std::size_t i = 0; i < count; i++) {
-      const SOURCE_LINE &s = e.document.sources[i];
+      const SOURCE &s = e.document.sources[i];
       if (!is_positioned(s.kind))
          everywhere += (everywhere.empty() ? "" : "; ") + number(i) + ": " + describe_source(s);
    }

@@ -31,7 +31,7 @@ struct BRUSH {
 // A source being dragged with the mouse.
 struct DRAG {
    std::size_t index = NO_SOURCE; // NO_SOURCE: no drag under way
-   velmora::SOURCE_LINE before{}; // the source as it was when the drag began
+   velmora::SOURCE before{}; // the source as it was when the drag began
    int offset_x = 0, offset_y = 0; // from the pointer to the source's position
 };
 
@@ -61,7 +61,7 @@ struct EDITOR {
 // Starts editing these sources on a width x height canvas; path is where
 // they are saved ("" for none yet); `saved`: whether the sources are what the
 // file holds (an example's are not, and count as unsaved changes).
-void start_editor(EDITOR *editor, std::vector<velmora::SOURCE_LINE> sources, const std::string &path,
+void start_editor(EDITOR *editor, std::vector<velmora::SOURCE> sources, const std::string &path,
                   int width, int height, bool saved = true);
 
 // The mouse. Positions are the canvas's pixels.
@@ -106,10 +106,11 @@ std::string picture_path(const std::string &sources_path);
 
 // The status bar's lines: the message, what new sources are made of, the
 // selected source, and the sources without handles. render_ms is the last
-// frame's render time.
+// frame's render time, or RENDER_FAILED when its list could not be made.
+const double RENDER_FAILED = -1;
 std::vector<std::string> status_lines(const EDITOR &editor, double render_ms);
 
 // One source in words: "point at 120, 80, rgb 255 0 0, radius 160".
-std::string describe_source(const velmora::SOURCE_LINE &source);
+std::string describe_source(const velmora::SOURCE &source);
 
 #endif // VELMORA_EDIT_EDITOR_H

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-using velmora::SOURCE_LINE;
+using velmora::SOURCE;
 
 namespace {
 
@@ -13,7 +13,7 @@ bool on_canvas(int value, int size)
    return value >= 0 && value < size;
 }
 
-bool grabs(const SOURCE_LINE &s, int x, int y)
+bool grabs(const SOURCE &s, int x, int y)
 {
    const long dx = long(x) - s.x, dy = long(y) - s.y;
    switch (s.kind) {
@@ -30,7 +30,7 @@ bool grabs(const SOURCE_LINE &s, int x, int y)
 
 } // namespace
 
-bool has_handle(const SOURCE_LINE &s, int width, int height)
+bool has_handle(const SOURCE &s, int width, int height)
 {
    switch (s.kind) {
    case GS_POINT:
@@ -44,7 +44,7 @@ bool has_handle(const SOURCE_LINE &s, int width, int height)
    }
 }
 
-std::size_t handle_under(const std::vector<SOURCE_LINE> &sources, int width, int height, int x, int y,
+std::size_t handle_under(const std::vector<SOURCE> &sources, int width, int height, int x, int y,
                          std::size_t preferred)
 {
    if (!on_canvas(x, width) || !on_canvas(y, height))

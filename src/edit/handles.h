@@ -28,12 +28,12 @@ const int MARK_GRAB_HALF_WIDTH = 4;
 const std::size_t NO_SOURCE = std::size_t(-1);
 
 // Whether the source has a handle on a width x height canvas.
-bool has_handle(const velmora::SOURCE_LINE &source, int width, int height);
+bool has_handle(const velmora::SOURCE &source, int width, int height);
 
 // The source whose handle is under the pointer at (x, y), or NO_SOURCE. Where
 // handles overlap, the one drawn on top wins: `preferred` (the selected
 // source) if its handle is there, else the newest.
-std::size_t handle_under(const std::vector<velmora::SOURCE_LINE> &sources, int width, int height,
+std::size_t handle_under(const std::vector<velmora::SOURCE> &sources, int width, int height,
                          int x, int y, std::size_t preferred);
 
 #endif // VELMORA_EDIT_HANDLES_H

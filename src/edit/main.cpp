@@ -26,7 +26,7 @@
 #include "edit/drawing.h"
 #include "edit/edit_options.h"
 #include "edit/editor.h"
-#include "sources/example_sources.h"
+#include "sources/examples.h"
 #include "edit/file_dialog.h"
 #include <velmora/gradient.h>
 #include "edit/input.h"
@@ -85,7 +85,7 @@ bool is_folder(const std::string &path)
 // Returns 0 or the exit status.
 int open_gradient(const EDIT_OPTIONS &options, EDITOR *editor)
 {
-   std::vector<SOURCE_LINE> sources;
+   std::vector<SOURCE> sources;
    if (!options.file.empty()) {
       const std::string name = printable_text(options.file);
       const SOURCES_LOADED loaded = load_sources_file(options.file, &sources);

@@ -5,7 +5,7 @@
 
 namespace velmora {
 
-std::string write_sources_file(const std::string &path, const std::vector<SOURCE_LINE> &sources)
+std::string write_sources_file(const std::string &path, const std::vector<SOURCE> &sources)
 {
    const std::string text = sources_text(sources);
    SAFE_FILE file;

@@ -68,6 +68,7 @@ const char *const HELP_TEXT =
 
 namespace {
 
+using velmora::EXAMPLE_COUNT;
 
 // What was given, before the options are checked against each other.
 struct GIVEN {

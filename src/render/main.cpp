@@ -25,7 +25,7 @@
 
 #include "files/checked_writer.h"
 #include "render/command_line.h"
-#include "sources/example_sources.h"
+#include "sources/examples.h"
 #include <velmora/gradient.h>
 #include "files/image_export.h"
 #include "common/printable_text.h"
@@ -96,7 +96,7 @@ int write_text_to_stdout(const std::string &text)
 }
 
 // The sources to render, in the order they are added; 0 or the exit status.
-int load_sources(const OPTIONS &o, std::vector<SOURCE_LINE> *sources)
+int load_sources(const OPTIONS &o, std::vector<SOURCE> *sources)
 {
    if (o.example) {
       *sources = example_sources(o.example);
@@ -116,11 +116,10 @@ int load_sources(const OPTIONS &o, std::vector<SOURCE_LINE> *sources)
 }
 
 // The list to render from the sources; 0 or the exit status.
-int fill_list(const std::vector<SOURCE_LINE> &sources, GRADIENT_LIST *list)
+int fill_list(const std::vector<SOURCE> &sources, GRADIENT_LIST *list)
 {
-   for (const SOURCE_LINE &s : sources)
-      if (add_gradient_source(list, s.kind, s.x, s.y, s.r, s.g, s.b, s.radius) != 0)
-         return fail(EXIT_IO, NOT_ENOUGH_MEMORY);
+   if (fill_gradient_list(list, sources) != 0)
+      return fail(EXIT_IO, NOT_ENOUGH_MEMORY);
    return 0;
 }
 
@@ -171,7 +170,7 @@ int export_to_file(const GRADIENT_LIST &list, const EXPORT_SETTINGS &settings, c
 
 int render(const OPTIONS &options)
 {
-   std::vector<SOURCE_LINE> sources;
+   std::vector<SOURCE> sources;
    if (const int status = load_sources(options, &sources))
       return status;
    const std::string scaled = scale_sources(&sources, options.scale);
@@ -180,7 +179,7 @@ int render(const OPTIONS &options)
    LIST_OWNER owner;
    if (const int status = fill_list(sources, &owner.list))
       return status;
-   std::vector<SOURCE_LINE>().swap(sources);
+   std::vector<SOURCE>().swap(sources);
 
    const bool to_stdout = options.output == "-";
    PROGRESS_LINE progress(!options.quiet, to_stdout ? "standard output" : shown(options.output));

@@ -16,11 +16,11 @@ bool scale_length(int length, double factor, int *scaled)
    return true;
 }
 
-std::string scale_sources(std::vector<SOURCE_LINE> *sources, double factor)
+std::string scale_sources(std::vector<SOURCE> *sources, double factor)
 {
-   std::vector<SOURCE_LINE> scaled = *sources;
+   std::vector<SOURCE> scaled = *sources;
    for (std::size_t i = 0; i < scaled.size(); i++) {
-      SOURCE_LINE &s = scaled[i];
+      SOURCE &s = scaled[i];
       if (s.kind == GS_AMBIENT)
          continue;
       const bool has_x = s.kind == GS_POINT || s.kind == GS_VLINE;

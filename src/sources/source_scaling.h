@@ -17,7 +17,7 @@ namespace velmora {
 // the sources have. Returns "" or, when a result would not fit an int, what
 // does not fit (counting sources from 1), leaving the sources as they
 // were.
-std::string scale_sources(std::vector<SOURCE_LINE> *sources, double factor);
+std::string scale_sources(std::vector<SOURCE> *sources, double factor);
 
 // A length multiplied by factor and rounded half away from zero; false when it
 // does not fit an int.

@@ -51,18 +51,7 @@ const char *source_kind_name(int kind)
    return nullptr;
 }
 
-bool operator==(const SOURCE_LINE &a, const SOURCE_LINE &b)
-{
-   return a.kind == b.kind && a.x == b.x && a.y == b.y && a.r == b.r && a.g == b.g && a.b == b.b &&
-          a.radius == b.radius;
-}
-
-bool operator!=(const SOURCE_LINE &a, const SOURCE_LINE &b)
-{
-   return !(a == b);
-}
-
-SOURCES_READER::SOURCES_READER(std::vector<SOURCE_LINE> *sources) : sources_(sources) {}
+SOURCES_READER::SOURCES_READER(std::vector<SOURCE> *sources) : sources_(sources) {}
 
 void SOURCES_READER::set_mistake(const std::string &message)
 {
@@ -253,7 +242,7 @@ bool SOURCES_READER::finish()
    return mistake_.line == 0;
 }
 
-int read_sources_from(int fd, std::vector<SOURCE_LINE> *sources, SOURCES_MISTAKE *mistake)
+int read_sources_from(int fd, std::vector<SOURCE> *sources, SOURCES_MISTAKE *mistake)
 {
    SOURCES_READER reader(sources);
    char block[64 * 1024];
@@ -283,7 +272,7 @@ SOURCES_LOADED sources_unreadable(const std::string &name, int error)
    return loaded;
 }
 
-SOURCES_LOADED load_sources_from(int fd, const std::string &name, std::vector<SOURCE_LINE> *sources)
+SOURCES_LOADED load_sources_from(int fd, const std::string &name, std::vector<SOURCE> *sources)
 {
    SOURCES_MISTAKE mistake;
    if (const int error = read_sources_from(fd, sources, &mistake))
@@ -296,7 +285,7 @@ SOURCES_LOADED load_sources_from(int fd, const std::string &name, std::vector<SO
    return loaded;
 }
 
-SOURCES_LOADED load_sources_file(const std::string &path, std::vector<SOURCE_LINE> *sources)
+SOURCES_LOADED load_sources_file(const std::string &path, std::vector<SOURCE> *sources)
 {
    const std::string name = printable_text(path);
    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);

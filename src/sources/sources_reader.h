@@ -18,21 +18,14 @@
 #ifndef VELMORA_SOURCES_READER_H
 #define VELMORA_SOURCES_READER_H
 
+#include "sources/source.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace velmora {
-
-// One source as it is given to add_gradient_source().
-struct SOURCE_LINE {
-   int kind, x, y, r, g, b, radius;
-};
-
-// Whether two sources are the same in every field.
-bool operator==(const SOURCE_LINE &a, const SOURCE_LINE &b);
-bool operator!=(const SOURCE_LINE &a, const SOURCE_LINE &b);
 
 // The name the text gives a kind ("ambient", "point", "hline", "vline"), or
 // nullptr for a kind that has none and is written as its number.
@@ -47,7 +40,7 @@ struct SOURCES_MISTAKE {
 class SOURCES_READER {
  public:
    // The sources read are appended to *sources, in the order of their lines.
-   explicit SOURCES_READER(std::vector<SOURCE_LINE> *sources);
+   explicit SOURCES_READER(std::vector<SOURCE> *sources);
 
    // Reads the next piece of the text. Returns false once a mistake is found
    // (see mistake()); later pieces are then ignored. May throw std::bad_alloc.
@@ -70,7 +63,7 @@ class SOURCES_READER {
    void set_mistake(const std::string &message);
    void set_field_problem(const std::string &message);
 
-   std::vector<SOURCE_LINE> *sources_;
+   std::vector<SOURCE> *sources_;
    SOURCES_MISTAKE mistake_;
    std::uint64_t line_ = 1;
    int byte_order_mark_ = 0; // bytes of a byte-order mark matched at the start; -1 when past it
@@ -78,7 +71,7 @@ class SOURCES_READER {
 
    // The line so far.
    std::uint64_t fields_ = 0; // fields begun on this line
-   SOURCE_LINE source_ = {};
+   SOURCE source_ = {};
    std::string field_problem_; // the first wrong field's message
 
    // The field being read.
@@ -92,7 +85,7 @@ class SOURCES_READER {
 // Reads the text from an open file descriptor to its end (fd stays open).
 // Returns 0 when the text was read (*mistake then tells whether it was
 // right), or the errno value of a failed read.
-int read_sources_from(int fd, std::vector<SOURCE_LINE> *sources, SOURCES_MISTAKE *mistake);
+int read_sources_from(int fd, std::vector<SOURCE> *sources, SOURCES_MISTAKE *mistake);
 
 // What came of loading a sources file, with the one line velmora's programs
 // print after their name when it went wrong:
@@ -109,11 +102,11 @@ struct SOURCES_LOADED {
 
 // Reads the sources file at path, appending its sources to *sources. May
 // throw std::bad_alloc.
-SOURCES_LOADED load_sources_file(const std::string &path, std::vector<SOURCE_LINE> *sources);
+SOURCES_LOADED load_sources_file(const std::string &path, std::vector<SOURCE> *sources);
 
 // The same from an open file descriptor (which stays open), shown as name
 // (such as "<stdin>"; not escaped here).
-SOURCES_LOADED load_sources_from(int fd, const std::string &name, std::vector<SOURCE_LINE> *sources);
+SOURCES_LOADED load_sources_from(int fd, const std::string &name, std::vector<SOURCE> *sources);
 
 // The line for a file that cannot be read: "NAME: cannot read: REASON".
 SOURCES_LOADED sources_unreadable(const std::string &name, int error);

@@ -13,7 +13,7 @@ const char *const HEADER = "# velmora gradient: one source a line, KIND X Y R G 
 
 } // namespace
 
-std::string source_line(const SOURCE_LINE &s)
+std::string source_line(const SOURCE &s)
 {
    char kind[16];
    if (const char *name = source_kind_name(s.kind))
@@ -26,10 +26,10 @@ std::string source_line(const SOURCE_LINE &s)
    return line;
 }
 
-std::string sources_text(const std::vector<SOURCE_LINE> &sources)
+std::string sources_text(const std::vector<SOURCE> &sources)
 {
    std::string text = HEADER;
-   for (const SOURCE_LINE &s : sources)
+   for (const SOURCE &s : sources)
       text += source_line(s) + "\n";
    return text;
 }

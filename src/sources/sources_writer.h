@@ -21,11 +21,11 @@
 namespace velmora {
 
 // One source's line, without its line feed: "point    320   240   0   0 255   500".
-std::string source_line(const SOURCE_LINE &source);
+std::string source_line(const SOURCE &source);
 
 // A whole file's text: two comment lines that say what the file is, then one
 // line a source, each ending with a line feed. May throw std::bad_alloc.
-std::string sources_text(const std::vector<SOURCE_LINE> &sources);
+std::string sources_text(const std::vector<SOURCE> &sources);
 
 } // namespace velmora
 

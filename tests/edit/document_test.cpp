@@ -9,7 +9,7 @@
 
 namespace velmora {
 
-void PrintTo(const SOURCE_LINE &s, std::ostream *os)
+void PrintTo(const SOURCE &s, std::ostream *os)
 {
    *os << "{" << s.kind << " " << s.x << " " << s.y << " " << s.r << " " << s.g << " " << s.b << " "
        << s.radius << "}";
@@ -19,12 +19,12 @@ void PrintTo(const SOURCE_LINE &s, std::ostream *os)
 
 namespace {
 
-using velmora::SOURCE_LINE;
-using SOURCES = std::vector<SOURCE_LINE>;
+using velmora::SOURCE;
+using SOURCES = std::vector<SOURCE>;
 
-const SOURCE_LINE RED = {GS_POINT, 10, 20, 255, 0, 0, 100};
-const SOURCE_LINE BAND = {GS_HLINE, 0, 40, 0, 255, 0, 30};
-const SOURCE_LINE GLOW = {GS_AMBIENT, 25, 0, 255, 255, 255, 0};
+const SOURCE RED = {GS_POINT, 10, 20, 255, 0, 0, 100};
+const SOURCE BAND = {GS_HLINE, 0, 40, 0, 255, 0, 30};
+const SOURCE GLOW = {GS_AMBIENT, 25, 0, 255, 255, 255, 0};
 
 TEST(Document, EveryStepUndoesAndRedoesExactly)
 {
@@ -35,7 +35,7 @@ TEST(Document, EveryStepUndoesAndRedoesExactly)
    states.push_back(d.sources);
    EXPECT_EQ(add_source(&d, BAND), 2u);
    states.push_back(d.sources);
-   SOURCE_LINE moved = RED;
+   SOURCE moved = RED;
    moved.x = 99;
    EXPECT_TRUE(change_source(&d, 1, moved));
    states.push_back(d.sources);
@@ -68,7 +68,7 @@ TEST(Document, HistoryHasNoLimit)
    const int steps = 5000;
    add_source(&d, RED);
    for (int i = 1; i < steps; i++) {
-      SOURCE_LINE s = d.sources[0];
+      SOURCE s = d.sources[0];
       s.x = i;
       change_source(&d, 0, s);
    }
@@ -129,10 +129,10 @@ TEST(Document, APreviewIsOneStepAndEveryPreviewRendersAgain)
 {
    DOCUMENT d;
    start_document(&d, {RED, BAND});
-   const SOURCE_LINE before = d.sources[0];
+   const SOURCE before = d.sources[0];
    std::uint64_t version = d.version;
    for (int x = 11; x <= 60; x++) {
-      SOURCE_LINE s = d.sources[0];
+      SOURCE s = d.sources[0];
       s.x = x;
       preview_source(&d, 0, s);
       EXPECT_GT(d.version, version) << "a moved source must be rendered again";
@@ -150,7 +150,7 @@ TEST(Document, APreviewIsOneStepAndEveryPreviewRendersAgain)
    EXPECT_FALSE(has_unsaved_changes(d));
 
    // A drag that ends where it began leaves no step.
-   SOURCE_LINE away = before;
+   SOURCE away = before;
    away.y = 0;
    preview_source(&d, 0, away);
    preview_source(&d, 0, before);

@@ -21,7 +21,7 @@
 #include <fstream>
 #include <functional>
 
-#include "sources/example_sources.h"
+#include "sources/examples.h"
 #include <velmora/gradient.h>
 #include "sources/sources_writer.h"
 #include "support/velmora_process.h"
@@ -29,8 +29,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using velmora::SOURCE_LINE;
-using SOURCES = std::vector<SOURCE_LINE>;
+using velmora::SOURCE;
+using SOURCES = std::vector<SOURCE>;
 using Clock = std::chrono::steady_clock;
 
 // The window's layout, as the program is meant to have it: the canvas at the
@@ -43,7 +43,7 @@ Frame engine_frame(const SOURCES &sources, int width, int height)
 {
    GRADIENT_LIST list;
    init_gradient_list(&list);
-   for (const SOURCE_LINE &s : sources)
+   for (const SOURCE &s : sources)
       add_gradient_source(&list, s.kind, s.x, s.y, s.r, s.g, s.b, s.radius);
    Frame frame;
    frame.w = width;
@@ -266,7 +266,7 @@ TEST(EditProcess, AddDragResizeRecolourDeleteUndoRedoSaveAndExport)
    tap_key("3", 100ms);
    move_pointer(editor.window, 200, 200);
    click(1);
-   const SOURCE_LINE band = {GS_HLINE, 0, 200, 255 - 16, 255 - 8, 255, 145};
+   const SOURCE band = {GS_HLINE, 0, 200, 255 - 16, 255 - 8, 255, 145};
    SOURCES with_band = expected;
    with_band.push_back(band);
    EXPECT_EQ(editor.shows_exactly(with_band), "");

@@ -19,10 +19,10 @@
 
 namespace {
 
-using velmora::SOURCE_LINE;
-using SOURCES = std::vector<SOURCE_LINE>;
+using velmora::SOURCE;
+using SOURCES = std::vector<SOURCE>;
 
-const SOURCE_LINE WHITE_POINT_AT_100_80 = {GS_POINT, 100, 80, 255, 255, 255, 160};
+const SOURCE WHITE_POINT_AT_100_80 = {GS_POINT, 100, 80, 255, 255, 255, 160};
 
 struct Editing : ::testing::Test {
    EDITOR e;
@@ -43,7 +43,7 @@ TEST_F(Editing, AClickAddsTheChosenKindWithTheBrushAndSelectsIt)
 
    const struct {
       int kind, x, y;
-      SOURCE_LINE added;
+      SOURCE added;
    } kinds[] = {
       {GS_AMBIENT, 30, 30, {GS_AMBIENT, 50, 0, 255, 255, 255, 0}}, // X is the intensity
       {GS_POINT, 40, 50, {GS_POINT, 40, 50, 255, 255, 255, 160}},
@@ -80,27 +80,27 @@ TEST_F(Editing, ADragMovesItsSourceByItsKindAsOneStep)
    press_left(&e, 5, 151); // the horizontal line's mark at the left edge
    move_pointer(&e, 300, 400);
    release_left(&e);
-   EXPECT_EQ(e.document.sources[1], (SOURCE_LINE{GS_HLINE, 0, 239, 4, 5, 6, 20}));
+   EXPECT_EQ(e.document.sources[1], (SOURCE{GS_HLINE, 0, 239, 4, 5, 6, 20}));
    press_left(&e, 249, 3); // the vertical line's mark at the top edge
    move_pointer(&e, 20, 200);
    release_left(&e);
-   EXPECT_EQ(e.document.sources[2], (SOURCE_LINE{GS_VLINE, 21, 0, 7, 8, 9, 20}));
+   EXPECT_EQ(e.document.sources[2], (SOURCE{GS_VLINE, 21, 0, 7, 8, 9, 20}));
    EXPECT_EQ(e.document.done.size(), 3u);
 
    undo_change(&e);
    undo_change(&e);
    undo_change(&e);
-   EXPECT_EQ(e.document.sources[0], (SOURCE_LINE{GS_POINT, 100, 80, 1, 2, 3, 50}));
+   EXPECT_EQ(e.document.sources[0], (SOURCE{GS_POINT, 100, 80, 1, 2, 3, 50}));
    EXPECT_FALSE(has_unsaved_changes(e));
 
    // Pressing on empty canvas adds a source there, and dragging places it: two steps.
    press_left(&e, 200, 200);
    move_pointer(&e, 210, 190);
    release_left(&e);
-   EXPECT_EQ(e.document.sources.back(), (SOURCE_LINE{GS_POINT, 210, 190, 1, 2, 3, 50}))
+   EXPECT_EQ(e.document.sources.back(), (SOURCE{GS_POINT, 210, 190, 1, 2, 3, 50}))
       << "the last source touched gave the brush its colour and radius";
    undo_change(&e);
-   EXPECT_EQ(e.document.sources.back(), (SOURCE_LINE{GS_POINT, 200, 200, 1, 2, 3, 50}));
+   EXPECT_EQ(e.document.sources.back(), (SOURCE{GS_POINT, 200, 200, 1, 2, 3, 50}));
 }
 
 TEST_F(Editing, HiddenHandlesCannotBeGrabbed)
@@ -164,7 +164,7 @@ TEST_F(Editing, KeysRecolourMoveAndSelectByKind)
    change_channel(&e, 0, +1, false); // 250 + 8, clamped
    change_channel(&e, 1, -1, true);  // 0 - 1, clamped
    change_channel(&e, 2, +1, true);
-   EXPECT_EQ(e.document.sources[1], (SOURCE_LINE{GS_HLINE, 0, 100, 255, 0, 129, 5}));
+   EXPECT_EQ(e.document.sources[1], (SOURCE{GS_HLINE, 0, 100, 255, 0, 129, 5}));
    EXPECT_EQ(e.document.done.size(), 3u) << "a change that changes nothing is no step";
    nudge(&e, 1, 1, false); // a horizontal line moves up and down only
    nudge(&e, 0, -1, true);

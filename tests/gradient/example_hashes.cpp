@@ -20,6 +20,8 @@
 
 namespace {
 
+using namespace velmora;
+
 const int WIDTH = 640, HEIGHT = 480;
 
 // The example in 0x00RRGGBB words: through render_gradient_canvas() itself

@@ -24,6 +24,8 @@
 
 namespace {
 
+using namespace velmora;
+
 using velmora::render_canvas_with;
 using velmora::ROW_KERNELS;
 

@@ -86,7 +86,7 @@ TEST(RenderDifferential, TheExamples)
    for (int i = 0; i < EXAMPLE_COUNT; i++) {
       std::vector<Source> sources;
       for (int k = 0; k < examples[i].count; k++) {
-         const EXAMPLE_SOURCE &e = examples[i].sources[k];
+         const SOURCE &e = examples[i].sources[k];
          sources.push_back({e.kind, e.x, e.y, e.r, e.g, e.b, e.radius});
       }
       expect_same_as_yardstick(sources, [] { return make_bitmap(640, 480); },

@@ -17,6 +17,8 @@
 
 namespace {
 
+using namespace velmora;
+
 const int SENTINEL = 0x123456; // what make_bitmap() fills with: "not drawn"
 
 BitmapPtr render_example(int index, int w = 640, int h = 480)

@@ -31,6 +31,8 @@
 
 namespace {
 
+using namespace velmora;
+
 namespace fs = std::filesystem;
 
 const std::string PRECIOUS = "an earlier picture, not to be lost";
@@ -376,7 +378,7 @@ TEST(RenderTool, HugePictureStreamedInBoundedMemoryWithProgress)
    GRADIENT_LIST list;
    init_gradient_list(&list);
    for (int i = 0; i < examples[0].count; i++) {
-      const EXAMPLE_SOURCE &s = examples[0].sources[i];
+      const SOURCE &s = examples[0].sources[i];
       const bool ambient = s.kind == GS_AMBIENT;
       add_gradient_source(&list, s.kind, ambient ? s.x : int(s.x * 31.25 + 0.5),
                           ambient ? s.y : int(s.y * 31.25 + 0.5), s.r, s.g, s.b,

@@ -23,6 +23,8 @@
 
 namespace {
 
+using namespace velmora;
+
 namespace fs = std::filesystem;
 
 // PNG pixels as a 32-bit bitmap, or null.
@@ -80,7 +82,7 @@ std::vector<Source> example_sources(int n)
 {
    std::vector<Source> out;
    for (int i = 0; i < examples[n - 1].count; i++) {
-      const EXAMPLE_SOURCE &e = examples[n - 1].sources[i];
+      const SOURCE &e = examples[n - 1].sources[i];
       out.push_back({e.kind, e.x, e.y, e.r, e.g, e.b, e.radius});
    }
    return out;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "sources/example_sources.h"
+#include "sources/examples.h"
 #include "sources/examples.h"
 #include <velmora/gradient.h>
 #include "sources/sources_reader.h"
@@ -18,8 +18,10 @@
 
 namespace {
 
-using velmora::SOURCE_LINE;
-using SOURCES = std::vector<SOURCE_LINE>;
+using namespace velmora;
+
+using velmora::SOURCE;
+using SOURCES = std::vector<SOURCE>;
 
 const char *const EVERY_KIND = "Point  20 15  255 128 0   30   # a point\n"
                                "hline\t0 40\t0 255 255 12\n"
@@ -35,7 +37,7 @@ std::vector<std::uint32_t> pixels_of(const SOURCES &sources, int width, int heig
 {
    GRADIENT_LIST list;
    init_gradient_list(&list);
-   for (const SOURCE_LINE &s : sources)
+   for (const SOURCE &s : sources)
       add_gradient_source(&list, s.kind, s.x, s.y, s.r, s.g, s.b, s.radius);
    std::vector<std::uint32_t> pixels(std::size_t(width) * height);
    GRADIENT_CANVAS canvas = {};

@@ -13,7 +13,7 @@
 namespace velmora {
 
 // Found by argument-dependent lookup, for printing lists of sources.
-void PrintTo(const SOURCE_LINE &s, std::ostream *os)
+void PrintTo(const SOURCE &s, std::ostream *os)
 {
    *os << "{" << s.kind << " " << s.x << " " << s.y << " " << s.r << " " << s.g << " " << s.b << " "
        << s.radius << "}";
@@ -26,7 +26,7 @@ namespace {
 using namespace velmora;
 
 struct Reading {
-   std::vector<SOURCE_LINE> sources;
+   std::vector<SOURCE> sources;
    SOURCES_MISTAKE mistake;
 };
 
@@ -65,7 +65,7 @@ TEST(SourcesReader, PiecesOfAnySizeReadAlike)
    }
    const Reading first = read_in_pieces(texts[0], 1);
    EXPECT_EQ(first.mistake.line, 0u) << first.mistake.message;
-   EXPECT_EQ(first.sources, (std::vector<SOURCE_LINE>{{GS_POINT, 1, -2, 3, 4, 5, 6},
+   EXPECT_EQ(first.sources, (std::vector<SOURCE>{{GS_POINT, 1, -2, 3, 4, 5, 6},
                                                       {GS_HLINE, 7, 8, 9, 10, 11, 12},
                                                       {GS_AMBIENT, 50, 0, 1, 1, 1, 0}}));
    EXPECT_EQ(read_in_pieces(texts[1], 1).mistake.message,
@@ -73,7 +73,7 @@ TEST(SourcesReader, PiecesOfAnySizeReadAlike)
    EXPECT_EQ(read_in_pieces(texts[2], 1).mistake.line, 2u);
    EXPECT_EQ(read_in_pieces(texts[3], 1).mistake.line, 1u);
    EXPECT_EQ(read_in_pieces(texts[4], 1).sources,
-             (std::vector<SOURCE_LINE>{{INT_MIN, INT_MAX, 0, 0, 255, 0, INT_MAX}}));
+             (std::vector<SOURCE>{{INT_MIN, INT_MAX, 0, 0, 255, 0, INT_MAX}}));
 }
 
 } // namespace
