@@ -1,5 +1,5 @@
 // The editor's keys and mouse actions as one table: the keyboard is read
-// through it, and the F1 help, --help and the README's list of keys are all
+// through it, and the F1 help, --help and the guide's list of keys (docs/velmora-edit.md) are all
 // written from it, so that none of them can drift from what the keys do.
 #ifndef VELMORA_EDIT_KEY_BINDINGS_H
 #define VELMORA_EDIT_KEY_BINDINGS_H
@@ -41,7 +41,7 @@ bool run_key(EDITOR *editor, int scancode, bool ctrl, bool shift);
 // The help as lines of text, the keys in a column of their own.
 std::vector<std::string> help_lines();
 
-// The help as a Markdown table, as the README shows it.
+// The help as a Markdown table, as the guide (docs/velmora-edit.md) shows it.
 std::string help_markdown();
 
 // The same table for the manual page (docs/velmora-edit.1): a .TP entry for

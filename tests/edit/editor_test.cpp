@@ -370,11 +370,11 @@ void expect_between_markers(const std::string &text, const std::string &begin, c
       << file << "'s keys differ from " << table;
 }
 
-// The README's list of keys is the table's, between its two markers.
-TEST(KeyTable, TheReadmeListsTheSameKeys)
+// The editor's guide lists the table's keys, between its two markers.
+TEST(KeyTable, TheGuideListsTheSameKeys)
 {
-   expect_between_markers(slurp(README_FILE), "<!-- velmora-edit keys: begin -->\n",
-                          "<!-- velmora-edit keys: end -->", help_markdown(), "README.md");
+   expect_between_markers(slurp(EDIT_GUIDE_FILE), "<!-- velmora-edit keys: begin -->\n",
+                          "<!-- velmora-edit keys: end -->", help_markdown(), "docs/velmora-edit.md");
 }
 
 // So is the manual page's, between its two comment lines.
