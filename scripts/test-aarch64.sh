@@ -91,8 +91,8 @@ fi
 echo "== cross-building the unit tests for AArch64"
 build_tree "$tree" --toolchain "$ROOT/cmake/aarch64-linux-gnu.cmake" \
    -DVELMORA_AARCH64_SYSROOT="$ROOT/$sysroot" -DVELMORA_PROGRAMS=OFF -DVELMORA_BENCH=OFF
-readelf -h "$tree/tests/unit_tests" | grep -q "Machine: *AArch64" ||
-   { echo "$tree/tests/unit_tests is not an AArch64 program"; exit 1; }
+readelf -h "$tree/tests/gradient/unit_tests" | grep -q "Machine: *AArch64" ||
+   { echo "$tree/tests/gradient/unit_tests is not an AArch64 program"; exit 1; }
 
 echo "== the unit tests under qemu-aarch64"
 (cd "$tree" && ctest --output-on-failure -j "$(nproc)")
@@ -100,8 +100,8 @@ echo "== the unit tests under qemu-aarch64"
 echo "== the five examples hashed natively and under qemu-aarch64"
 cmake -S "$ROOT" -B "$native_tree" "${native_options[@]}" >/dev/null
 cmake --build "$native_tree" --target example_hashes -j "$(nproc)" >/dev/null
-"$native_tree/tests/example_hashes" >"$work/hashes-native.txt"
-qemu-aarch64 "$tree/tests/example_hashes" >"$work/hashes-aarch64.txt"
+"$native_tree/tests/gradient/example_hashes" >"$work/hashes-native.txt"
+qemu-aarch64 "$tree/tests/gradient/example_hashes" >"$work/hashes-aarch64.txt"
 if ! diff -u "$work/hashes-native.txt" "$work/hashes-aarch64.txt"; then
    echo "the examples' pictures differ between $(uname -m) (-) and AArch64 (+)"
    exit 1
