@@ -5,7 +5,7 @@
 #define VELMORA_RENDER_REGION_H
 
 #include <velmora/gradient.h>
-#include "gradient/row_kernels.h"
+#include "gradient/kernels/row_kernels.h"
 #include "gradient/row_renderer.h"
 
 #include <cstdint>

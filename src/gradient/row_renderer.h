@@ -39,7 +39,7 @@
 #define VELMORA_ROW_RENDERER_H
 
 #include <velmora/gradient.h>
-#include "gradient/row_kernels.h"
+#include "gradient/kernels/row_kernels.h"
 
 #include <cstdint>
 #include <memory>

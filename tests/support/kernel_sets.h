@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gradient/row_kernels.h"
+#include "gradient/kernels/row_kernels.h"
 
 struct KernelSet {
    std::string name;

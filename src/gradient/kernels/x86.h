@@ -4,7 +4,7 @@
 #ifndef VELMORA_ROW_KERNELS_X86_H
 #define VELMORA_ROW_KERNELS_X86_H
 
-#include "gradient/row_kernels.h"
+#include "gradient/kernels/row_kernels.h"
 
 #if !defined(__x86_64__)
 #error "the x86 row kernels are built for x86-64 only"

@@ -2,7 +2,7 @@
 // AVX-512 where the processor has them and the operating system saves their
 // registers, as the compiler's run-time check reports.
 
-#include "gradient/row_kernels_x86.h"
+#include "gradient/kernels/x86.h"
 
 namespace velmora {
 

@@ -1,8 +1,8 @@
 // Row kernels for SSE2, which every x86-64 processor has: two doubles at a
 // time. Compiled for x86-64 only.
 
-#include "gradient/row_kernels_impl.h"
-#include "gradient/row_kernels_x86.h"
+#include "gradient/kernels/kernels_impl.h"
+#include "gradient/kernels/x86.h"
 
 #include <emmintrin.h>
 

@@ -1,7 +1,7 @@
 // Chooses the row kernels: the portable ones, or the vector kernels of the
 // processor family this build is for, which know what this processor runs.
 
-#include "gradient/row_kernels.h"
+#include "gradient/kernels/row_kernels.h"
 
 namespace velmora {
 

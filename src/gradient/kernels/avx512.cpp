@@ -2,8 +2,8 @@
 // with -mavx512f, and only run where the processor reports AVX-512F
 // (row_kernels_x86.cpp).
 
-#include "gradient/row_kernels_impl.h"
-#include "gradient/row_kernels_x86.h"
+#include "gradient/kernels/kernels_impl.h"
+#include "gradient/kernels/x86.h"
 
 #include <immintrin.h>
 

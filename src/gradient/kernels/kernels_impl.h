@@ -48,7 +48,7 @@
 #define VELMORA_ROW_KERNELS_IMPL_H
 
 #include "gradient/exact_arithmetic.h"
-#include "gradient/row_kernels.h"
+#include "gradient/kernels/row_kernels.h"
 
 #include <cmath>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // otherwise fuse vmulq_f64 and vaddq_f64 into one fmla). Compiled for AArch64
 // only; it also says which kernels this processor runs.
 
-#include "gradient/row_kernels_impl.h"
+#include "gradient/kernels/kernels_impl.h"
 
 #if !defined(__aarch64__)
 #error "the Advanced SIMD row kernels are built for AArch64 only"

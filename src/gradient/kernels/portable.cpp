@@ -4,7 +4,7 @@
 // instructions the target has, which round exactly as the scalar operations
 // do (contraction into fused multiply-adds is off for the engine).
 
-#include "gradient/row_kernels_impl.h"
+#include "gradient/kernels/kernels_impl.h"
 
 #include <cmath>
 #include <cstdint>
