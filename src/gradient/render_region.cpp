@@ -12,17 +12,13 @@ namespace velmora {
 
 namespace {
 
-std::uint32_t pack_channels(const RGB_CHANNELS &c, const PIXEL_FORMAT &f)
-{
-   return std::uint32_t(c.r) << f.shifts[0] | std::uint32_t(c.g) << f.shifts[1] |
-          std::uint32_t(c.b) << f.shifts[2] | f.fill_bits;
-}
-
 void render_exact_pixels(const GRADIENT_LIST &list, int x0, int y, const PIXEL_FORMAT &format,
                          std::uint32_t *out, int count)
 {
-   for (int i = 0; i < count; i++)
-      out[i] = pack_channels(exact_channels(list, x0 + i, y), format);
+   for (int i = 0; i < count; i++) {
+      const RGB_CHANNELS c = exact_channels(list, x0 + i, y);
+      out[i] = pack_pixel(c.r, c.g, c.b, format.shifts, format.fill_bits);
+   }
 }
 
 } // namespace

@@ -1438,13 +1438,6 @@ bool reuse_items(ROW_PLAN &plan, ROW_STATE &st, int y)
 // ---------------------------------------------------------------------------
 // Rendering.
 
-std::uint32_t pack_pixel(const std::int32_t sums[3], const PIXEL_FORMAT &f)
-{
-   return std::uint32_t(clamp_channel(sums[0])) << f.shifts[0] |
-          std::uint32_t(clamp_channel(sums[1])) << f.shifts[1] |
-          std::uint32_t(clamp_channel(sums[2])) << f.shifts[2] | f.fill_bits;
-}
-
 // One channel of a row in passes: the columns written .. holding sums, all
 // others base (none written yet: every pixel holds base).
 struct PASS_CHANNEL {
@@ -1678,7 +1671,7 @@ void render_row(ROW_RENDERER &rows, int y, std::uint32_t *out, int count)
       plan.previous_valid = false;
    } else {
       if (plan.items.empty()) { // the same sums everywhere
-         std::fill(out, out + count, pack_pixel(st.base, plan.format));
+         std::fill(out, out + count, pack_pixel(st.base[0], st.base[1], st.base[2], plan.format.shifts, plan.format.fill_bits));
       } else if (!reused && plan.last_row && same_as_previous(plan, st)) { // reused: no last row's items to compare
          repeat_last_row(plan, out, count);
          repeats = true;

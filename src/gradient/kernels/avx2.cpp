@@ -1,8 +1,8 @@
 // Row kernels for AVX2: four doubles at a time. Compiled for x86-64 only, with
-// -mavx2, and only run where the processor reports AVX2 (row_kernels_x86.cpp).
+// -mavx2, and only run where the processor reports AVX2 (kernel_table.cpp).
 
 #include "gradient/kernels/kernels_impl.h"
-#include "gradient/kernels/x86.h"
+#include "gradient/kernels/kernel_sets.h"
 
 #include <immintrin.h>
 

@@ -1,9 +1,9 @@
 // Row kernels for AVX-512: eight doubles at a time. Compiled for x86-64 only,
 // with -mavx512f, and only run where the processor reports AVX-512F
-// (row_kernels_x86.cpp).
+// (kernel_table.cpp).
 
 #include "gradient/kernels/kernels_impl.h"
-#include "gradient/kernels/x86.h"
+#include "gradient/kernels/kernel_sets.h"
 
 #include <immintrin.h>
 

@@ -1,5 +1,5 @@
 // The row kernels, written once over a small set of vector operations (an
-// ISA) and instantiated per instruction set by row_kernels_<isa>.cpp. Each
+// ISA) and instantiated per instruction set by kernels/<isa>.cpp. Each
 // vector lane does exactly what the scalar tail does for one pixel, so every
 // instruction set gives the same bits as the portable one.
 //
@@ -61,16 +61,6 @@
 namespace velmora {
 namespace row_kernels_impl {
 namespace {
-
-// (int)q, saturated at INT_MIN and INT_MAX.
-inline std::int32_t truncate_sum(double q)
-{
-   if (q >= 2147483648.0)
-      return INT32_MAX;
-   if (q <= -2147483649.0)
-      return INT32_MIN;
-   return static_cast<std::int32_t>(q);
-}
 
 inline double scalar_point_weight(double dx, double dy2, double radius)
 {
@@ -201,20 +191,20 @@ template <class ISA> struct Kernels {
    VELMORA_TILE_INLINE static void apply(const ROW_ITEM &it, int x, Sums &t)
    {
       switch (it.code) {
-      case CODE_TABLE_CHANNELS + 1: add_table<false, 1>(it, x, t); return;
-      case CODE_TABLE_CHANNELS + 2: add_table<false, 2>(it, x, t); return;
-      case CODE_TABLE_CHANNELS + 3: add_table<false, 3>(it, x, t); return;
-      case CODE_TABLE_CHANNELS + 4: add_table<false, 4>(it, x, t); return;
-      case CODE_TABLE_CHANNELS + 5: add_table<false, 5>(it, x, t); return;
-      case CODE_TABLE_CHANNELS + 6: add_table<false, 6>(it, x, t); return;
-      case CODE_TABLE_CHANNELS + 7: add_table<false, 7>(it, x, t); return;
-      case CODE_BACKWARD_CHANNELS + 1: add_backward<false, 1>(it, x, t); return;
-      case CODE_BACKWARD_CHANNELS + 2: add_backward<false, 2>(it, x, t); return;
-      case CODE_BACKWARD_CHANNELS + 3: add_backward<false, 3>(it, x, t); return;
-      case CODE_BACKWARD_CHANNELS + 4: add_backward<false, 4>(it, x, t); return;
-      case CODE_BACKWARD_CHANNELS + 5: add_backward<false, 5>(it, x, t); return;
-      case CODE_BACKWARD_CHANNELS + 6: add_backward<false, 6>(it, x, t); return;
-      case CODE_BACKWARD_CHANNELS + 7: add_backward<false, 7>(it, x, t); return;
+      case table_code(1): add_table<false, 1>(it, x, t); return;
+      case table_code(2): add_table<false, 2>(it, x, t); return;
+      case table_code(3): add_table<false, 3>(it, x, t); return;
+      case table_code(4): add_table<false, 4>(it, x, t); return;
+      case table_code(5): add_table<false, 5>(it, x, t); return;
+      case table_code(6): add_table<false, 6>(it, x, t); return;
+      case table_code(7): add_table<false, 7>(it, x, t); return;
+      case backward_code(1): add_backward<false, 1>(it, x, t); return;
+      case backward_code(2): add_backward<false, 2>(it, x, t); return;
+      case backward_code(3): add_backward<false, 3>(it, x, t); return;
+      case backward_code(4): add_backward<false, 4>(it, x, t); return;
+      case backward_code(5): add_backward<false, 5>(it, x, t); return;
+      case backward_code(6): add_backward<false, 6>(it, x, t); return;
+      case backward_code(7): add_backward<false, 7>(it, x, t); return;
       case CODE_TABLE_SATURATING: add_table<true, 7>(it, x, t); return;
       case CODE_BACKWARD_SATURATING: add_backward<true, 7>(it, x, t); return;
       case CODE_POINT: add_point<false>(it, x, t); return;
@@ -404,9 +394,8 @@ template <class ISA> struct Kernels {
       int i = 0;
       for (; i + P <= n; i += P)
          ISA::template pack_ints<NEGATIVE>(out + i, r + i, g + i, b + i, k);
-      auto channel = [](std::int32_t v) { return std::uint32_t(v > 255 ? 255 : (v < 0 ? 0 : v)); };
       for (; i < n; i++)
-         out[i] = channel(r[i]) << shifts[0] | channel(g[i]) << shifts[1] | channel(b[i]) << shifts[2] | fill;
+         out[i] = pack_pixel(r[i], g[i], b[i], shifts, fill);
    }
 
    static void pack_pass(std::uint32_t *out, const std::int32_t *r, const std::int32_t *g,

@@ -2,8 +2,9 @@
 // processor has: two doubles at a time, IEEE double arithmetic with separate
 // multiplies and adds (the engine is built with -ffp-contract=off: GCC would
 // otherwise fuse vmulq_f64 and vaddq_f64 into one fmla). Compiled for AArch64
-// only; it also says which kernels this processor runs.
+// only.
 
+#include "gradient/kernels/kernel_sets.h"
 #include "gradient/kernels/kernels_impl.h"
 
 #if !defined(__aarch64__)
@@ -95,10 +96,5 @@ struct Neon {
 namespace velmora {
 
 const ROW_KERNELS row_kernels_neon = row_kernels_impl::Kernels<Neon>::table("neon", 5, true);
-
-const ROW_KERNELS *simd_row_kernels(int level)
-{
-   return level == KERNELS_NEON ? &row_kernels_neon : nullptr;
-}
 
 } // namespace velmora

@@ -1,9 +1,10 @@
 // Row kernels in plain C++, for every processor: the kernels of
-// row_kernels_impl.h over arrays of four doubles, one plain operation per
+// kernels_impl.h over arrays of four doubles, one plain operation per
 // element. No intrinsics: the compiler may turn the loops into whatever vector
 // instructions the target has, which round exactly as the scalar operations
 // do (contraction into fused multiply-adds is off for the engine).
 
+#include "gradient/kernels/kernel_sets.h"
 #include "gradient/kernels/kernels_impl.h"
 
 #include <cmath>

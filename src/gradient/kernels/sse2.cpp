@@ -2,7 +2,7 @@
 // time. Compiled for x86-64 only.
 
 #include "gradient/kernels/kernels_impl.h"
-#include "gradient/kernels/x86.h"
+#include "gradient/kernels/kernel_sets.h"
 
 #include <emmintrin.h>
 
