@@ -241,7 +241,7 @@ template <class ISA> struct Kernels {
          apply(items[__builtin_ctzll(bits)], x, t);
    }
 
-   template <bool NEGATIVE> static void render(const TILE_ROW &row)
+   template <bool NEGATIVE> static void apply_to_tiles(const TILE_ROW &row)
    {
       const int n = row.item_count, words = (n + 63) / 64;
       const ROW_ITEM *const items = row.items;
@@ -287,12 +287,12 @@ template <class ISA> struct Kernels {
          std::memset(row.active, 0, sizeof(std::uint64_t) * words);
    }
 
-   static void render_tiles(const TILE_ROW &row)
+   static void apply_tiles(const TILE_ROW &row)
    {
       if (row.negative_sums)
-         render<true>(row);
+         apply_to_tiles<true>(row);
       else
-         render<false>(row);
+         apply_to_tiles<false>(row);
    }
 
    // The passes: each lane as the scalar tail does it, one pixel at a time.
@@ -456,7 +456,7 @@ template <class ISA> struct Kernels {
 
    static constexpr ROW_KERNELS table(const char *name, double pass_density, bool copy_weights)
    {
-      return {name,         TILE,      pass_density,  copy_weights, render_tiles, weighted_pass,
+      return {name,         TILE,      pass_density,  copy_weights, apply_tiles,  weighted_pass,
               product_pass, fill_pass, pack_pass,     point_weights, line_weights, mirror,
               transpose_block};
    }

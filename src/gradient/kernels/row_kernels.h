@@ -120,7 +120,7 @@ inline void finish_item(ROW_ITEM &it)
       it.code = codes.by_channels ? codes.plain + it.channels - 1 : codes.plain;
 }
 
-// One row, or a batch of the items of one row, for render_tiles().
+// One row, or a batch of the items of one row, for apply_tiles().
 struct TILE_ROW {
    const ROW_ITEM *items;
    int item_count;
@@ -174,7 +174,7 @@ struct ROW_KERNELS {
    bool copy_weights;
 
    // Applies the items to the row's tiles (see TILE_ROW).
-   void (*render_tiles)(const TILE_ROW &row);
+   void (*apply_tiles)(const TILE_ROW &row);
 
    // Passes over a row of int sums, for rows of few items:
    // sum[i] = (int)(weight[i] * c + (PASS_SET ? base : sum[i])) (weight[-i]
