@@ -50,7 +50,7 @@ class REGION_ROWS {
                const ROW_KERNELS *kernels);
 
    // Writes the first `count` pixels of row y (columns x0, x0 + 1, ...) to out.
-   void render(int y, std::uint32_t *out, int count);
+   void write_row(int y, std::uint32_t *out, int count);
 
  private:
    struct STRIP {

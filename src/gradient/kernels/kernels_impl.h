@@ -26,19 +26,19 @@
 //   void store_sums(int32_t *p, V v)   each lane rounded toward zero, as an int;
 //                                      the results are in int range (the callers
 //                                      see to it)
-//   template <bool NEGATIVE>
-//   void pack_ints(uint32_t *p, const int32_t *r, const int32_t *g, const int32_t *b,
-//                  const PACKING &k)   INT_LANES pixels from int sums, clamped,
-//                                      shifted, or-ed as store_pixels does
 //   PACKING packing(int r_shift, int g_shift, int b_shift, uint32_t fill)
-//                                      what store_pixels needs, made once a row
-//   template <bool NEGATIVE>
-//   void store_pixels(uint32_t *p, const V r[2], const V g[2], const V b[2],
-//                     const PACKING &k)
-//                                      2 * LANES pixels from sums that are whole
-//                                      numbers in int range: each clamped to
-//                                      0..255 (where !NEGATIVE, every sum is
-//                                      >= 0 already), shifted into place, or-ed
+//                                      what packing needs, made once a row
+//   template <bool NEGATIVE> W channel(const V s[2], shift)
+//   template <bool NEGATIVE> W channel(const int32_t *p, shift)
+//                                      PIXEL_LANES (2 * LANES) values of one
+//                                      channel, from two vectors of sums that
+//                                      are whole numbers in int range, or from
+//                                      ints: each clamped to 0..255 (where
+//                                      !NEGATIVE, every sum is >= 0 already)
+//                                      and shifted into place (shift: one of
+//                                      PACKING::shifts)
+//   void store_words(uint32_t *p, W r, W g, W b, const PACKING &k)
+//                                      PIXEL_LANES pixels: the channels or-ed
 //                                      with the fill bits
 //
 // Everything here has internal linkage: each including file is compiled for
@@ -226,12 +226,22 @@ template <class ISA> struct Kernels {
       }
    }
 
+   // PIXEL_LANES pixels from their sums: two vectors of each channel, or ints.
+   template <bool NEGATIVE, class SUMS>
+   VELMORA_TILE_INLINE static void pack_pixels(std::uint32_t *out, SUMS r, SUMS g, SUMS b,
+                                               const typename ISA::PACKING &k)
+   {
+      ISA::store_words(out, ISA::template channel<NEGATIVE>(r, k.shifts[0]),
+                       ISA::template channel<NEGATIVE>(g, k.shifts[1]),
+                       ISA::template channel<NEGATIVE>(b, k.shifts[2]), k);
+   }
+
    template <bool NEGATIVE>
    VELMORA_TILE_INLINE static void pack(std::uint32_t *out, const Sums &t,
                                         const typename ISA::PACKING &packing)
    {
       for (int v = 0; v < K; v += 2)
-         ISA::template store_pixels<NEGATIVE>(out + v * L, t.s[0] + v, t.s[1] + v, t.s[2] + v, packing);
+         pack_pixels<NEGATIVE, const V *>(out + v * L, t.s[0] + v, t.s[1] + v, t.s[2] + v, packing);
    }
 
    // The items that reach the tile, in list order, on its sums.
@@ -389,11 +399,11 @@ template <class ISA> struct Kernels {
    static void pack_ints(std::uint32_t *out, const std::int32_t *r, const std::int32_t *g,
                          const std::int32_t *b, int n, const int shifts[3], std::uint32_t fill)
    {
-      constexpr int P = ISA::INT_LANES;
+      constexpr int P = 2 * L;
       const typename ISA::PACKING k = ISA::packing(shifts[0], shifts[1], shifts[2], fill);
       int i = 0;
       for (; i + P <= n; i += P)
-         ISA::template pack_ints<NEGATIVE>(out + i, r + i, g + i, b + i, k);
+         pack_pixels<NEGATIVE, const std::int32_t *>(out + i, r + i, g + i, b + i, k);
       for (; i < n; i++)
          out[i] = pack_pixel(r[i], g[i], b[i], shifts, fill);
    }
