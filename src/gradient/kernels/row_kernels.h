@@ -1,18 +1,11 @@
-// The renderer's inner loops over one row of pixels, in several sets: a
-// portable one in plain C++ that every processor runs, and vector sets for the
-// instruction sets this build knows (SSE2, AVX2 and AVX-512 on x86-64; Advanced
-// SIMD on AArch64), chosen at run time. Every set performs the same IEEE double
-// operations, one rounding each, in the same order as the per-pixel arithmetic
-// (source_math.h), so all give the same bits. They are written once, in
-// kernels_impl.h.
-//
-// A row is rendered in tiles of a few vectors of pixels: the three running
-// sums of a tile stay in registers, as doubles holding whole numbers, while
-// every source that reaches the tile is applied to them in list order; then
-// the tile is packed into pixels. What a source does to a row is described by
-// a ROW_ITEM, built by the row renderer (row_renderer.cpp). A row with few
-// sources to a pixel is rendered in passes instead: each source over the
-// columns it reaches, on a row of int sums per channel, then packed.
+// The row kernels: the inner loops over one row of pixels, in several sets,
+// a portable one in plain C++ and vector sets for the instruction sets this
+// build knows, chosen at run time (kernel_table.cpp). Every set performs the
+// same IEEE double operations, one rounding each, in the same order as the
+// per-pixel arithmetic (source_math.h), so all give the same bits; they are
+// written once, in kernels_impl.h. They apply a row's items (ROW_ITEM, made
+// in row_items.cpp) in tiles whose sums stay in registers, or in passes over
+// int sums; docs/engine.md tells when each.
 #ifndef VELMORA_ROW_KERNELS_H
 #define VELMORA_ROW_KERNELS_H
 
