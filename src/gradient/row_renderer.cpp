@@ -1,9 +1,11 @@
 // The row renderer: prepared once per region (the sources that reach it,
 // their tables), then each row as a short loop: the row's items, source by
 // source; the row from them, in tiles or in passes, or the last row again.
+// Regions that only small points reach are stamped instead (point_stamps.h).
 
 #include "gradient/row_renderer.h"
 
+#include "gradient/point_stamps.h"
 #include "gradient/row_items.h"
 #include "gradient/row_passes.h"
 #include "gradient/scratch_memory.h"
@@ -37,6 +39,7 @@ struct ROW_RENDERER_STATE {
    PIXEL_FORMAT format = {{16, 8, 0}, 0};
    int width = 0;
    std::vector<PLANNED_SOURCE> sources; // by first row, then by place in the list
+   std::unique_ptr<POINT_STAMPS> stamps; // where every source is a small point
    // Changed as the rows come.
    WEIGHT_TABLES tables; // rows filled when first read
    SWEEP sweep;
@@ -104,7 +107,14 @@ bool prepare_row_renderer(ROW_RENDERER &rows, const GRADIENT_LIST &list, const R
    r->region = region;
    r->format = format;
    r->width = region.x1 - region.x0;
+   r->stamps = std::make_unique<POINT_STAMPS>();
+   if (prepare_stamps(*r->stamps, list, region, *kernels)) {
+      rows.state = std::move(r);
+      return true;
+   }
+   r->stamps.reset();
    r->sources = plan_sources(list, region);
+   sort_by_first_row(r->sources, region);
    plan_tables(r->tables, r->sources, region, kernels->tile_width, *kernels);
 
    const int tiles = (r->width + kernels->tile_width - 1) / kernels->tile_width;
@@ -120,6 +130,11 @@ bool prepare_row_renderer(ROW_RENDERER &rows, const GRADIENT_LIST &list, const R
 void render_row(ROW_RENDERER &rows, int y, std::uint32_t *out, int count)
 {
    ROW_RENDERER_STATE &r = *rows.state;
+   if (r.stamps) {
+      if (count > 0)
+         write_stamped_row(*r.stamps, *r.kernels, r.format, y, out, count);
+      return;
+   }
    ROW_CACHE &cache = r.cache;
    if (sweep_to_row(r.sweep, r.sources, y))
       cache.comparable = false; // back at the top: the items are another row's

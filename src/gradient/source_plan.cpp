@@ -9,8 +9,6 @@
 
 namespace velmora {
 
-namespace {
-
 // Fills p from s if s reaches any pixel of the region.
 bool plan_source(const GRADIENT_SOURCE &s, int index, const REGION &region, PLANNED_SOURCE &p)
 {
@@ -73,51 +71,39 @@ bool plan_source(const GRADIENT_SOURCE &s, int index, const REGION &region, PLAN
    return true;
 }
 
-} // namespace
-
-// One walk through the list to find the sources, one to store them in place.
 std::vector<PLANNED_SOURCE> plan_sources(const GRADIENT_LIST &list, const REGION &region)
 {
-   std::vector<int> where; // per source: its row within the region, then its place; -1: dropped
-   where.reserve(std::size_t(std::max(list.count, 0)));
-   std::size_t kept = 0;
+   std::vector<PLANNED_SOURCE> sources;
+   // Room for every source of the list: the pages of those that reach nothing
+   // are never touched.
+   sources.reserve(std::size_t(std::max(list.count, 0)));
    int index = 0;
-   for (const GRADIENT_SOURCE *s = list.first; s && index < list.count; s = s->next, index++) {
-      PLANNED_SOURCE p;
-      const bool reaches = plan_source(*s, index, region, p);
-      where.push_back(reaches ? p.first_row - region.y0 : -1);
-      kept += reaches;
-   }
-
-   const std::int64_t height = std::int64_t{region.y1} - region.y0;
-   if (height <= std::int64_t(4 * kept) + 65536) {
-      // By counting: how many sources start on each row.
-      std::vector<std::size_t> at(std::size_t(height) + 1, 0);
-      for (int w : where)
-         if (w >= 0)
-            at[std::size_t(w) + 1]++;
-      for (std::size_t i = 1; i < at.size(); i++)
-         at[i] += at[i - 1];
-      for (int &w : where)
-         if (w >= 0)
-            w = int(at[std::size_t(w)]++);
-   } else {
-      std::vector<std::uint64_t> keys;
-      keys.reserve(kept);
-      for (std::size_t i = 0; i < where.size(); i++)
-         if (where[i] >= 0)
-            keys.push_back(std::uint64_t(where[i]) << 32 | i);
-      std::sort(keys.begin(), keys.end());
-      for (std::size_t k = 0; k < keys.size(); k++)
-         where[keys[k] & 0xffffffffu] = int(k);
-   }
-
-   std::vector<PLANNED_SOURCE> sources(kept);
-   index = 0;
+   PLANNED_SOURCE p;
    for (const GRADIENT_SOURCE *s = list.first; s && index < list.count; s = s->next, index++)
-      if (where[std::size_t(index)] >= 0)
-         plan_source(*s, index, region, sources[std::size_t(where[std::size_t(index)])]);
+      if (plan_source(*s, index, region, p))
+         sources.push_back(p);
    return sources;
+}
+
+void sort_by_first_row(std::vector<PLANNED_SOURCE> &sources, const REGION &region)
+{
+   const std::int64_t height = std::int64_t{region.y1} - region.y0;
+   if (height > std::int64_t(4 * sources.size()) + 65536) {
+      std::stable_sort(sources.begin(), sources.end(), [](const PLANNED_SOURCE &a, const PLANNED_SOURCE &b) {
+         return a.first_row < b.first_row;
+      });
+      return;
+   }
+   // By counting: how many sources start on each row.
+   std::vector<std::size_t> at(std::size_t(height) + 1, 0);
+   for (const PLANNED_SOURCE &p : sources)
+      at[std::size_t(p.first_row - region.y0) + 1]++;
+   for (std::size_t i = 1; i < at.size(); i++)
+      at[i] += at[i - 1];
+   std::vector<PLANNED_SOURCE> sorted(sources.size());
+   for (const PLANNED_SOURCE &p : sources)
+      sorted[at[std::size_t(p.first_row - region.y0)]++] = p;
+   sources.swap(sorted);
 }
 
 } // namespace velmora

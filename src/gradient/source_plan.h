@@ -1,5 +1,5 @@
 // The sources of a list that reach a region, with what their weights depend
-// on, in the order the sweep down the rows takes them (source_sweep.h).
+// on.
 #ifndef VELMORA_SOURCE_PLAN_H
 #define VELMORA_SOURCE_PLAN_H
 
@@ -30,11 +30,18 @@ struct PLANNED_SOURCE {
    double weight; // SHAPE_EVERYWHERE
 };
 
-// The list's sources that reach the region, sorted by their first row (and
-// by their place in the list among those of one row). The tests of reach are
-// exact: a source left out provably changes no pixel. Tables are for
-// plan_tables() to choose (table -1 here).
+// Fills p from source s, the list's index-th, if s reaches any pixel of the
+// region; returns whether it does.
+bool plan_source(const GRADIENT_SOURCE &s, int index, const REGION &region, PLANNED_SOURCE &p);
+
+// The list's sources that reach the region, in list order. The tests of
+// reach are exact: a source left out provably changes no pixel. Tables are
+// for plan_tables() to choose (table -1 here).
 std::vector<PLANNED_SOURCE> plan_sources(const GRADIENT_LIST &list, const REGION &region);
+
+// Sorts planned sources by their first row, keeping list order among those
+// of one row: the order the sweep takes them in.
+void sort_by_first_row(std::vector<PLANNED_SOURCE> &sources, const REGION &region);
 
 } // namespace velmora
 

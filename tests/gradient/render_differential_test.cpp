@@ -406,33 +406,85 @@ TEST(FoldRowWide, ExactWhereItFoldsAndRefusedBeyond)
    EXPECT_EQ(truncate_sum(rounds_up + double(1 << 30)), (1 << 30) + 1001);
 }
 
-// The row renderer sweeps its sources down the rows; rows asked for out of
-// order (skipped, again, or further up) come out as right as in order.
+// The row renderer sweeps its sources down the rows, or stamps regions that
+// only small points reach a band of rows at a time; rows asked for out of
+// order (skipped, again, or further up, in other bands) come out as right as
+// in order.
 TEST(RowRenderer, RowsInAnyOrder)
 {
    SourceMaker maker(5150);
-   std::vector<Source> sources;
+   std::vector<Source> swept, stamped;
    for (int i = 0; i < 200; i++)
-      sources.push_back({maker.pick(0, 5) ? GS_POINT : GS_HLINE, maker.pick(-3, 50), maker.pick(-3, 40),
-                         maker.pick(0, 255), maker.pick(0, 255), maker.pick(0, 255), maker.pick(0, 8)});
-   ScopedList list;
-   fill(&list, sources);
+      swept.push_back({maker.pick(0, 5) ? GS_POINT : GS_HLINE, maker.pick(-3, 50), maker.pick(-3, 40),
+                       maker.pick(0, 255), maker.pick(0, 255), maker.pick(0, 255), maker.pick(0, 8)});
+   for (int i = 0; i < 300; i++)
+      stamped.push_back({GS_POINT, maker.pick(-3, 50), maker.pick(-3, 200), maker.pick(0, 255), maker.pick(0, 255),
+                         maker.pick(0, 255), maker.pick(0, 8)});
+   struct Case {
+      const char *what;
+      const std::vector<Source> &sources;
+      int h;
+      std::vector<int> rows;
+   };
+   const Case cases[] = {{"swept", swept, 37, {0, 1, 5, 5, 6, 30, 2, 36, 0, 17, 18, 19}},
+                         {"stamped", stamped, 197, {0, 1, 150, 151, 7, 196, 60, 59, 66, 0, 130}}};
    const PIXEL_FORMAT format = {{16, 8, 0}, 0xFF000000u};
-   for (int level = 0; level < KERNEL_LEVELS; level++) {
-      const ROW_KERNELS *k = row_kernels(level);
-      if (!k)
-         continue;
-      ROW_RENDERER rows;
-      ASSERT_TRUE(prepare_row_renderer(rows, list.list, {0, 47, 0, 37}, format, k));
-      std::vector<std::uint32_t> out(47);
-      for (const int y : {0, 1, 5, 5, 6, 30, 2, 36, 0, 17, 18, 19}) {
-         render_row(rows, y, out.data(), 47);
-         for (int x = 0; x < 47; x++) {
-            const REFERENCE_RGB c = reference_pixel(&list, x, y);
-            ASSERT_EQ(out[x], std::uint32_t(c.r) << 16 | std::uint32_t(c.g) << 8 | std::uint32_t(c.b) | 0xFF000000u)
-               << k->name << ", row " << y << ", column " << x;
+   for (const Case &c : cases) {
+      ScopedList list;
+      fill(&list, c.sources);
+      for (int level = 0; level < KERNEL_LEVELS; level++) {
+         const ROW_KERNELS *k = row_kernels(level);
+         if (!k)
+            continue;
+         ROW_RENDERER rows;
+         ASSERT_TRUE(prepare_row_renderer(rows, list.list, {0, 47, 0, c.h}, format, k));
+         std::vector<std::uint32_t> out(47);
+         for (const int y : c.rows) {
+            render_row(rows, y, out.data(), 47);
+            for (int x = 0; x < 47; x++) {
+               const REFERENCE_RGB p = reference_pixel(&list, x, y);
+               ASSERT_EQ(out[x], std::uint32_t(p.r) << 16 | std::uint32_t(p.g) << 8 | std::uint32_t(p.b) | 0xFF000000u)
+                  << c.what << ", " << k->name << ", row " << y << ", column " << x;
+            }
          }
       }
+   }
+}
+
+// Regions that only small points reach are stamped a band of rows at a time
+// (up to 64 rows, fewer on wide images): points of every radius stamped and
+// of one beyond (which is not), on and off the edges, crowded, with negative
+// components (sums below 0) and with extreme ones (sums that leave int range
+// and saturate), on images of many bands, one row, one column, and wide.
+TEST(RenderDifferential, SmallPointsOnly)
+{
+   SourceMaker maker(4242);
+   struct Case {
+      const char *what;
+      int w, h, count, max_radius;
+      int lo, hi; // the components
+   };
+   const Case cases[] = {
+      {"radius 0..32, many bands", 61, 150, 400, 32, 0, 255},
+      {"radius 0..3, crowded", 40, 70, 3000, 3, 0, 40},
+      {"negative components", 33, 90, 300, 12, -255, 255},
+      {"extreme components", 29, 75, 200, 9, INT_MIN, INT_MAX},
+      {"one row", 50, 1, 40, 6, 0, 255},
+      {"one column", 1, 80, 40, 6, 0, 255},
+      {"radius 33 among them", 45, 80, 100, 33, 0, 255},
+      {"wide: bands of few rows", 20000, 20, 300, 20, 0, 255},
+   };
+   for (const Case &c : cases) {
+      std::vector<Source> sources;
+      for (int i = 0; i < c.count; i++) {
+         const int radius = maker.pick(0, c.max_radius);
+         sources.push_back({GS_POINT, maker.pick(-radius, c.w - 1 + radius), maker.pick(-radius, c.h - 1 + radius),
+                            maker.pick(c.lo, c.hi), maker.pick(c.lo, c.hi), maker.pick(0, 2) ? maker.pick(c.lo, c.hi) : 0,
+                            radius});
+      }
+      expect_same_as_yardstick(sources, [&c] { return make_bitmap(c.w, c.h); }, c.what);
+      if (HasFatalFailure())
+         return;
    }
 }
 

@@ -50,9 +50,11 @@
 #include "gradient/exact_arithmetic.h"
 #include "gradient/kernels/row_kernels.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 // The sums of a tile live in registers only if everything that touches them
 // is inlined into the tile loop.
@@ -128,19 +130,19 @@ template <class ISA> struct Kernels {
             t.s[ch][v] = truncate<SATURATE>(ISA::add(ISA::mul(w, c[ch]), t.s[ch][v]));
    }
 
-   // The item's values on the channels in CHANNELS, in every lane.
-   template <int CHANNELS> VELMORA_TILE_INLINE static void components(const ROW_ITEM &it, V c[3])
+   // The values on the channels in CHANNELS, in every lane.
+   template <int CHANNELS> VELMORA_TILE_INLINE static void components(const double value[3], V c[3])
    {
       for (int ch = 0; ch < 3; ch++)
          if (CHANNELS >> ch & 1)
-            c[ch] = ISA::set1(it.value[ch]);
+            c[ch] = ISA::set1(value[ch]);
    }
 
    template <bool SATURATE, int CHANNELS>
    VELMORA_TILE_INLINE static void add_table(const ROW_ITEM &it, int x, Sums &t)
    {
       V c[3];
-      components<CHANNELS>(it, c);
+      components<CHANNELS>(it.value, c);
       const double *w = it.weights + (it.offset + x);
       for (int v = 0; v < K; v++)
          add_weighted<SATURATE, CHANNELS>(t, v, ISA::load(w + v * L), c);
@@ -151,7 +153,7 @@ template <class ISA> struct Kernels {
    VELMORA_TILE_INLINE static void add_backward(const ROW_ITEM &it, int x, Sums &t)
    {
       V c[3];
-      components<CHANNELS>(it, c);
+      components<CHANNELS>(it.value, c);
       const double *w = it.weights + (it.offset - x - (L - 1));
       for (int v = 0; v < K; v++)
          add_weighted<SATURATE, CHANNELS>(t, v, ISA::reverse(ISA::load(w - v * L)), c);
@@ -160,7 +162,7 @@ template <class ISA> struct Kernels {
    template <bool SATURATE> static void add_point(const ROW_ITEM &it, int x, Sums &t)
    {
       V c[3];
-      components<7>(it, c);
+      components<7>(it.value, c);
       const V dy2 = ISA::set1(it.dy2), r = ISA::set1(it.radius), step = ISA::set1(double(L));
       V dx = ISA::add(ISA::set1(it.first_dx + double(x)), ISA::iota());
       for (int v = 0; v < K; v++, dx = ISA::add(dx, step))
@@ -180,7 +182,7 @@ template <class ISA> struct Kernels {
    template <bool SATURATE> static void add_line(const ROW_ITEM &it, int x, Sums &t)
    {
       V c[3];
-      components<7>(it, c);
+      components<7>(it.value, c);
       const V r = ISA::set1(it.radius), step = ISA::set1(double(L));
       V dx = ISA::add(ISA::set1(it.first_dx + double(x)), ISA::iota());
       for (int v = 0; v < K; v++, dx = ISA::add(dx, step))
@@ -418,6 +420,47 @@ template <class ISA> struct Kernels {
          pack_ints<false>(out, r, g, b, n, shifts, fill);
    }
 
+   // A stamp's rows on the channels in CHANNELS, each weight loaded once.
+   template <bool SATURATE, int CHANNELS>
+   static void stamp_rows(const STAMP &s, std::int32_t *sum, const double *weight, std::ptrdiff_t row_stride,
+                          std::ptrdiff_t plane)
+   {
+      V c[3];
+      for (int ch = 0; ch < 3; ch++)
+         if (CHANNELS >> ch & 1)
+            c[ch] = ISA::set1(double(s.value[ch]));
+      const int vectors = (s.columns + L - 1) / L;
+      for (int row = 0; row < s.rows; row++, sum += row_stride, weight += s.weight_stride)
+         for (int v = 0; v < vectors; v++) {
+            const V w = ISA::load(weight + v * L);
+            for (int ch = 0; ch < 3; ch++)
+               if (CHANNELS >> ch & 1) {
+                  std::int32_t *p = sum + ch * plane + v * L;
+                  ISA::store_sums(p, clamp<SATURATE>(ISA::add(ISA::mul(w, c[ch]), ISA::load_sums(p))));
+               }
+         }
+   }
+
+   using STAMP_ROWS = void (*)(const STAMP &, std::int32_t *, const double *, std::ptrdiff_t, std::ptrdiff_t);
+   // stamp_rows by saturate << 3 | channels.
+   template <std::size_t... CODE>
+   static constexpr std::array<STAMP_ROWS, sizeof...(CODE)> stamp_rows_table(std::index_sequence<CODE...>)
+   {
+      return {{&stamp_rows<(CODE >> 3) != 0, int(CODE & 7)>...}};
+   }
+
+   static void stamp(const STAMP *stamps, int n, std::int32_t *sums, const double *stencils,
+                     std::ptrdiff_t row_stride, std::ptrdiff_t plane)
+   {
+      static constexpr std::array<STAMP_ROWS, 16> by_code = stamp_rows_table(std::make_index_sequence<16>());
+      for (int i = 0; i < n; i++) {
+         const STAMP &s = stamps[i];
+         const int channels = (s.value[0] != 0) | (s.value[1] != 0) << 1 | (s.value[2] != 0) << 2;
+         by_code[std::size_t(s.saturate) << 3 | std::size_t(channels)](s, sums + s.sums, stencils + s.weights,
+                                                                          row_stride, plane);
+      }
+   }
+
    static void point_weights(double *weight, double first_dx, double dy2, double radius, int n)
    {
       const V vr = ISA::set1(radius), vdy2 = ISA::set1(dy2), step = ISA::set1(double(L));
@@ -466,9 +509,9 @@ template <class ISA> struct Kernels {
 
    static constexpr ROW_KERNELS table(const char *name, double pass_density, bool copy_weights)
    {
-      return {name,         TILE,      pass_density,  copy_weights, apply_tiles,  weighted_pass,
-              product_pass, fill_pass, pack_pass,     point_weights, line_weights, mirror,
-              transpose_block};
+      return {name,         TILE,      pass_density, copy_weights,  apply_tiles,  weighted_pass,
+              product_pass, fill_pass, pack_pass,    stamp,         point_weights, line_weights,
+              mirror,       transpose_block};
    }
 };
 

@@ -141,6 +141,20 @@ struct TILE_ROW {
    bool negative_sums; // whether any sum may end below 0 (else packing skips that clamp)
 };
 
+// One small point on a band of rows of int sums (point_stamps.h): for each
+// of its rows and each channel whose value is not 0,
+// sum[i] = (int)(weight[i] * value + sum[i]) for i in 0 .. columns - 1, and
+// for the rest of the last vector, whose weights are 0 (which leaves those
+// sums as they are). Small, as there may be a million of them.
+struct STAMP {
+   std::int32_t value[3];
+   std::int32_t sums;          // its first red sum, from the band's first
+   std::int32_t weights;       // the weights of its first row, from the stencils' first
+   std::uint8_t rows, columns;
+   std::uint8_t weight_stride; // from one row's weights to the next's
+   bool saturate;              // sums beyond int become INT_MIN or INT_MAX
+};
+
 // Flags of ROW_KERNELS::weighted_pass.
 enum {
    PASS_SET = 1,      // start from base, not from the sums
@@ -185,6 +199,11 @@ struct ROW_KERNELS {
    void (*pack_pass)(std::uint32_t *out, const std::int32_t *red, const std::int32_t *green,
                      const std::int32_t *blue, int n, const int shifts[3], std::uint32_t fill,
                      bool negative);
+
+   // Stamps points in order (STAMP) on the sums of a band; from one row of
+   // sums to the next is row_stride, from red to green and green to blue, plane.
+   void (*stamp)(const STAMP *stamps, int n, std::int32_t *sums, const double *stencils,
+                 std::ptrdiff_t row_stride, std::ptrdiff_t plane);
 
    // Point weights: for dx = first_dx + i, held as a float, d = sqrt(dx*dx + dy2)
    // and weight[i] = d > radius ? 0 : 1 - d / radius. radius > 0.
