@@ -1,30 +1,37 @@
-// Time per frame of the engine's renderer against the plain baseline renderer
-// (the tests' yardstick) and against simply writing the frame (memset of the
-// same pixels), side by side in one run, on the five examples and on frames
-// made to find the engine's limits.
+// Time per frame of the engine against what a user would otherwise write,
+// side by side in one run: a plain C loop over each source's bounding box
+// (plain_loop.c, the baseline every case is compared to), the tests'
+// yardstick (every pixel against every source) and simply writing the frame
+// (memset of the same pixels), on the five examples and on frames made to
+// find the engine's limits.
 //
 // Each frame is a list of sources and a size. For each there is:
 //   BM_<frame>_Engine      render_gradient() into a 32-bit memory bitmap;
-//   BM_<frame>_Baseline    the yardstick, every pixel (reference_render()), or
+//   BM_<frame>_PlainLoop   the plain loop into the same pixels; after timing,
+//                          its pixels are checked against the engine's, and a
+//                          difference fails the benchmark;
+//   BM_<frame>_Yardstick   the yardstick, every pixel (reference_render()), or
 //                          for lists where that takes many seconds a frame, an
 //                          evenly spread sample of its pixels, its time scaled
 //                          to the whole frame (reported as "sampled");
 //   BM_<frame>_Memset      memset() of the bitmap's pixels;
 // and for the examples, BM_Example_<kernels> with each narrower kernel set.
-// At the end a summary sets them side by side: milliseconds per frame, the
-// speed-up over the baseline, the time as a multiple of the memset, and
-// nanoseconds per covered pixel-source pair (pixels within a source's reach,
-// counted exactly).
+// Frames whose sums pass 255 nearly everywhere (a white picture) are named
+// ...Saturated. At the end a summary sets them side by side: milliseconds
+// per frame, the speed-up over the plain loop, the yardstick's time, the time
+// as a multiple of the memset, nanoseconds per covered pixel-source pair
+// (pixels within a source's reach, counted exactly), and the share of
+// channels at 255 in the picture. Times are the thread's CPU time.
 
 #include <allegro.h>
 #include <benchmark/benchmark.h>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +44,7 @@
 
 #include "sources/examples.h"
 #include "mixed_sources.h"
+#include "plain_loop.h"
 #include <velmora/gradient.h>
 #include "support/reference_render.h"
 #include "gradient/render_internal.h"
@@ -55,8 +63,8 @@ struct FRAME {
    std::string name;             // BM_<name>_...
    int w, h;
    std::function<std::vector<Source>()> sources;
-   long baseline_samples;        // 0: the whole frame; else this many pixels, scaled
-   int baseline_repetitions;     // the baseline's repetitions (it is slow)
+   long yardstick_samples;       // 0: the whole frame; else this many pixels, scaled
+   int slow_repetitions;         // the plain loop's and yardstick's repetitions where slow
 };
 
 std::vector<Source> example_sources(int n)
@@ -100,14 +108,26 @@ std::vector<Source> overlapping_points(int top)
    return out;
 }
 
-// n points of radius 3 over 640x480.
-std::vector<Source> tiny_points(int n)
+// n points of radius 3 over 640x480, components 0..top.
+std::vector<Source> tiny_points(int n, int top)
 {
    std::mt19937 rng(3);
    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
    std::vector<Source> out(static_cast<std::size_t>(n));
    for (Source &s : out)
-      s = {GS_POINT, pick(0, 639), pick(0, 479), pick(0, 255), pick(0, 255), pick(0, 255), 3};
+      s = {GS_POINT, pick(0, 639), pick(0, 479), pick(0, top), pick(0, top), pick(0, top), 3};
+   return out;
+}
+
+// The mixed sources with every component divided by `divisor`.
+std::vector<Source> dimmed_mixed_sources(int w, int h, int divisor)
+{
+   std::vector<Source> out = mixed_sources(w, h);
+   for (Source &s : out) {
+      s.r /= divisor;
+      s.g /= divisor;
+      s.b /= divisor;
+   }
    return out;
 }
 
@@ -129,13 +149,16 @@ const std::vector<FRAME> &frames()
       std::vector<FRAME> f;
       for (int n = 0; n < EXAMPLE_COUNT; n++)
          f.push_back({"Example" + std::to_string(n + 1), 640, 480, [n] { return example_sources(n); }, 0, 0});
-      f.push_back({"Mixed64", 1920, 1080, [] { return mixed_sources(1920, 1080); }, 0, 3});
-      f.push_back({"Mixed64", 3840, 2160, [] { return mixed_sources(3840, 2160); }, 0, 3});
+      f.push_back({"Mixed64", 1920, 1080, [] { return dimmed_mixed_sources(1920, 1080, 8); }, 0, 3});
+      f.push_back({"Mixed64", 3840, 2160, [] { return dimmed_mixed_sources(3840, 2160, 8); }, 0, 3});
+      f.push_back({"Mixed64Saturated", 1920, 1080, [] { return mixed_sources(1920, 1080); }, 0, 3});
+      f.push_back({"Mixed64Saturated", 3840, 2160, [] { return mixed_sources(3840, 2160); }, 0, 3});
       f.push_back({"Points10k", 640, 480, [] { return small_points(10000, false); }, 8192, 3});
       f.push_back({"Points10kFarIntMax", 640, 480, [] { return small_points(10000, true); }, 8192, 3});
       f.push_back({"Overlap200", 640, 480, [] { return overlapping_points(255); }, 0, 3});
       f.push_back({"Overlap200Huge", 640, 480, [] { return overlapping_points(50000000); }, 0, 3});
-      f.push_back({"Points1M", 640, 480, [] { return tiny_points(1000000); }, 96, 3});
+      f.push_back({"Points1M", 640, 480, [] { return tiny_points(1000000, 12); }, 96, 3});
+      f.push_back({"Points1MSaturated", 640, 480, [] { return tiny_points(1000000, 255); }, 96, 3});
       f.push_back({"DistinctRadii64", 1920, 1080, [] { return distinct_radii_points(); }, 0, 3});
       return f;
    }();
@@ -202,13 +225,45 @@ double covered_pairs(const GRADIENT_LIST &list, int w, int h)
 
 using Renderer = std::function<void(BITMAP *, const GRADIENT_LIST *)>;
 
+// The frame as the engine draws it, in 0x00RRGGBB words: once per frame.
+const std::vector<std::uint32_t> &engine_picture(const FRAME &f, const LIST &l)
+{
+   static std::map<std::string, std::vector<std::uint32_t>> pictures;
+   std::vector<std::uint32_t> &p = pictures[frame_label(f)];
+   if (p.empty()) {
+      p.resize(std::size_t(f.w) * std::size_t(f.h));
+      GRADIENT_CANVAS c = {};
+      c.pixels = p.data();
+      c.width = c.stride = f.w;
+      c.height = f.h;
+      c.red_shift = 16;
+      c.green_shift = 8;
+      if (render_gradient_canvas(&c, &l.list) != 0)
+         std::abort();
+   }
+   return p;
+}
+
+// The share of the picture's channels that are 255.
+double saturated_share(const std::vector<std::uint32_t> &picture)
+{
+   double at_top = 0;
+   for (std::uint32_t p : picture)
+      for (int shift = 0; shift < 24; shift += 8)
+         at_top += (p >> shift & 255) == 255;
+   return at_top / (3.0 * double(picture.size()));
+}
+
 void set_counters(benchmark::State &state, const FRAME &f, const LIST &l)
 {
-   static std::map<std::string, double> counted; // counting takes a while: once per frame
+   static std::map<std::string, double> counted, saturated; // counting takes a while: once per frame
    const std::string key = frame_label(f);
-   if (!counted.count(key))
+   if (!counted.count(key)) {
       counted[key] = covered_pairs(l.list, f.w, f.h);
+      saturated[key] = saturated_share(engine_picture(f, l));
+   }
    state.counters["covered_pairs"] = counted[key];
+   state.counters["saturated"] = saturated[key];
 }
 
 void render_frames(benchmark::State &state, const FRAME &f, const Renderer &render)
@@ -223,24 +278,49 @@ void render_frames(benchmark::State &state, const FRAME &f, const Renderer &rend
    destroy_bitmap(bmp);
 }
 
-// The yardstick on an evenly spread sample of the frame's pixels, each as
-// reference_render() draws it; the time is scaled to the whole frame.
-void sampled_baseline(benchmark::State &state, const FRAME &f)
+double thread_cpu_seconds()
+{
+   timespec t;
+   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+   return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// The plain loop into the bitmap's pixels; then its picture against the engine's.
+void plain_loop_frames(benchmark::State &state, const FRAME &f)
 {
    const LIST l(f);
    BITMAP *bmp = create_bitmap_ex(32, f.w, f.h);
-   const long pixels = long(f.w) * f.h, step = std::max(1L, pixels / f.baseline_samples);
+   auto *pixels = reinterpret_cast<std::uint32_t *>(bmp->line[0]); // a 32-bit memory bitmap is one block
+   std::vector<std::int32_t> sums(3 * std::size_t(f.w) * std::size_t(f.h));
+   const int shifts[3] = {16, 8, 0};
+   for (auto _ : state) {
+      plain_loop_render(&l.list, pixels, f.w, f.h, f.w, shifts, sums.data());
+      benchmark::ClobberMemory();
+   }
+   const std::vector<std::uint32_t> &engine = engine_picture(f, l);
+   if (std::memcmp(pixels, engine.data(), engine.size() * sizeof engine[0]) != 0)
+      state.SkipWithError("the plain loop's pixels differ from the engine's");
+   set_counters(state, f, l);
+   destroy_bitmap(bmp);
+}
+
+// The yardstick on an evenly spread sample of the frame's pixels, each as
+// reference_render() draws it; the time is scaled to the whole frame.
+void sampled_yardstick(benchmark::State &state, const FRAME &f)
+{
+   const LIST l(f);
+   BITMAP *bmp = create_bitmap_ex(32, f.w, f.h);
+   const long pixels = long(f.w) * f.h, step = std::max(1L, pixels / f.yardstick_samples);
    const double scale = double(pixels) / double((pixels + step - 1) / step);
    for (auto _ : state) {
-      const auto start = std::chrono::steady_clock::now();
+      const double start = thread_cpu_seconds();
       for (long i = 0; i < pixels; i += step) {
          const int x = int(i % f.w), y = int(i / f.w);
          const REFERENCE_RGB c = reference_pixel(&l.list, x, y);
          putpixel(bmp, x, y, makecol(c.r, c.g, c.b));
       }
       benchmark::ClobberMemory();
-      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-      state.SetIterationTime(took.count() * scale);
+      state.SetIterationTime((thread_cpu_seconds() - start) * scale);
    }
    set_counters(state, f, l);
    state.SetLabel("sampled");
@@ -273,17 +353,22 @@ void register_benchmarks()
       auto engine = benchmark::RegisterBenchmark(("BM_" + f.name + "_Engine" + suffix).c_str(),
                                                  [&f](benchmark::State &s) { render_frames(s, f, render_gradient); });
       engine->Unit(benchmark::kMillisecond);
-      benchmark::internal::Benchmark *baseline;
-      if (f.baseline_samples)
-         baseline = benchmark::RegisterBenchmark(("BM_" + f.name + "_Baseline" + suffix).c_str(),
-                                                 [&f](benchmark::State &s) { sampled_baseline(s, f); })
-                       ->UseManualTime();
+      auto plain = benchmark::RegisterBenchmark(("BM_" + f.name + "_PlainLoop" + suffix).c_str(),
+                                                [&f](benchmark::State &s) { plain_loop_frames(s, f); });
+      plain->Unit(benchmark::kMillisecond);
+      benchmark::internal::Benchmark *yardstick;
+      if (f.yardstick_samples)
+         yardstick = benchmark::RegisterBenchmark(("BM_" + f.name + "_Yardstick" + suffix).c_str(),
+                                                  [&f](benchmark::State &s) { sampled_yardstick(s, f); })
+                        ->UseManualTime();
       else
-         baseline = benchmark::RegisterBenchmark(("BM_" + f.name + "_Baseline" + suffix).c_str(),
-                                                 [&f](benchmark::State &s) { render_frames(s, f, reference_render); });
-      baseline->Unit(benchmark::kMillisecond);
-      if (f.baseline_repetitions) // seconds a frame: a few repetitions are plenty
-         baseline->Repetitions(f.baseline_repetitions);
+         yardstick = benchmark::RegisterBenchmark(("BM_" + f.name + "_Yardstick" + suffix).c_str(),
+                                                  [&f](benchmark::State &s) { render_frames(s, f, reference_render); });
+      yardstick->Unit(benchmark::kMillisecond);
+      if (f.slow_repetitions) { // up to seconds a frame: a few repetitions are plenty
+         yardstick->Repetitions(f.slow_repetitions);
+         plain->Repetitions(f.slow_repetitions);
+      }
       benchmark::RegisterBenchmark(("BM_" + f.name + "_Memset" + suffix).c_str(),
                                    [&f](benchmark::State &s) { memset_frame(s, f); })
          ->Unit(benchmark::kMillisecond);
@@ -326,12 +411,18 @@ class SummaryReporter : public benchmark::ConsoleReporter {
          if (run.error_occurred)
             continue;
          Result &r = results_[run.run_name.function_name]; // BM_<frame>_<renderer>/<size>
-         const double ms = run.GetAdjustedRealTime() / unit_per_ms(run.time_unit);
+         // CPU time, which other work on a shared machine disturbs less than
+         // the clock; sampled runs set their own (scaled CPU time, below).
+         const bool sampled = run.report_label == "sampled";
+         const double ms = (sampled ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime()) / unit_per_ms(run.time_unit);
          auto it = run.counters.find("covered_pairs");
          const bool plain = run.run_type == Run::RT_Iteration || run.aggregate_name == "median";
          if (it != run.counters.end() && plain) // not from the stddev or cv of the repetitions
             r.pairs = double(it->second);
-         if (run.report_label == "sampled")
+         auto saturated = run.counters.find("saturated");
+         if (saturated != run.counters.end() && plain)
+            r.saturated = double(saturated->second);
+         if (sampled)
             r.sampled = true;
          if (run.run_type == Run::RT_Iteration)
             r.times.push_back(ms);
@@ -345,41 +436,45 @@ class SummaryReporter : public benchmark::ConsoleReporter {
    void Finalize() override
    {
       ConsoleReporter::Finalize();
-      std::printf("\n%-36s %10s %8s %11s %9s %8s %9s\n", "frame / renderer", "ms/frame", "+-sd",
-                  "baseline ms", "speed-up", "x memset", "ns/pair");
+      std::printf("\n%-40s %9s %8s %10s %8s %11s %8s %9s %6s\n", "frame / renderer", "ms/frame", "+-sd",
+                  "plain ms", "speed-up", "yardstick", "x memset", "ns/pair", "255s");
       for (const auto &[name, r] : results_) {
-         // "BM_<frame>_<renderer>/<size>", set beside "BM_<frame>_Baseline/<size>".
+         // "BM_<frame>_<renderer>/<size>", set beside the others of "BM_<frame>_..../<size>".
          const std::string::size_type cut = name.find('_', 3), slash = name.find('/');
          if (cut == std::string::npos || slash == std::string::npos || cut > slash)
             continue;
          const std::string frame = name.substr(3, cut - 3), renderer = name.substr(cut + 1, slash - cut - 1);
          const std::string size = name.substr(slash + 1);
-         if (renderer == "Baseline" || renderer == "Memset")
+         if (renderer == "PlainLoop" || renderer == "Yardstick" || renderer == "Memset")
             continue;
-         const auto base = results_.find("BM_" + frame + "_Baseline/" + size);
-         const auto fill = results_.find("BM_" + frame + "_Memset/" + size);
+         auto other = [&](const char *what) { return results_.find("BM_" + frame + "_" + what + "/" + size); };
+         const auto plain = other("PlainLoop"), yardstick = other("Yardstick"), fill = other("Memset");
          const double ms = r.typical();
          const std::string label = frame + " " + size + " / " + renderer;
-         std::printf("%-36s %10.3f %8.3f", label.c_str(), ms, r.stddev);
-         if (base != results_.end())
-            std::printf(" %10.1f%s %8.1fx", base->second.typical(), base->second.sampled ? "*" : " ",
-                        base->second.typical() / ms);
+         std::printf("%-40s %9.3f %8.3f", label.c_str(), ms, r.stddev);
+         if (plain != results_.end())
+            std::printf(" %10.2f %7.2fx", plain->second.typical(), plain->second.typical() / ms);
          else
-            std::printf(" %11s %9s", "", "");
+            std::printf(" %10s %8s", "", "");
+         if (yardstick != results_.end())
+            std::printf(" %10.1f%s", yardstick->second.typical(), yardstick->second.sampled ? "*" : " ");
+         else
+            std::printf(" %11s", "");
          if (fill != results_.end())
             std::printf(" %7.1fx", ms / fill->second.typical());
          else
             std::printf(" %8s", "");
-         std::printf(" %9.4f\n", r.pairs > 0 ? ms * 1e6 / r.pairs : 0.0);
+         std::printf(" %9.4f %5.0f%%\n", r.pairs > 0 ? ms * 1e6 / r.pairs : 0.0, 100 * r.saturated);
       }
-      std::printf("(medians and standard deviations where repeated; * baseline from a sample of the\n"
-                  " frame's pixels, scaled to the whole frame)\n");
+      std::printf("(medians and standard deviations where repeated; speed-up over the plain loop;\n"
+                  " * yardstick from a sample of the frame's pixels, scaled to the whole frame;\n"
+                  " 255s: the share of the picture's channels at 255)\n");
    }
 
  private:
    struct Result {
       std::vector<double> times;
-      double median = -1, stddev = 0, pairs = 0;
+      double median = -1, stddev = 0, pairs = 0, saturated = 0;
       bool sampled = false;
       double typical() const
       {

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Compares this tree's engine with another revision's (main unless told) on
 # this tree's benchmark, so that both run the same frames: builds the other
-# revision's sources with this tree's bench/gradient_bench.cpp in
+# revision's sources with this tree's bench/ folder in
 # build-compare/, then runs the two programs in turn (the order alternating)
 # for several rounds, and prints for each benchmark the median of each, the
-# spread (fastest..slowest round) and the ratio of the medians (old / new).
+# spread (fastest..slowest round) and the ratio of the medians (old / new),
+# in thread CPU time, which other work on a shared machine disturbs less
+# than the clock.
 # Usage: bench-compare.sh [REVISION [ROUNDS [FILTER [MIN_TIME]]]]
 #   e.g. bench-compare.sh main 5 '_Engine/' 0.2
 set -euo pipefail
@@ -24,7 +26,7 @@ echo "== $revision's engine with this tree's benchmark"
 rm -rf "$work/old-source"
 mkdir -p "$work/old-source"
 git archive "$revision" | tar -x -C "$work/old-source"
-cp bench/gradient_bench.cpp "$work/old-source/bench/"
+cp -r bench/. "$work/old-source/bench/"
 cmake -S "$work/old-source" -B "$work/old" "${bench_options[@]}" >/dev/null
 cmake --build "$work/old" -j "$(nproc)" --target gradient_bench >/dev/null
 echo "== this tree's engine"
@@ -44,7 +46,7 @@ for round in $(seq 1 "$rounds"); do
       "$program" --benchmark_filter="$filter" --benchmark_min_time="$min_time" \
          --benchmark_out="$runs/run.csv" --benchmark_out_format=csv >/dev/null 2>&1
       awk -F, -v which="$which" '/^"BM_/ && $1 !~ /_(mean|median|stddev|cv)"$/ {
-         gsub(/"/, "", $1); t = $3; u = $5
+         gsub(/"/, "", $1); t = $4; u = $5
          if (u == "ns") t /= 1e6; else if (u == "us") t /= 1e3; else if (u == "s") t *= 1e3
          print which, $1, t }' "$runs/run.csv" >>"$runs/all"
    done

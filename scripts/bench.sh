@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds the benchmark's own tree and runs it: the
-# engine against the plain baseline renderer and against a memset of the same
-# pixels, on the five examples and on frames made to find the engine's limits
-# (64 mixed sources at 1920x1080 and 3840x2160, 10,000 and 1,000,000 small
-# points, 200 overlapping points, 64 radii), interleaved and repeated, with a
-# summary of medians, speed-ups, multiples of the memset and nanoseconds per
-# covered pixel-source pair at the end; a few minutes. Where the baseline
-# would take seconds a frame it times a sample of the pixels, scaled to the
-# frame. Extra arguments go to the benchmark. scripts/bench-compare.sh sets
-# this engine beside another revision's.
+# engine against a plain C loop over each source's bounding box (the
+# baseline), the tests' yardstick and a memset of the same pixels, on the five
+# examples and on frames made to find the engine's limits (64 mixed sources at
+# 1920x1080 and 3840x2160, 10,000 and 1,000,000 small points, 200 overlapping
+# points, 64 radii; as pictures, and where named so, saturated), interleaved
+# and repeated, with a summary of medians (thread CPU time), speed-ups over
+# the plain loop, multiples of the memset and nanoseconds per covered
+# pixel-source pair at the end; several minutes. Where the yardstick would
+# take seconds a frame it times a sample of the pixels, scaled to the frame.
+# Extra arguments go to the benchmark. scripts/bench-compare.sh sets this
+# engine beside another revision's.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$ROOT"
