@@ -100,10 +100,10 @@ struct BAND_BOUNDS {
 void place_stamps(POINT_STAMPS &st, const GRADIENT_LIST &list, const std::vector<ROWS> &rows)
 {
    const int bands = int(st.band_start.size()) - 1;
-   std::vector<std::int32_t> next(st.band_start.begin(), st.band_start.end() - 1);
+   std::vector<std::size_t> next(st.band_start.begin(), st.band_start.end() - 1);
    std::vector<BAND_BOUNDS> bounds(static_cast<std::size_t>(bands));
    st.band_negative.assign(std::size_t(bands), 0);
-   st.stamps.resize(std::size_t(st.band_start.back()));
+   st.stamps.resize(st.band_start.back());
    int index = 0;
    for (const GRADIENT_SOURCE *s = list.first; s && index < list.count; s = s->next, index++) {
       const ROWS r = rows[std::size_t(index)];
@@ -127,7 +127,7 @@ void place_stamps(POINT_STAMPS &st, const GRADIENT_LIST &list, const std::vector
             k.saturating |= k.lo[ch] < -SUM_MAX || k.hi[ch] > SUM_MAX;
             st.band_negative[std::size_t(b)] |= value[ch] < 0;
          }
-         STAMP &stamp = st.stamps[std::size_t(next[std::size_t(b)]++)];
+         STAMP &stamp = st.stamps[next[std::size_t(b)]++];
          for (int ch = 0; ch < 3; ch++)
             stamp.value[ch] = value[ch];
          stamp.sums = std::int32_t((first - band_y0) * st.row_stride + column);
@@ -153,7 +153,7 @@ void stamp_band(POINT_STAMPS &st, const ROW_KERNELS &k, int b)
          std::fill(sums + lo, sums + hi + 1, 0);
       }
    }
-   const std::int32_t first = st.band_start[std::size_t(b)];
+   const std::size_t first = st.band_start[std::size_t(b)];
    k.stamp(st.stamps.data() + first, st.band_start[std::size_t(b) + 1] - first, st.sums, st.stencils, st.row_stride,
            st.plane);
    st.band = b;

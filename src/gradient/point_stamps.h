@@ -26,7 +26,7 @@ struct POINT_STAMPS {
    REGION region = {0, 0, 0, 0};
    int band_rows = 0;
    // The points of band b, in list order: stamps[band_start[b] .. band_start[b + 1] - 1].
-   std::vector<std::int32_t> band_start;
+   std::vector<std::size_t> band_start;
    std::vector<STAMP> stamps;
    std::vector<std::uint8_t> band_negative; // whether a sum of the band may be below 0
    // Per row of the region, the columns its points reach (in whole vectors),

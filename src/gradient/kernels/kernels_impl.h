@@ -449,11 +449,11 @@ template <class ISA> struct Kernels {
       return {{&stamp_rows<(CODE >> 3) != 0, int(CODE & 7)>...}};
    }
 
-   static void stamp(const STAMP *stamps, int n, std::int32_t *sums, const double *stencils,
+   static void stamp(const STAMP *stamps, std::size_t n, std::int32_t *sums, const double *stencils,
                      std::ptrdiff_t row_stride, std::ptrdiff_t plane)
    {
       static constexpr std::array<STAMP_ROWS, 16> by_code = stamp_rows_table(std::make_index_sequence<16>());
-      for (int i = 0; i < n; i++) {
+      for (std::size_t i = 0; i < n; i++) {
          const STAMP &s = stamps[i];
          const int channels = (s.value[0] != 0) | (s.value[1] != 0) << 1 | (s.value[2] != 0) << 2;
          by_code[std::size_t(s.saturate) << 3 | std::size_t(channels)](s, sums + s.sums, stencils + s.weights,

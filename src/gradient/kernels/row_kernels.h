@@ -202,7 +202,7 @@ struct ROW_KERNELS {
 
    // Stamps points in order (STAMP) on the sums of a band; from one row of
    // sums to the next is row_stride, from red to green and green to blue, plane.
-   void (*stamp)(const STAMP *stamps, int n, std::int32_t *sums, const double *stencils,
+   void (*stamp)(const STAMP *stamps, std::size_t n, std::int32_t *sums, const double *stencils,
                  std::ptrdiff_t row_stride, std::ptrdiff_t plane);
 
    // Point weights: for dx = first_dx + i, held as a float, d = sqrt(dx*dx + dy2)
