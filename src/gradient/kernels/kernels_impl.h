@@ -130,19 +130,19 @@ template <class ISA> struct Kernels {
             t.s[ch][v] = truncate<SATURATE>(ISA::add(ISA::mul(w, c[ch]), t.s[ch][v]));
    }
 
-   // The values on the channels in CHANNELS, in every lane.
-   template <int CHANNELS> VELMORA_TILE_INLINE static void components(const double value[3], V c[3])
+   // The item's values on the channels in CHANNELS, in every lane.
+   template <int CHANNELS> VELMORA_TILE_INLINE static void components(const ROW_ITEM &it, V c[3])
    {
       for (int ch = 0; ch < 3; ch++)
          if (CHANNELS >> ch & 1)
-            c[ch] = ISA::set1(value[ch]);
+            c[ch] = ISA::set1(it.value[ch]);
    }
 
    template <bool SATURATE, int CHANNELS>
    VELMORA_TILE_INLINE static void add_table(const ROW_ITEM &it, int x, Sums &t)
    {
       V c[3];
-      components<CHANNELS>(it.value, c);
+      components<CHANNELS>(it, c);
       const double *w = it.weights + (it.offset + x);
       for (int v = 0; v < K; v++)
          add_weighted<SATURATE, CHANNELS>(t, v, ISA::load(w + v * L), c);
@@ -153,7 +153,7 @@ template <class ISA> struct Kernels {
    VELMORA_TILE_INLINE static void add_backward(const ROW_ITEM &it, int x, Sums &t)
    {
       V c[3];
-      components<CHANNELS>(it.value, c);
+      components<CHANNELS>(it, c);
       const double *w = it.weights + (it.offset - x - (L - 1));
       for (int v = 0; v < K; v++)
          add_weighted<SATURATE, CHANNELS>(t, v, ISA::reverse(ISA::load(w - v * L)), c);
@@ -162,7 +162,7 @@ template <class ISA> struct Kernels {
    template <bool SATURATE> static void add_point(const ROW_ITEM &it, int x, Sums &t)
    {
       V c[3];
-      components<7>(it.value, c);
+      components<7>(it, c);
       const V dy2 = ISA::set1(it.dy2), r = ISA::set1(it.radius), step = ISA::set1(double(L));
       V dx = ISA::add(ISA::set1(it.first_dx + double(x)), ISA::iota());
       for (int v = 0; v < K; v++, dx = ISA::add(dx, step))
@@ -182,7 +182,7 @@ template <class ISA> struct Kernels {
    template <bool SATURATE> static void add_line(const ROW_ITEM &it, int x, Sums &t)
    {
       V c[3];
-      components<7>(it.value, c);
+      components<7>(it, c);
       const V r = ISA::set1(it.radius), step = ISA::set1(double(L));
       V dx = ISA::add(ISA::set1(it.first_dx + double(x)), ISA::iota());
       for (int v = 0; v < K; v++, dx = ISA::add(dx, step))
