@@ -17,7 +17,7 @@ build_tree build
 start_xvfb
 (cd build && ctest --output-on-failure -j 1)
 echo "== benchmark runs (one short pass; bash scripts/bench.sh measures)"
-build/bench/gradient_bench --benchmark_filter='Example[0-9]_(Engine|Baseline)' --benchmark_min_time=0.01 >/dev/null
+build/bench/gradient_bench --benchmark_filter='Example[0-9]_(Engine|PlainLoop)' --benchmark_min_time=0.01 >/dev/null
 build/bench/files_bench --benchmark_filter='ReadSources' --benchmark_min_time=0.01 >/dev/null
 
 echo "== the engine as other projects use it: installed, found, built in, shared, without Allegro"
