@@ -301,6 +301,41 @@ TEST(EditProcess, AddDragResizeRecolourDeleteUndoRedoSaveAndExport)
    EXPECT_EQ(editor.process.err(), "");
 }
 
+// Keys through the keyboard: PgUp and PgDn select (from none, PgUp the last
+// source, PgDn the first), Q and A change the red (8, or 1 with Shift), an
+// arrow moves, = resizes, Delete deletes; the canvas and the saved file show
+// the result worked out by hand.
+TEST(EditProcess, KeysSelectRecolourMoveResizeAndDelete)
+{
+   TempDir dir;
+   const std::string file = dir.file("keys.txt");
+   std::ofstream(file) << "point 50 40 100 50 50 60\n"
+                          "point 120 90 40 200 40 50\n"
+                          "vline 170 0 30 30 220 40\n";
+   Editor editor({file, "--size", "200x150"}, "velmora-edit - keys.txt", 200, 150);
+   ASSERT_NE(editor.window, 0u) << editor.process.err();
+   editor.type("Prior");            // the vertical line
+   editor.type("Prior");            // the second point
+   editor.type("q");                // red 40 + 8
+   editor.type("a", {"Shift_L"});   // - 1
+   editor.type("Right");            // x 120 + 8
+   editor.type("equal");            // radius 50 + 8
+   editor.type("Next");             // the vertical line again
+   editor.type("Delete");           // gone, nothing selected
+   editor.type("Next");             // the first point
+   editor.type("a");                // red 100 - 8
+   editor.type("Down");             // y 40 + 8
+   const SOURCES expected = {{GS_POINT, 50, 48, 92, 50, 50, 60}, {GS_POINT, 128, 90, 47, 200, 40, 58}};
+   EXPECT_EQ(editor.shows_exactly(expected), "");
+   editor.type("s", {"Control_L"});
+   EXPECT_TRUE(editor.titled("velmora-edit - keys.txt"));
+   SOURCES saved;
+   ASSERT_EQ(velmora::load_sources_file(file, &saved).result, velmora::SOURCES_LOADED::READ);
+   EXPECT_EQ(saved, expected);
+   editor.type("Escape");
+   EXPECT_EQ(editor.process.wait_exit(), 0);
+}
+
 // An existing file, at the default size: the canvas shows exactly what
 // velmora-render would make of it.
 TEST(EditProcess, OpensAFileAndShowsExactlyItsPicture)
@@ -464,6 +499,39 @@ TEST(EditProcess, WithoutAFileCtrlSAsksForAName)
    editor.type("Return");
    EXPECT_TRUE(editor.titled("velmora-edit - untitled.txt"));
    EXPECT_EQ(read_file(dir.file("untitled.txt")), velmora::sources_text({{GS_POINT, 60, 60, 255, 255, 255, 160}}));
+   EXPECT_EQ(editor.shows_exactly({{GS_POINT, 60, 60, 255, 255, 255, 160}}), "") << "the frame drawn again";
+   editor.type("Escape");
+   EXPECT_EQ(editor.process.wait_exit(), 0);
+}
+
+// A name that is taken: the editor asks before it replaces the file there;
+// Cancel (C) leaves it alone and keeps the changes, Replace (R) saves.
+TEST(EditProcess, SavingOverAnExistingFileAsksFirst)
+{
+   TempDir dir;
+   const std::string taken = "point 1 2 3 4 5 6\n";
+   std::ofstream(dir.file("untitled.txt")) << taken;
+   Launch launch;
+   launch.working_dir = dir.path;
+   Editor editor({"--size=320x240"}, "velmora-edit - untitled", 320, 240, launch);
+   ASSERT_NE(editor.window, 0u) << editor.process.err();
+   editor.click_at(60, 60);
+   ASSERT_TRUE(editor.titled("velmora-edit - untitled *"));
+
+   editor.type("s", {"Control_L"});
+   editor.type("Return"); // untitled.txt, suggested: returns once asked whether to replace it
+   editor.type("c");
+   EXPECT_EQ(editor.says("not saved", 0xdcdcdc), "");
+   EXPECT_EQ(read_file(dir.file("untitled.txt")), taken) << "cancelled, and replaced all the same";
+   EXPECT_TRUE(editor.titled("velmora-edit - untitled *"));
+
+   editor.type("s", {"Control_L"});
+   editor.type("Return");
+   editor.type("r");
+   EXPECT_TRUE(editor.titled("velmora-edit - untitled.txt"));
+   SOURCES saved;
+   ASSERT_EQ(velmora::load_sources_file(dir.file("untitled.txt"), &saved).result, velmora::SOURCES_LOADED::READ);
+   EXPECT_EQ(saved, (SOURCES{{GS_POINT, 60, 60, 255, 255, 255, 160}}));
    EXPECT_EQ(editor.shows_exactly({{GS_POINT, 60, 60, 255, 255, 255, 160}}), "") << "the frame drawn again";
    editor.type("Escape");
    EXPECT_EQ(editor.process.wait_exit(), 0);
