@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <allegro.h>
-#include <png.h>
 
 #include <sys/mount.h>
 #include <unistd.h>
@@ -25,6 +24,7 @@
 #include "sources/examples.h"
 #include <velmora/gradient.h>
 #include "sources/sources_writer.h"
+#include "support/png_reader.h"
 #include "support/velmora_process.h"
 
 namespace {
@@ -38,29 +38,6 @@ using Clock = std::chrono::steady_clock;
 // top left, the status bar below it, its first line 3 pixels down, 4 in.
 const int STATUS_TOP_MARGIN = 3, STATUS_LEFT_MARGIN = 4, STATUS_HEIGHT = 46;
 const int STATUS_BACKGROUND = 0x202020, PROBLEM_TEXT = 0xff7864;
-
-// The engine's picture of the sources, as 0xRRGGBB pixels.
-Frame engine_frame(const SOURCES &sources, int width, int height)
-{
-   GRADIENT_LIST list;
-   init_gradient_list(&list);
-   for (const SOURCE &s : sources)
-      add_gradient_source(&list, s.kind, s.x, s.y, s.r, s.g, s.b, s.radius);
-   Frame frame;
-   frame.w = width;
-   frame.h = height;
-   frame.pixels.resize(std::size_t(width) * height);
-   GRADIENT_CANVAS canvas = {};
-   canvas.pixels = frame.pixels.data();
-   canvas.width = canvas.stride = width;
-   canvas.height = height;
-   canvas.red_shift = 16;
-   canvas.green_shift = 8;
-   canvas.blue_shift = 0;
-   render_gradient_canvas(&canvas, &list);
-   free_gradient_list(&list);
-   return frame;
-}
 
 // A rectangle of a frame.
 Frame part_of(const Frame &whole, int left, int top, int width, int height)
@@ -92,26 +69,6 @@ Frame status_message_frame(const std::string &message, int width, int colour)
                                 std::uint32_t(getg32(getpixel(line, x, y))) << 8 |
                                 std::uint32_t(getb32(getpixel(line, x, y))));
    destroy_bitmap(line);
-   return frame;
-}
-
-// A PNG file's pixels, or an empty frame.
-Frame read_png_frame(const std::string &path)
-{
-   png_image image;
-   std::memset(&image, 0, sizeof image);
-   image.version = PNG_IMAGE_VERSION;
-   Frame frame;
-   if (!png_image_begin_read_from_file(&image, path.c_str()))
-      return frame;
-   image.format = PNG_FORMAT_RGB;
-   std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
-   if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr))
-      return frame;
-   frame.w = int(image.width);
-   frame.h = int(image.height);
-   for (std::size_t i = 0; i < rgb.size(); i += 3)
-      frame.pixels.push_back(std::uint32_t(rgb[i]) << 16 | rgb[i + 1] << 8 | rgb[i + 2]);
    return frame;
 }
 
@@ -163,7 +120,7 @@ struct Editor {
    // `radius` of (x, y) (where a handle is drawn); "" or the difference.
    std::string shows(const SOURCES &sources, int x = 0, int y = 0, int radius = -1) const
    {
-      const Frame expected = engine_frame(sources, width, height);
+      const Frame expected = canvas_frame(sources, width, height);
       std::string difference;
       eventually([&] {
          Frame got = canvas();
@@ -287,7 +244,7 @@ TEST(EditProcess, AddDragResizeRecolourDeleteUndoRedoSaveAndExport)
    editor.type("e", {"Control_L"});
    const std::string png = dir.file("scene.png");
    ASSERT_TRUE(eventually([&] { return fs::exists(png); }));
-   EXPECT_EQ(frame_difference(read_png_frame(png), engine_frame(expected, 320, 240)), "");
+   EXPECT_EQ(frame_difference(read_png_frame(png), canvas_frame(expected, 320, 240)), "");
    EXPECT_EQ(editor.says("exported scene.png (320x240)", 0xdcdcdc), "");
 
    // Undone, there are unsaved changes; redone, back at the state saved, none.
