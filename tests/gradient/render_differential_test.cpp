@@ -22,7 +22,6 @@
 #include "support/reference_render.h"
 #include "gradient/render_internal.h"
 #include "gradient/row_renderer.h"
-#include "gradient/source_math.h"
 
 namespace {
 
@@ -301,7 +300,7 @@ TEST(RenderDifferential, RowWideProductsAtTheEdgeOfFolding)
    // A horizontal line of radius 5 weighs 1 - 4/5 on row 4, 4 rows away; times
    // c it is 2^25 - 2^-27, below 2^28 where doubles are 2^-24 apart.
    const int c = 167772160, big = 1 << 30;
-   const double p = source_weight(4.0, 5) * double(c);
+   const double p = reference_weight(4.0, 5) * double(c);
    ASSERT_EQ(p, 33554432.0 - 1.0 / (1 << 27));
    ASSERT_EQ(double(big) + p, double(big) + 33554432.0) << "the sum does not round up";
    for (const int sign : {1, -1}) {
@@ -374,12 +373,12 @@ TEST(FoldRowWide, ExactWhereItFoldsAndRefusedBeyond)
          sums.push_back(c.lo + (c.hi - c.lo) / 2000 * d);
       }
       for (std::int64_t sum : sums)
-         ASSERT_EQ(std::int64_t(truncate_sum(c.p + double(sum))), sum + std::int64_t(k))
+         ASSERT_EQ(std::int64_t(reference_truncate(c.p + double(sum))), sum + std::int64_t(k))
             << c.what << ", sum " << sum;
    }
    // Why the fraction is bounded: folding the one where the sum rounds up would be wrong.
    const double rounds_up = 1001.0 - 1.0 / (1 << 24);
-   EXPECT_EQ(truncate_sum(rounds_up + double(1 << 30)), (1 << 30) + 1001);
+   EXPECT_EQ(reference_truncate(rounds_up + double(1 << 30)), (1 << 30) + 1001);
 }
 
 // The row renderer sweeps its sources down the rows; rows asked for out of
