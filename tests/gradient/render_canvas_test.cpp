@@ -231,6 +231,56 @@ TEST(RenderCanvas, ThreadsOnDisjointBandsGiveThePicture)
    EXPECT_EQ(bands.first_difference([&](int i, int j) { return whole.at(i, j); }), "");
 }
 
+// Threads that render one list at once, each a region of its own (where
+// tables, rows reused and points computed row by row all come in), through
+// the call itself (the first render of the program picks the kernels) and
+// with every set of kernels: each region is the yardstick's. Run under
+// ThreadSanitizer by the test script.
+TEST(RenderCanvas, ThreadsRenderOneListAtOnce)
+{
+   ScopedList list;
+   SourceMaker maker(8);
+   std::vector<Source> sources = maker.list(200, 150);
+   for (int i = 0; i < 30; i++)
+      sources.push_back({GS_POINT, maker.pick(0, 199), maker.pick(0, 149), maker.pick(0, 255), maker.pick(0, 255),
+                         maker.pick(0, 255), 40 + i % 3});
+   fill(&list, sources);
+   const std::vector<KernelSet> ways = every_way(true);
+   const int THREADS = 6;
+   struct Job {
+      int left, top;
+      std::vector<Frame> frames; // through the call, then with each way
+   };
+   std::vector<Job> jobs;
+   for (int t = 0; t < THREADS; t++)
+      jobs.push_back({t * 31 - 40, t * 17 - 20, {}});
+   std::vector<std::thread> threads;
+   for (Job &job : jobs)
+      threads.emplace_back([&list, &ways, &job] {
+         job.frames.push_back(canvas_frame(list.list, 90, 60, job.left, job.top));
+         for (const KernelSet &k : ways) {
+            Frame frame(90, 60);
+            const GRADIENT_CANVAS canvas = xrgb_canvas(frame, job.left, job.top);
+            if (render_canvas_with(&canvas, &list.list, k.kernels) == 0)
+               job.frames.push_back(std::move(frame));
+         }
+      });
+   for (std::thread &t : threads)
+      t.join();
+   for (const Job &job : jobs) {
+      Frame expected(90, 60);
+      for (int j = 0; j < 60; j++)
+         for (int i = 0; i < 90; i++) {
+            const REFERENCE_RGB c = reference_pixel(&list, job.left + i, job.top + j);
+            expected.pixels[std::size_t(j) * 90 + i] = std::uint32_t(c.r << 16 | c.g << 8 | c.b);
+         }
+      ASSERT_EQ(job.frames.size(), ways.size() + 1) << "a render refused its canvas";
+      for (std::size_t w = 0; w < job.frames.size(); w++)
+         EXPECT_EQ(frame_difference(job.frames[w], expected), "")
+            << "at (" << job.left << ", " << job.top << ") " << (w ? ways[w - 1].name : "through the call");
+   }
+}
+
 // Without any scratch memory the call still renders every pixel.
 TEST(RenderCanvas, RendersWithoutScratchMemory)
 {
