@@ -95,9 +95,11 @@ TEST(Sequence, BusyScreenThenEscWinsOverSpace)
    demo.open_gate();
    ASSERT_EQ(demo.shows(example_frame(1)), "");
 
+   const std::size_t shown = demo.process.event_count();
    tap_key(demo.process, "space");
    ASSERT_EQ(demo.shows(busy_frame()), "") << "busy screen of example 2";
-   put_key_down(demo.process, "space"); // both down before the wait after example 2 begins
+   demo.process.wait_event("blit held", shown); // example 2 rendered, the wait not begun
+   put_key_down(demo.process, "space");          // both down before it begins
    put_key_down(demo.process, "Escape");
    demo.open_gate();
    ASSERT_EQ(demo.shows(example_frame(2)), "");

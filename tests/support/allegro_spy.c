@@ -21,6 +21,7 @@
                             is written at the program's next look, so that
                             the program has acted on it by then
      frame                  a blit to the screen finished
+     blit held              a blit to the screen waits for the gate (below)
      text T                 text T was drawn centred on the screen
 
    Environment:
@@ -34,7 +35,7 @@
      VELMORA_SPY_MODE_SIZE=WxH  a display that grants another size: the real
                                 set_gfx_mode() is asked for WxH instead
      VELMORA_SPY_BLIT_GATE=FILE hold every blit() to the screen until FILE exists
-                                (at most 20 s), so that a test can look at what
+                                (at most 2 minutes), so that a test can look at what
                                 the screen showed just before
      VELMORA_SPY_FAIL_NEW=N     make the program's Nth allocation with
                                 new (std::nothrow) fail (counted from 1)
@@ -409,7 +410,8 @@ void blit(BITMAP *source, BITMAP *dest, int sx, int sy, int dx, int dy, int w, i
    if (gate && dest == screen && called_by_program(__builtin_return_address(0))) {
       struct timespec tick = {0, 5 * 1000 * 1000};
       int waited;
-      for (waited = 0; waited < 4000 && access(gate, F_OK) != 0; waited++)
+      event("blit held");
+      for (waited = 0; waited < 24000 && access(gate, F_OK) != 0; waited++)
          nanosleep(&tick, NULL);
       unlink(gate);
    }
