@@ -4,8 +4,9 @@
 # a virtual X server (one of them under valgrind's memcheck), the library as
 # other projects use it, the unit tests with the portable row kernels alone,
 # cross-built for AArch64 under qemu-aarch64, and with the engine built
-# -O3 -march=native, all tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and two minutes of fuzzing the renderer.
+# -O3 -march=native, the tests of threads under ThreadSanitizer, all tests
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, and two
+# minutes of fuzzing the renderer.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$ROOT"
@@ -14,8 +15,7 @@ ensure_packages "${DEMO_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 
 echo "== build"
 build_tree build
-start_xvfb
-(cd build && ctest --output-on-failure -j 1)
+(cd build && ctest --output-on-failure -j 1) # the X tests start an Xvfb each
 echo "== benchmark runs (one short pass; bash scripts/bench.sh measures)"
 build/bench/gradient_bench --benchmark_filter='Example[0-9]_(Engine|PlainLoop)' --benchmark_min_time=0.01 >/dev/null
 build/bench/files_bench --benchmark_filter='ReadSources' --benchmark_min_time=0.01 >/dev/null
@@ -33,6 +33,15 @@ bash scripts/test-aarch64.sh build
 echo "== engine built with -O3 -march=native"
 build_tree build-native -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="-O3 -march=native"
 (cd build-native && ctest --output-on-failure -LE x11)
+
+echo "== the tests of threads under ThreadSanitizer"
+cmake -S "$ROOT" -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_BENCH=OFF \
+   -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread \
+   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread >/dev/null
+cmake --build build-tsan --target unit_tests files_tests -j "$(nproc)"
+for tests in build-tsan/tests/gradient/unit_tests build-tsan/tests/files/files_tests; do
+   TSAN_OPTIONS=halt_on_error=1 "$tests" --gtest_filter='*Threads*' --gtest_brief=1
+done
 
 echo "== all tests again under AddressSanitizer (with leak checks) and UndefinedBehaviorSanitizer"
 build_tree build-sanitize -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON

@@ -9,11 +9,15 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
+#include <sstream>
+#include <tuple>
 
 #include "edit/editor.h"
 #include "edit/key_bindings.h"
+#include "sources/sources_reader.h"
 #include "sources/sources_writer.h"
 #include "support/tool_process.h"
 
@@ -334,6 +338,230 @@ TEST_F(Editing, KeysNeedTheirModifiers)
    EXPECT_EQ(asked, 1);
    ASSERT_TRUE(run_key(&e, KEY_S, false, false));
    EXPECT_EQ(e.document.sources[0].g, 247);
+}
+
+// Every key binding, through run_key() as the keyboard calls it, on a small
+// document, each against a hand-written account of what the key must do
+// (not the program's table): a point (selected), ambient light and a
+// horizontal line, with one change in the history (the point's red, 108 to
+// 100), saved to a file of its own.
+struct KeyPress {
+   int scancode;
+   bool ctrl, shift;
+};
+
+// What a test can see of the editor after a key.
+struct Seen {
+   SOURCES sources;
+   std::size_t selected;
+   BRUSH brush; // what new sources are made of
+   bool handles_shown, help_shown, quit_asked, quitting, unsaved;
+   std::string message;
+   int asked; // how often the editor asked where to save
+};
+
+struct KeyCase {
+   const char *what;
+   std::vector<KeyPress> keys;
+   void (*expect)(Seen &seen); // the base as it must be after the keys
+   // Also expected: the file saved under this name ("" none), and the picture
+   // beside it.
+   const char *saved_as = "";
+   bool exported = false;
+};
+
+const SOURCE KEYS_POINT = {GS_POINT, 100, 80, 100, 100, 100, 50};
+const SOURCE KEYS_AMBIENT = {GS_AMBIENT, 40, 0, 10, 20, 30, 0};
+const SOURCE KEYS_LINE = {GS_HLINE, 0, 150, 200, 0, 0, 20};
+
+const KeyPress KEY(int scancode) { return {scancode, false, false}; }
+const KeyPress SHIFT(int scancode) { return {scancode, false, true}; }
+const KeyPress CTRL(int scancode) { return {scancode, true, false}; }
+
+const KeyCase KEY_CASES[] = {
+   {"1: ambient light next", {KEY(KEY_1)}, [](Seen &s) { s.brush.kind = GS_AMBIENT, s.message = "new sources: ambient"; }},
+   {"2: points next", {KEY(KEY_2)}, [](Seen &s) { s.brush.kind = GS_POINT, s.message = "new sources: point"; }},
+   {"3: horizontal lines next", {KEY(KEY_3)}, [](Seen &s) { s.brush.kind = GS_HLINE, s.message = "new sources: hline"; }},
+   {"4: vertical lines next", {KEY(KEY_4)}, [](Seen &s) { s.brush.kind = GS_VLINE, s.message = "new sources: vline"; }},
+   {"PgUp: the source before, round to the last", {KEY(KEY_PGUP)}, [](Seen &s) {
+       s.selected = 2, s.brush.r = 200, s.brush.g = 0, s.brush.b = 0, s.brush.radius = 20;
+    }},
+   {"PgDn: the source after", {KEY(KEY_PGDN)}, [](Seen &s) {
+       s.selected = 1, s.brush.r = 10, s.brush.g = 20, s.brush.b = 30, s.brush.intensity = 40;
+    }},
+   {"Left: 8 left", {KEY(KEY_LEFT)}, [](Seen &s) { s.sources[0].x = 92; }},
+   {"Shift+Left: 1 left", {SHIFT(KEY_LEFT)}, [](Seen &s) { s.sources[0].x = 99; }},
+   {"Right: 8 right", {KEY(KEY_RIGHT)}, [](Seen &s) { s.sources[0].x = 108; }},
+   {"Up: 8 up", {KEY(KEY_UP)}, [](Seen &s) { s.sources[0].y = 72; }},
+   {"Down: 8 down", {KEY(KEY_DOWN)}, [](Seen &s) { s.sources[0].y = 88; }},
+   {"Shift+Down: 1 down", {SHIFT(KEY_DOWN)}, [](Seen &s) { s.sources[0].y = 81; }},
+   {"Q: red up 8", {KEY(KEY_Q)}, [](Seen &s) { s.sources[0].r = s.brush.r = 108; }},
+   {"Shift+Q: red up 1", {SHIFT(KEY_Q)}, [](Seen &s) { s.sources[0].r = s.brush.r = 101; }},
+   {"A: red down 8", {KEY(KEY_A)}, [](Seen &s) { s.sources[0].r = s.brush.r = 92; }},
+   {"W: green up 8", {KEY(KEY_W)}, [](Seen &s) { s.sources[0].g = s.brush.g = 108; }},
+   {"S: green down 8", {KEY(KEY_S)}, [](Seen &s) { s.sources[0].g = s.brush.g = 92; }},
+   {"Shift+S: green down 1", {SHIFT(KEY_S)}, [](Seen &s) { s.sources[0].g = s.brush.g = 99; }},
+   {"E: blue up 8", {KEY(KEY_E)}, [](Seen &s) { s.sources[0].b = s.brush.b = 108; }},
+   {"D: blue down 8", {KEY(KEY_D)}, [](Seen &s) { s.sources[0].b = s.brush.b = 92; }},
+   {"=: radius up 8", {KEY(KEY_EQUALS)}, [](Seen &s) { s.sources[0].radius = s.brush.radius = 58; }},
+   {"Shift+=: radius up 1", {SHIFT(KEY_EQUALS)}, [](Seen &s) { s.sources[0].radius = s.brush.radius = 51; }},
+   {"-: radius down 8", {KEY(KEY_MINUS)}, [](Seen &s) { s.sources[0].radius = s.brush.radius = 42; }},
+   {"keypad +: radius up 8", {KEY(KEY_PLUS_PAD)}, [](Seen &s) { s.sources[0].radius = s.brush.radius = 58; }},
+   {"keypad -: radius down 8", {KEY(KEY_MINUS_PAD)}, [](Seen &s) { s.sources[0].radius = s.brush.radius = 42; }},
+   {"PgDn then =: ambient intensity up 5", {KEY(KEY_PGDN), KEY(KEY_EQUALS)}, [](Seen &s) {
+       s.selected = 1, s.sources[1].x = 45, s.brush.r = 10, s.brush.g = 20, s.brush.b = 30, s.brush.intensity = 45;
+    }},
+   {"Delete: the selected source goes", {KEY(KEY_DEL)}, [](Seen &s) {
+       s.sources = {KEYS_AMBIENT, KEYS_LINE}, s.selected = NO_SOURCE, s.message = "deleted source 1";
+    }},
+   {"keypad Delete: the same", {KEY(KEY_DEL_PAD)}, [](Seen &s) {
+       s.sources = {KEYS_AMBIENT, KEYS_LINE}, s.selected = NO_SOURCE, s.message = "deleted source 1";
+    }},
+   {"Ctrl+Z: the last change undone", {CTRL(KEY_Z)}, [](Seen &s) {
+       s.sources[0].r = s.brush.r = 108, s.unsaved = false, s.message = "undid changing source 1";
+    }},
+   {"Ctrl+Z, Ctrl+Y: and redone", {CTRL(KEY_Z), CTRL(KEY_Y)}, [](Seen &s) { s.message = "redid changing source 1"; }},
+   {"Ctrl+S: saved to its file", {CTRL(KEY_S)}, [](Seen &s) {
+       s.unsaved = false, s.message = "saved 3 sources to keys.txt";
+    }, "keys.txt"},
+   {"Ctrl+Shift+S: asked where, and saved there", {{KEY_S, true, true}}, [](Seen &s) {
+       s.asked = 1, s.unsaved = false, s.message = "saved 3 sources to elsewhere.txt";
+    }, "elsewhere.txt"},
+   {"Ctrl+E: the picture exported beside the file", {CTRL(KEY_E)}, [](Seen &s) {
+       s.message = "exported keys.png (320x240)";
+    }, "", true},
+   {"Tab: the handles hidden", {KEY(KEY_TAB)}, [](Seen &s) { s.handles_shown = false; }},
+   {"Tab twice: shown again", {KEY(KEY_TAB), KEY(KEY_TAB)}, [](Seen &) {}},
+   {"F1: the help shown", {KEY(KEY_F1)}, [](Seen &s) { s.help_shown = true; }},
+   {"F1, Esc: the help closed, nothing asked", {KEY(KEY_F1), KEY(KEY_ESC)}, [](Seen &) {}},
+   {"Esc: asks first", {KEY(KEY_ESC)}, [](Seen &s) { s.quit_asked = true, s.message = UNSAVED_CHANGES_WARNING; }},
+   {"Esc twice: quits", {KEY(KEY_ESC), KEY(KEY_ESC)}, [](Seen &s) {
+       s.quit_asked = true, s.quitting = true, s.message = UNSAVED_CHANGES_WARNING;
+    }},
+};
+
+// The editor as the key cases find it, in a scratch folder of its own.
+struct KeyEditor {
+   Scratch scratch;
+   EDITOR e;
+   int asked = 0;
+
+   KeyEditor()
+   {
+      start_editor(&e, {{GS_POINT, 100, 80, 108, 100, 100, 50}, KEYS_AMBIENT, KEYS_LINE},
+                   (scratch / "keys.txt").string(), 320, 240);
+      e.ask_path = [this](const std::string &) {
+         asked++;
+         return (scratch / "elsewhere.txt").string();
+      };
+      select_neighbour(&e, +1);
+      change_channel(&e, 0, -1, false);
+      e.message.clear();
+   }
+
+   Seen seen() const
+   {
+      return {e.document.sources, e.selected, e.brush,    e.handles_shown,        e.help_shown,
+              e.quit_asked,       e.quitting, has_unsaved_changes(e), e.message, asked};
+   }
+};
+
+// The base, as the key cases start from it.
+Seen key_base()
+{
+   BRUSH brush;
+   brush.r = brush.g = brush.b = 100;
+   brush.radius = 50;
+   return {{KEYS_POINT, KEYS_AMBIENT, KEYS_LINE}, 0, brush, true, false, false, false, true, "", 0};
+}
+
+std::string differences(const Seen &got, const Seen &want)
+{
+   std::ostringstream out;
+   if (got.sources != want.sources) {
+      out << "sources:";
+      for (const SOURCE &s : got.sources)
+         out << " [" << describe_source(s) << "]";
+   }
+   const struct {
+      const char *name;
+      long long got, want;
+   } fields[] = {
+      {"selected", (long long)got.selected, (long long)want.selected},
+      {"kind of new sources", got.brush.kind, want.brush.kind},
+      {"brush red", got.brush.r, want.brush.r},
+      {"brush green", got.brush.g, want.brush.g},
+      {"brush blue", got.brush.b, want.brush.b},
+      {"brush radius", got.brush.radius, want.brush.radius},
+      {"brush intensity", got.brush.intensity, want.brush.intensity},
+      {"handles shown", got.handles_shown, want.handles_shown},
+      {"help shown", got.help_shown, want.help_shown},
+      {"quit asked", got.quit_asked, want.quit_asked},
+      {"quitting", got.quitting, want.quitting},
+      {"unsaved", got.unsaved, want.unsaved},
+      {"asked", got.asked, want.asked},
+   };
+   for (const auto &f : fields)
+      if (f.got != f.want)
+         out << " " << f.name << " " << f.got << " (expected " << f.want << ")";
+   if (got.message != want.message)
+      out << " message '" << got.message << "' (expected '" << want.message << "')";
+   return out.str();
+}
+
+TEST(KeyBindings, EveryKeyDoesWhatItSays)
+{
+   EXPECT_EQ(differences(KeyEditor().seen(), key_base()), "") << "the base";
+   for (const KeyCase &c : KEY_CASES) {
+      KeyEditor editor;
+      for (const KeyPress &k : c.keys)
+         EXPECT_TRUE(run_key(&editor.e, k.scancode, k.ctrl, k.shift)) << c.what;
+      Seen want = key_base();
+      c.expect(want);
+      EXPECT_EQ(differences(editor.seen(), want), "") << c.what;
+      std::vector<std::string> files;
+      if (*c.saved_as) {
+         files.push_back(c.saved_as);
+         SOURCES saved;
+         EXPECT_EQ(velmora::load_sources_file((editor.scratch / c.saved_as).string(), &saved).result,
+                   velmora::SOURCES_LOADED::READ) << c.what;
+         EXPECT_EQ(saved, want.sources) << c.what;
+      }
+      if (c.exported)
+         files.push_back("keys.png");
+      EXPECT_EQ(editor.scratch.names(), files) << c.what << ": the files in the folder";
+   }
+}
+
+// Keys with other modifiers than their own, and keys without a command, do
+// nothing.
+TEST(KeyBindings, OtherModifiersAreNoCommand)
+{
+   const KeyPress none[] = {CTRL(KEY_A), CTRL(KEY_Q), CTRL(KEY_PGUP), CTRL(KEY_DEL), CTRL(KEY_TAB),
+                            CTRL(KEY_1), KEY(KEY_Z),  KEY(KEY_Y),     SHIFT(KEY_Z), {KEY_E, true, true},
+                            KEY(KEY_F2), KEY(KEY_X)};
+   KeyEditor editor;
+   for (const KeyPress &k : none) {
+      EXPECT_FALSE(run_key(&editor.e, k.scancode, k.ctrl, k.shift))
+         << "scancode " << k.scancode << (k.ctrl ? " with Ctrl" : "") << (k.shift ? " with Shift" : "");
+      EXPECT_EQ(differences(editor.seen(), key_base()), "") << "scancode " << k.scancode;
+   }
+}
+
+// Every binding the keyboard has is among the cases above.
+TEST(KeyTable, EveryBindingHasACase)
+{
+   std::set<std::tuple<int, bool, bool>> cased;
+   for (const KeyCase &c : KEY_CASES)
+      for (const KeyPress &k : c.keys)
+         cased.insert({k.scancode, k.ctrl, k.shift});
+   for (std::size_t i = 0; i < COMMAND_COUNT; i++)
+      for (const KEY_BINDING &k : COMMANDS[i].bindings) {
+         if (!k.scancode)
+            continue;
+         EXPECT_EQ(cased.count({k.scancode, k.modifiers != PLAIN, k.modifiers == CTRL_SHIFT}), 1u)
+            << COMMANDS[i].keys << ": scancode " << k.scancode << " has no case in KEY_CASES";
+      }
 }
 
 // No key does two things, and every command the keyboard has a key.

@@ -150,6 +150,29 @@ TEST(GradientList, FailedAllocationLeavesTheListAsItWas)
    EXPECT_EQ(records(list.list).size(), 2u);
 }
 
+// A list that holds INT_MAX sources takes no more, and stays as it was,
+// without an allocation. No test can hold 2^31 records: the count is made to
+// say so (add_gradient_source() trusts it, as it trusts the links).
+TEST(GradientList, AFullListTakesNoMore)
+{
+   ScopedList list;
+   ASSERT_EQ(add_gradient_source(&list, GS_POINT, 1, 2, 3, 4, 5, 6), 0);
+   GRADIENT_SOURCE *const only = list.list.first;
+   list.list.count = INT_MAX;
+   const ALLOCATION_RECORD record;
+   EXPECT_EQ(add_gradient_source(&list, GS_VLINE, 7, 7, 7, 7, 7, 7), -1);
+   EXPECT_EQ(record.allocations(), 0);
+   EXPECT_EQ(list.list.count, INT_MAX);
+   EXPECT_EQ(list.list.first, only);
+   EXPECT_EQ(only->next, nullptr);
+
+   list.list.count = INT_MAX - 1; // one place left
+   EXPECT_EQ(add_gradient_source(&list, GS_VLINE, 7, 7, 7, 7, 7, 7), 0);
+   EXPECT_EQ(list.list.count, INT_MAX);
+   EXPECT_EQ(list.list.first->next, only);
+   list.list.count = 2; // the truth again, for free_gradient_list()
+}
+
 // A NULL list or source is refused, not dereferenced.
 TEST(GradientList, NullArgumentsAreRefused)
 {
@@ -170,6 +193,39 @@ TEST(GradientList, DistanceByKind)
    EXPECT_EQ(get_source_distance(2, 0, recs[2]), 5.0);  // vertical line at column 7
    EXPECT_EQ(get_source_distance(0, 2, recs[3]), 7.0);  // horizontal line at row -5
    EXPECT_EQ(get_source_distance(0, 0, recs[4]), 5.0);  // point at (3, 4)
+}
+
+// A point's dx and dy are floats: beyond 2^24 they round (to the nearest
+// float, ties to an even one) before they are squared in double; a line's
+// difference is a whole number of up to 2^32 - 1, exact. Worked out by hand:
+// 2^24 + 1 rounds down to 2^24, 2^24 + 3 (a tie) up to 2^24 + 4; 3 * 2^23 + 1
+// and 2^25 + 1 round to 3 * 2^23 and 2^25, a 3-4-5 triangle of hypotenuse
+// 5 * 2^23; two legs of 2^24 give sqrt(2^49) = 2^24 * sqrt(2); 2^24 and 4
+// give sqrt(2^48 + 16), 2^-21 over 2^24; 2^32 - 1 is 2^32 as a float.
+TEST(GradientList, DistanceRoundsAPointsDxAndDyToFloats)
+{
+   const struct {
+      int kind, x, y, px, py;
+      double distance;
+   } cases[] = {
+      {GS_POINT, 16777217, 0, 0, 0, 16777216.0},
+      {GS_POINT, 16777219, 0, 0, 0, 16777220.0},
+      {GS_POINT, 0, -16777219, 0, 0, 16777220.0},
+      {GS_POINT, 25165825, 33554433, 0, 0, 41943040.0},
+      {GS_POINT, 16777217, 16777217, 0, 0, 23726566.40606289},
+      {GS_POINT, 16777217, 5, 0, 1, 16777216.000000477},
+      {GS_POINT, INT_MAX, 0, -1, 0, 2147483648.0},
+      {GS_POINT, INT_MIN, 0, INT_MAX, 0, 4294967296.0},
+      {GS_VLINE, INT_MIN, 0, INT_MAX, 0, 4294967295.0},
+      {GS_HLINE, 0, INT_MAX, 0, INT_MIN, 4294967295.0},
+      {GS_VLINE, 16777217, 0, 0, 0, 16777217.0},
+   };
+   for (const auto &c : cases) {
+      ScopedList list;
+      ASSERT_EQ(add_gradient_source(&list, c.kind, c.x, c.y, 1, 1, 1, 9), 0);
+      EXPECT_EQ(get_source_distance(c.px, c.py, list.list.first), c.distance)
+         << "kind " << c.kind << " at (" << c.x << ", " << c.y << ") from (" << c.px << ", " << c.py << ")";
+   }
 }
 
 } // namespace

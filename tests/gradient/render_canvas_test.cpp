@@ -1,7 +1,7 @@
-// render_gradient_canvas(): the same pixels as render_gradient() at the same
-// positions of the plane, in any pixel format, region and stride, with every
-// set of row kernels; its invalid arguments; several threads at once; no
-// scratch memory; and no notice taken of Allegro's global state.
+// render_gradient_canvas(): the yardstick's colour of each position of the
+// plane, in any pixel format, region and stride, with every set of row
+// kernels; its invalid arguments; several threads at once; no scratch memory;
+// and no notice taken of Allegro's global state.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/allocation_failures.h"
+#include "support/frame.h"
 #include "sources/examples.h"
 #include <velmora/gradient.h>
 #include "support/kernel_sets.h"
@@ -93,17 +94,7 @@ struct CanvasBuffer {
    }
 };
 
-// Every way the canvas call can compute on this machine: pixel by pixel, and
-// every set of row kernels; with variants, each also made to take every road.
-std::vector<KernelSet> every_kernel_set(bool variants = false)
-{
-   std::vector<KernelSet> out = {{"pixel-by-pixel", nullptr}};
-   for (const KernelSet &k : kernel_sets(variants))
-      out.push_back(k);
-   return out;
-}
-
-TEST(RenderCanvas, SamePixelsAsRenderGradientOnRandomListsAndRegions)
+TEST(RenderCanvas, MatchesTheYardstickOnRandomListsAndRegions)
 {
    const int W = 48, H = 40;
    SourceMaker maker(1907);
@@ -111,18 +102,16 @@ TEST(RenderCanvas, SamePixelsAsRenderGradientOnRandomListsAndRegions)
       const std::vector<Source> sources = maker.list(W, H);
       ScopedList list;
       fill(&list, sources);
-      BitmapPtr bmp = make_bitmap(W, H);
-      render_gradient(bmp.get(), &list);
 
       const int left = maker.pick(0, W - 1), top = maker.pick(0, H - 1);
       const int w = maker.pick(0, W - left), h = maker.pick(0, H - top);
       const int stride = w + maker.pick(0, 1) * maker.pick(1, 5);
       const Format &f = FORMATS[maker.pick(0, 4)];
-      for (const KernelSet &k : every_kernel_set()) {
+      for (const KernelSet &k : every_way(false)) {
          CanvasBuffer buffer(left, top, w, h, stride, f);
          ASSERT_EQ(render_canvas_with(&buffer.canvas, &list, k.kernels), 0);
          ASSERT_EQ(buffer.first_difference([&](int i, int j) {
-            const Rgb c = pixel_rgb(bmp.get(), left + i, top + j);
+            const REFERENCE_RGB c = reference_pixel(&list, left + i, top + j);
             return pack(c.r, c.g, c.b, f);
          }), "") << k.name << ", " << f.name << ", " << w << "x" << h << " at (" << left
                  << ", " << top << "), stride " << stride << ", sources " << describe(sources);
@@ -155,7 +144,7 @@ TEST(RenderCanvas, FarRegionsMatchTheYardstick)
          ScopedList list;
          fill(&list, sources);
          const Format &f = FORMATS[round % 5];
-         for (const KernelSet &k : every_kernel_set(true)) {
+         for (const KernelSet &k : every_way(true)) {
             CanvasBuffer buffer(r.left, r.top, r.w, r.h, r.w, f);
             ASSERT_EQ(render_canvas_with(&buffer.canvas, &list, k.kernels), 0);
             ASSERT_EQ(buffer.first_difference([&](int i, int j) {
@@ -165,24 +154,6 @@ TEST(RenderCanvas, FarRegionsMatchTheYardstick)
                     << describe(sources);
          }
       }
-}
-
-// 0x00RRGGBB words of exactly the examples' colours.
-TEST(RenderCanvas, XrgbGivesTheExamplesExactly)
-{
-   const Format &xrgb = FORMATS[0];
-   for (int n = 0; n < EXAMPLE_COUNT; n++) {
-      ScopedList list;
-      fill_example_list(&list, n);
-      BitmapPtr bmp = make_bitmap(640, 480);
-      render_gradient(bmp.get(), &list);
-      CanvasBuffer buffer(0, 0, 640, 480, 640, xrgb);
-      ASSERT_EQ(render_gradient_canvas(&buffer.canvas, &list), 0);
-      EXPECT_EQ(buffer.first_difference([&](int i, int j) {
-         const Rgb c = pixel_rgb(bmp.get(), i, j);
-         return std::uint32_t(c.r << 16 | c.g << 8 | c.b);
-      }), "") << "example " << n + 1;
-   }
 }
 
 struct InvalidCase {
@@ -260,6 +231,56 @@ TEST(RenderCanvas, ThreadsOnDisjointBandsGiveThePicture)
    EXPECT_EQ(bands.first_difference([&](int i, int j) { return whole.at(i, j); }), "");
 }
 
+// Threads that render one list at once, each a region of its own (where
+// tables, rows reused and points computed row by row all come in), through
+// the call itself (the first render of the program picks the kernels) and
+// with every set of kernels: each region is the yardstick's. Run under
+// ThreadSanitizer by the test script.
+TEST(RenderCanvas, ThreadsRenderOneListAtOnce)
+{
+   ScopedList list;
+   SourceMaker maker(8);
+   std::vector<Source> sources = maker.list(200, 150);
+   for (int i = 0; i < 30; i++)
+      sources.push_back({GS_POINT, maker.pick(0, 199), maker.pick(0, 149), maker.pick(0, 255), maker.pick(0, 255),
+                         maker.pick(0, 255), 40 + i % 3});
+   fill(&list, sources);
+   const std::vector<KernelSet> ways = every_way(true);
+   const int THREADS = 6;
+   struct Job {
+      int left, top;
+      std::vector<Frame> frames; // through the call, then with each way
+   };
+   std::vector<Job> jobs;
+   for (int t = 0; t < THREADS; t++)
+      jobs.push_back({t * 31 - 40, t * 17 - 20, {}});
+   std::vector<std::thread> threads;
+   for (Job &job : jobs)
+      threads.emplace_back([&list, &ways, &job] {
+         job.frames.push_back(canvas_frame(list.list, 90, 60, job.left, job.top));
+         for (const KernelSet &k : ways) {
+            Frame frame(90, 60);
+            const GRADIENT_CANVAS canvas = xrgb_canvas(frame, job.left, job.top);
+            if (render_canvas_with(&canvas, &list.list, k.kernels) == 0)
+               job.frames.push_back(std::move(frame));
+         }
+      });
+   for (std::thread &t : threads)
+      t.join();
+   for (const Job &job : jobs) {
+      Frame expected(90, 60);
+      for (int j = 0; j < 60; j++)
+         for (int i = 0; i < 90; i++) {
+            const REFERENCE_RGB c = reference_pixel(&list, job.left + i, job.top + j);
+            expected.pixels[std::size_t(j) * 90 + i] = std::uint32_t(c.r << 16 | c.g << 8 | c.b);
+         }
+      ASSERT_EQ(job.frames.size(), ways.size() + 1) << "a render refused its canvas";
+      for (std::size_t w = 0; w < job.frames.size(); w++)
+         EXPECT_EQ(frame_difference(job.frames[w], expected), "")
+            << "at (" << job.left << ", " << job.top << ") " << (w ? ways[w - 1].name : "through the call");
+   }
+}
+
 // Without any scratch memory the call still renders every pixel.
 TEST(RenderCanvas, RendersWithoutScratchMemory)
 {
@@ -320,6 +341,139 @@ TEST(RenderCanvas, RendersWhenMemoryRunsOutPartWay)
             << size.w << " wide, memory out after " << allocations << " of " << made << " allocations";
       }
    }
+}
+
+// The weight tables take at most 8 MiB, however many the sources would
+// like: here 8 points of radii 1500 to 1507 around a 1024 x 768 canvas, each
+// of whose tables would take some 2.4 MB. Besides the tables, a render takes
+// memory in proportion to the sources that reach the canvas and to its width:
+// here allowed a row of weights (8 bytes a column) four times over for each
+// source, and 64 KiB more. That the case is one for the budget shows in what
+// it takes: more than one table's worth.
+TEST(RenderCanvas, WeightTablesTakeAtMostEightMebibytes)
+{
+   const int W = 1024, H = 768, POINTS = 8;
+   ScopedList list;
+   for (int i = 0; i < POINTS; i++)
+      ASSERT_EQ(add_gradient_source(&list, GS_POINT, i * 431 % W, i * 173 % H, 255 - i, i * 10, 128, 1500 + i), 0);
+   const std::size_t tables = std::size_t(8) << 20, besides = std::size_t(POINTS) * W * 8 * 4 + (64 << 10);
+   for (const KernelSet &k : kernel_sets(false)) {
+      Frame frame(W, H);
+      const GRADIENT_CANVAS canvas = xrgb_canvas(frame);
+      const ALLOCATION_RECORD record;
+      ASSERT_EQ(render_canvas_with(&canvas, &list, k.kernels), 0);
+      const std::size_t peak = record.peak_bytes();
+      EXPECT_LE(peak, tables + besides) << k.name;
+      EXPECT_GT(peak, std::size_t(4) << 20) << k.name << ": the tables no longer fill the budget here";
+   }
+}
+
+// What the row kernels were given, call by call: which kernel, and how many
+// pixels, weights or item-pixels it worked through. Filled by COUNTING_KERNELS.
+std::vector<std::pair<int, long long>> kernel_work;
+const ROW_KERNELS *counted = nullptr;
+
+// A kernel set that notes every call in kernel_work and passes it on to `counted`.
+ROW_KERNELS counting_kernels()
+{
+   ROW_KERNELS k = *counted;
+   k.render_tiles = [](const TILE_ROW &row) {
+      kernel_work.push_back({0, (long long)row.item_count * row.width});
+      counted->render_tiles(row);
+   };
+   k.weighted_pass = [](std::int32_t *sum, const double *weight, double c, std::int32_t base, int n, int flags) {
+      kernel_work.push_back({1, n});
+      counted->weighted_pass(sum, weight, c, base, n, flags);
+   };
+   k.product_pass = [](std::int32_t *sum, double product, int n, bool saturate) {
+      kernel_work.push_back({2, n});
+      counted->product_pass(sum, product, n, saturate);
+   };
+   k.fill_pass = [](std::int32_t *sum, std::int32_t value, int n) {
+      kernel_work.push_back({3, n});
+      counted->fill_pass(sum, value, n);
+   };
+   k.pack_pass = [](std::uint32_t *out, const std::int32_t *red, const std::int32_t *green, const std::int32_t *blue,
+                    int n, const int shifts[3], std::uint32_t fill, bool negative) {
+      kernel_work.push_back({4, n});
+      counted->pack_pass(out, red, green, blue, n, shifts, fill, negative);
+   };
+   k.point_weights = [](double *weight, double first_dx, double dy2, double radius, int n) {
+      kernel_work.push_back({5, n});
+      counted->point_weights(weight, first_dx, dy2, radius, n);
+   };
+   k.line_weights = [](double *weight, double first_dx, double radius, int n) {
+      kernel_work.push_back({6, n});
+      counted->line_weights(weight, first_dx, radius, n);
+   };
+   k.mirror = [](double *out, const double *in, int n) {
+      kernel_work.push_back({7, n});
+      counted->mirror(out, in, n);
+   };
+   k.transpose_block = [](double *const out[], const double *const in[]) {
+      kernel_work.push_back({8, TRANSPOSE_BLOCK * TRANSPOSE_BLOCK});
+      counted->transpose_block(out, in);
+   };
+   return k;
+}
+
+// A source that reaches no pixel of the canvas costs next to nothing: 100000
+// of them (points, lines and ambient light of no weight, near the canvas and
+// far from it) among the sources of example 2 give the row kernels exactly
+// the same work, call by call, take no allocation more, and no more memory
+// than a few bytes each; and the pixels are the same.
+TEST(RenderCanvas, SourcesThatReachNoPixelCostNextToNothing)
+{
+   const int W = 320, H = 240, MISSES = 100000;
+   const std::vector<Source> example = velmora::example_sources(2);
+   SourceMaker maker(404);
+   std::vector<Source> misses;
+   for (int i = 0; i < MISSES; i++) {
+      const int radius = maker.pick(0, 300);
+      const Source kinds[] = {
+         {GS_POINT, W + radius + maker.pick(1, 5), maker.pick(-50, H + 50), 255, 0, 0, radius}, // right of it
+         {GS_POINT, maker.pick(0, W), -radius - maker.pick(1, 1000000), 0, 255, 0, radius},    // above it
+         {GS_HLINE, 0, H - 1 + radius + maker.pick(1, 5), 0, 0, 255, radius},                 // below it
+         {GS_VLINE, -radius - maker.pick(1, 5), 0, 9, 9, 9, radius},                          // left of it
+         {GS_AMBIENT, 100 + maker.pick(1, 50), 0, 255, 255, 255, 0},                          // no weight
+      };
+      misses.push_back(kinds[i % 5]);
+   }
+   ScopedList reaching, with_misses; // the misses before, between and after the others
+   fill(&reaching, example);
+   fill(&with_misses, std::vector<Source>(misses.begin(), misses.begin() + MISSES / 2));
+   for (std::size_t i = 0; i < example.size(); i++)
+      fill(&with_misses, {example[i], misses[i]});
+   fill(&with_misses, std::vector<Source>(misses.begin() + MISSES / 2, misses.end()));
+
+   for (const KernelSet &k : kernel_sets(false)) {
+      counted = k.kernels;
+      const ROW_KERNELS counting = counting_kernels();
+      struct Run {
+         std::vector<std::pair<int, long long>> work;
+         long allocations;
+         std::size_t peak;
+         Frame frame{W, H};
+      } runs[2];
+      for (int with = 0; with < 2; with++) {
+         Run &run = runs[with];
+         const GRADIENT_CANVAS canvas = xrgb_canvas(run.frame);
+         kernel_work.clear();
+         kernel_work.reserve(1 << 16); // before the record: its memory is the test's
+         const ALLOCATION_RECORD record;
+         ASSERT_EQ(render_canvas_with(&canvas, with ? &with_misses.list : &reaching.list, &counting), 0);
+         run.allocations = record.allocations();
+         run.peak = record.peak_bytes();
+         run.work = kernel_work;
+      }
+      ASSERT_FALSE(runs[0].work.empty()) << k.name << ": the kernels had nothing to do";
+      EXPECT_TRUE(runs[1].work == runs[0].work) << k.name << ": " << runs[1].work.size() << " kernel calls, not "
+                                                << runs[0].work.size();
+      EXPECT_EQ(runs[1].allocations, runs[0].allocations) << k.name;
+      EXPECT_LE(runs[1].peak, runs[0].peak + std::size_t(8) * MISSES) << k.name;
+      EXPECT_EQ(frame_difference(runs[1].frame, runs[0].frame), "") << k.name;
+   }
+   counted = nullptr;
 }
 
 // Esc held and another colour depth change nothing: the call reads no global

@@ -29,20 +29,10 @@ namespace {
 
 using namespace velmora; // the renderer's inside, to compare its ways of drawing
 
-using Renderer = KernelSet;
-
-// Every way the renderer can compute on this machine: pixel by pixel, and
-// every set of row kernels, each also made to take every road it can.
-std::vector<Renderer> renderers()
-{
-   std::vector<Renderer> out = {{"pixel-by-pixel", nullptr}};
-   for (const KernelSet &k : kernel_sets(true))
-      out.push_back(k);
-   return out;
-}
-
-// Renders with the yardstick and with each renderer into bitmaps made by
-// `make` (same content before), and expects them equal.
+// Renders with the yardstick and with every way the renderer can compute
+// (pixel by pixel, and every set of row kernels, each made to take every road
+// it can) into bitmaps made by `make` (same content before), and expects them
+// equal.
 template <class Make>
 void expect_same_as_yardstick(const std::vector<Source> &sources, Make make, const std::string &what)
 {
@@ -50,7 +40,7 @@ void expect_same_as_yardstick(const std::vector<Source> &sources, Make make, con
    fill(&list, sources);
    BitmapPtr expected = make();
    reference_render(expected.get(), &list);
-   for (const Renderer &r : renderers()) {
+   for (const KernelSet &r : every_way(true)) {
       BitmapPtr got = make();
       render_gradient_with(got.get(), &list, r.kernels);
       ASSERT_EQ(first_difference(got.get(), expected.get()), "")
@@ -79,19 +69,6 @@ TEST(RenderDifferential, RandomListsAtFullSize)
       expect_same_as_yardstick(maker.list(640, 480), [] { return make_bitmap(640, 480); }, "640x480");
       if (HasFatalFailure())
          return;
-   }
-}
-
-TEST(RenderDifferential, TheExamples)
-{
-   for (int i = 0; i < EXAMPLE_COUNT; i++) {
-      std::vector<Source> sources;
-      for (int k = 0; k < examples[i].count; k++) {
-         const SOURCE &e = examples[i].sources[k];
-         sources.push_back({e.kind, e.x, e.y, e.r, e.g, e.b, e.radius});
-      }
-      expect_same_as_yardstick(sources, [] { return make_bitmap(640, 480); },
-                               "example " + std::to_string(i + 1));
    }
 }
 
@@ -325,7 +302,7 @@ TEST(RenderDifferential, RowWideProductsAtTheEdgeOfFolding)
    // A horizontal line of radius 5 weighs 1 - 4/5 on row 4, 4 rows away; times
    // c it is 2^25 - 2^-27, below 2^28 where doubles are 2^-24 apart.
    const int c = 167772160, big = 1 << 30;
-   const double p = source_weight(4.0, 5) * double(c);
+   const double p = reference_weight(4.0, 5) * double(c);
    ASSERT_EQ(p, 33554432.0 - 1.0 / (1 << 27));
    ASSERT_EQ(double(big) + p, double(big) + 33554432.0) << "the sum does not round up";
    for (const int sign : {1, -1}) {
@@ -398,12 +375,12 @@ TEST(FoldRowWide, ExactWhereItFoldsAndRefusedBeyond)
          sums.push_back(c.lo + (c.hi - c.lo) / 2000 * d);
       }
       for (std::int64_t sum : sums)
-         ASSERT_EQ(std::int64_t(truncate_sum(c.p + double(sum))), sum + std::int64_t(k))
+         ASSERT_EQ(std::int64_t(reference_truncate(c.p + double(sum))), sum + std::int64_t(k))
             << c.what << ", sum " << sum;
    }
    // Why the fraction is bounded: folding the one where the sum rounds up would be wrong.
    const double rounds_up = 1001.0 - 1.0 / (1 << 24);
-   EXPECT_EQ(truncate_sum(rounds_up + double(1 << 30)), (1 << 30) + 1001);
+   EXPECT_EQ(reference_truncate(rounds_up + double(1 << 30)), (1 << 30) + 1001);
 }
 
 // The row renderer sweeps its sources down the rows, or stamps regions that
@@ -533,7 +510,7 @@ TEST(RenderDifferential, SubBitmapsWriteOnlyTheirPartOfTheParent)
       BitmapPtr expected_sub(create_sub_bitmap(expected_parent.get(), 9, 6, 25, 17));
       reference_render(expected_sub.get(), &list);
       expected_sub.reset();
-      for (const Renderer &r : renderers()) {
+      for (const KernelSet &r : every_way(true)) {
          BitmapPtr parent = make_bitmap(40, 30);
          BitmapPtr sub(create_sub_bitmap(parent.get(), 9, 6, 25, 17));
          render_gradient_with(sub.get(), &list, r.kernels);
@@ -563,119 +540,6 @@ TEST(RenderDifferential, OtherDepthsAndDrawingModesGoThroughPutpixel)
    set_color_depth(16);
    expect_same_as_yardstick(sources, [] { return make_bitmap(21, 13); }, "16-bit makecol");
    set_color_depth(32);
-}
-
-// Esc on the direct path. The renderer takes each row's address with
-// bmp_write_line(); a bitmap whose bank switcher puts Esc down at a chosen row
-// shows that row and every later one drawing only its first pixel.
-class EscOnTheDirectPath : public ::testing::Test {
- protected:
-   static inline int esc_row = 0;
-   static inline uintptr_t (*real_bank)(BITMAP *, int) = nullptr;
-
-   static uintptr_t bank_then_maybe_esc(BITMAP *bmp, int row)
-   {
-      if (row == esc_row)
-         key[KEY_ESC] = 1;
-      return real_bank(bmp, row);
-   }
-
-   void TearDown() override { key[KEY_ESC] = 0; }
-};
-
-TEST_F(EscOnTheDirectPath, FromAChosenRowOnOnlyColumnZeroIsDrawn)
-{
-   const int w = 37, h = 11;
-   ScopedList list;
-   fill_example_list(&list, 1);
-   BitmapPtr full = make_bitmap(w, h);
-   reference_render(full.get(), &list);
-   for (const Renderer &r : renderers()) {
-      if (!r.kernels)
-         continue;
-      for (const int row : {0, 4, h - 1}) {
-         BitmapPtr bmp = make_bitmap(w, h);
-         real_bank = reinterpret_cast<uintptr_t (*)(BITMAP *, int)>(bmp->write_bank);
-         bmp->write_bank = reinterpret_cast<void *>(bank_then_maybe_esc);
-         esc_row = row;
-         key[KEY_ESC] = 0;
-         render_gradient_with(bmp.get(), &list, r.kernels);
-         bmp->write_bank = reinterpret_cast<void *>(real_bank);
-         key[KEY_ESC] = 0;
-         for (int y = 0; y < h; y++)
-            for (int x = 0; x < w; x++) {
-               const bool drawn = y < row || x == 0;
-               ASSERT_EQ(getpixel(bmp.get(), x, y), drawn ? getpixel(full.get(), x, y) : 0x123456)
-                  << r.name << ", Esc at row " << row << ", pixel (" << x << ", " << y << ")";
-            }
-      }
-   }
-}
-
-// Esc down for some rows and up again: those rows draw their first pixel
-// only, and the rows after draw whole again, as reading it after every pixel
-// would have them; on a bitmap wider than the row renderer's rows, whose
-// later strips then skip rows.
-class EscDownAndUp : public ::testing::Test {
- protected:
-   static inline int down_from = 0, up_from = 0;
-   static inline uintptr_t (*real_bank)(BITMAP *, int) = nullptr;
-
-   static uintptr_t bank_then_esc(BITMAP *bmp, int row)
-   {
-      key[KEY_ESC] = row >= down_from && row < up_from;
-      return real_bank(bmp, row);
-   }
-
-   void TearDown() override { key[KEY_ESC] = 0; }
-};
-
-TEST_F(EscDownAndUp, OnlyTheRowsWhileItIsDownAreCut)
-{
-   const std::vector<Source> sources = {{GS_POINT, 40000, 3, 255, 0, 0, 40000},
-                                        {GS_VLINE, 69000, 0, 0, 255, 0, 500},
-                                        {GS_POINT, 7, 1, 0, 0, 255, 2}};
-   ScopedList list;
-   fill(&list, sources);
-   for (const int w : {23, 70000}) {
-      const int h = 6;
-      BitmapPtr full = make_bitmap(w, h);
-      reference_render(full.get(), &list);
-      for (const Renderer &r : renderers()) {
-         BitmapPtr bmp = make_bitmap(w, h);
-         real_bank = reinterpret_cast<uintptr_t (*)(BITMAP *, int)>(bmp->write_bank);
-         bmp->write_bank = reinterpret_cast<void *>(bank_then_esc);
-         down_from = 1;
-         up_from = 3;
-         render_gradient_with(bmp.get(), &list, r.kernels);
-         bmp->write_bank = reinterpret_cast<void *>(real_bank);
-         key[KEY_ESC] = 0;
-         for (int y = 0; y < h; y++)
-            for (int x = 0; x < w; x++) {
-               const bool drawn = y < down_from || y >= up_from || x == 0;
-               ASSERT_EQ(getpixel(bmp.get(), x, y), drawn ? getpixel(full.get(), x, y) : 0x123456)
-                  << r.name << ", width " << w << ", pixel (" << x << ", " << y << ")";
-            }
-      }
-   }
-}
-
-TEST_F(EscOnTheDirectPath, HeldFromTheStartLeavesOnlyColumnZeroOfAClippedBitmapUndrawn)
-{
-   // With the clip starting right of column 0, Esc read after column 0 ends
-   // every row before anything is drawn.
-   ScopedList list;
-   fill_example_list(&list, 0);
-   for (const Renderer &r : renderers()) {
-      BitmapPtr bmp = make_bitmap(20, 6);
-      set_clip_rect(bmp.get(), 2, 0, 19, 5);
-      key[KEY_ESC] = 1;
-      render_gradient_with(bmp.get(), &list, r.kernels);
-      key[KEY_ESC] = 0;
-      for (int y = 0; y < 6; y++)
-         for (int x = 0; x < 20; x++)
-            ASSERT_EQ(getpixel(bmp.get(), x, y), 0x123456) << r.name << " at (" << x << ", " << y << ")";
-   }
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The renderer on real Allegro memory bitmaps: known pixels of the examples,
-// the fall-off and accumulation rules, clamping, the Esc cut-off, and the whole
-// of every example held against the plain yardstick renderer.
+// the fall-off and accumulation rules, clamping and the Esc cut-off, against
+// values worked out by hand. (Whole examples: examples_test.cpp.)
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "gradient/render_internal.h"
 #include "support/allocation_failures.h"
 #include "sources/examples.h"
 #include <velmora/gradient.h>
+#include "support/kernel_sets.h"
 #include "support/memory_bitmaps.h"
 #include "support/random_sources.h"
 #include "support/reference_render.h"
@@ -189,84 +191,113 @@ TEST(RenderGradient, DrawsEvenWithoutScratchMemory)
    EXPECT_EQ(first_difference(bmp.get(), expected.get()), "");
 }
 
-// The sources of every example, every pixel, against the yardstick.
-TEST(RenderGradient, EveryExampleMatchesTheYardstick)
-{
-   for (int i = 0; i < EXAMPLE_COUNT; i++) {
-      ScopedList list;
-      fill_example_list(&list, i);
-      BitmapPtr engine = make_bitmap(640, 480);
-      BitmapPtr yardstick = make_bitmap(640, 480);
-      render_gradient(engine.get(), &list);
-      reference_render(yardstick.get(), &list);
-      EXPECT_EQ(first_difference(engine.get(), yardstick.get()), "") << "example " << i + 1;
-   }
-}
+// Esc read after every pixel, as gradient.h promises: a row ends after the
+// pixel after which Esc is first seen down, and every later row while it
+// stays down draws its first pixel only; once it is up again, rows are whole.
+// A hook of the bitmap's puts Esc down at a chosen moment and up at a chosen
+// row: its putpixel() (a wrapped vtable, so that every pixel goes through
+// putpixel()), counting the pixels drawn, or its bank switcher, which the
+// direct path calls as it takes each row's address (and putpixel() for each
+// pixel).
+enum EscHook { PUTPIXEL, BANK };
 
-// Esc: putpixel() is wrapped so that key[KEY_ESC] goes down while a chosen
-// pixel is drawn, as if the user pressed it just then.
-class EscDuringRender : public ::testing::Test {
- protected:
-   static inline long pixels_until_esc = 0;
+struct EscCase {
+   const char *what;
+   EscHook hook;
+   long down_after; // Esc goes down once this many pixels are drawn
+   int up_row;      // and up again from this row on
+   int width, height;
+   int clip_left = 0;
+};
+
+const int NEVER = INT_MAX;
+
+const EscCase ESC_CASES[] = {
+   {"putpixel: down before the start", PUTPIXEL, 0, NEVER, 16, 5},
+   {"putpixel: after the first pixel", PUTPIXEL, 1, NEVER, 23, 9},
+   {"putpixel: in row 0", PUTPIXEL, 8, NEVER, 23, 9},
+   {"putpixel: at the end of row 0", PUTPIXEL, 23, NEVER, 23, 9},
+   {"putpixel: after row 4's first pixel", PUTPIXEL, 4 * 23 + 1, NEVER, 23, 9},
+   {"putpixel: in row 4", PUTPIXEL, 4 * 23 + 8, NEVER, 23, 9},
+   {"putpixel: at the end of row 4", PUTPIXEL, 5 * 23, NEVER, 23, 9},
+   {"putpixel: in row 2, up from row 5", PUTPIXEL, 2 * 23 + 5, 5, 23, 9},
+   {"bank: from row 0", BANK, 0, NEVER, 37, 11},
+   {"bank: from row 4", BANK, 4 * 37, NEVER, 37, 11},
+   {"bank: from the last row", BANK, 10 * 37, NEVER, 37, 11},
+   {"bank: rows 1 and 2", BANK, 23, 3, 23, 6},
+   {"bank: rows 1 and 2, wider than the row renderer's rows", BANK, 70000, 3, 70000, 6},
+   // Esc read after column 0, left of the clip, ends every row before anything is drawn.
+   {"bank: from the start, clipped right of column 0", BANK, 0, NEVER, 20, 6, 2},
+};
+
+struct EscState {
+   static inline EscCase at;
+   static inline long drawn = 0;
    static inline void (*real_putpixel)(BITMAP *, int, int, int) = nullptr;
+   static inline uintptr_t (*real_bank)(BITMAP *, int) = nullptr;
 
-   static void putpixel_then_maybe_esc(BITMAP *bmp, int x, int y, int color)
+   static bool down(long pixels_before, int row)
+   {
+      return pixels_before >= at.down_after && row < at.up_row;
+   }
+   static void putpixel_then_esc(BITMAP *bmp, int x, int y, int color)
    {
       real_putpixel(bmp, x, y, color);
-      if (--pixels_until_esc == 0)
-         key[KEY_ESC] = 1;
+      key[KEY_ESC] = down(++drawn, y);
    }
-
-   void TearDown() override { key[KEY_ESC] = 0; }
-
-   // Renders example 1 into a w x h bitmap, with Esc going down at the
-   // given pixel (counted in drawing order from 1; 0 = down before the start).
-   BitmapPtr render_with_esc_at(long pixel, int w, int h)
+   static uintptr_t bank_then_esc(BITMAP *bmp, int row)
    {
-      BitmapPtr bmp = make_bitmap(w, h);
-      GFX_VTABLE wrapped = *bmp->vtable;
-      real_putpixel = wrapped.putpixel;
-      wrapped.putpixel = putpixel_then_maybe_esc;
-      GFX_VTABLE *const original = bmp->vtable;
-      bmp->vtable = &wrapped;
-      pixels_until_esc = pixel;
-      key[KEY_ESC] = pixel == 0 ? 1 : 0;
-
-      ScopedList list;
-      fill_example_list(&list, 0);
-      render_gradient(bmp.get(), &list);
-      bmp->vtable = original;
-      return bmp;
+      key[KEY_ESC] = down(long(row) * at.width, row);
+      return real_bank(bmp, row);
    }
 };
 
-TEST_F(EscDuringRender, LaterRowsDrawOnlyTheirFirstPixel)
+// Example 1, and a point far right and a line that only a bitmap wider than
+// the row renderer's rows shows.
+std::vector<Source> esc_sources()
 {
-   const int w = 23, h = 9;
-   BitmapPtr full = render_example(0, w, h);
-   for (const int esc_row : {0, 4}) {
-      for (const int esc_col : {0, 7, w - 1}) {
-         BitmapPtr cut = render_with_esc_at(long(esc_row) * w + esc_col + 1, w, h);
-         for (int y = 0; y < h; y++)
-            for (int x = 0; x < w; x++) {
-               const bool drawn = y < esc_row || (y == esc_row && x <= esc_col) || x == 0;
-               const int expected = drawn ? getpixel(full.get(), x, y) : SENTINEL;
-               ASSERT_EQ(getpixel(cut.get(), x, y), expected)
-                  << "Esc at (" << esc_col << ", " << esc_row << "), pixel (" << x << ", " << y << ")";
-            }
-      }
-   }
+   std::vector<Source> sources = example_sources(1);
+   sources.push_back({GS_POINT, 40000, 3, 255, 0, 0, 40000});
+   sources.push_back({GS_VLINE, 69000, 0, 0, 255, 0, 500});
+   return sources;
 }
 
-TEST_F(EscDuringRender, EscDownBeforeTheStartDrawsOnlyColumnZero)
+TEST(RenderGradient, EscCutsRowsShortWhileItIsDown)
 {
-   const int w = 16, h = 5;
-   BitmapPtr full = render_example(0, w, h);
-   BitmapPtr cut = render_with_esc_at(0, w, h);
-   for (int y = 0; y < h; y++) {
-      EXPECT_EQ(getpixel(cut.get(), 0, y), getpixel(full.get(), 0, y));
-      for (int x = 1; x < w; x++)
-         EXPECT_EQ(getpixel(cut.get(), x, y), SENTINEL);
+   ScopedList list;
+   fill(&list, esc_sources());
+   for (const EscCase &c : ESC_CASES) {
+      BitmapPtr full = make_bitmap(c.width, c.height);
+      reference_render(full.get(), &list);
+      for (const KernelSet &way : every_way(true)) {
+         BitmapPtr bmp = make_bitmap(c.width, c.height);
+         set_clip_rect(bmp.get(), c.clip_left, 0, c.width - 1, c.height - 1);
+         GFX_VTABLE wrapped = *bmp->vtable;
+         GFX_VTABLE *const original = bmp->vtable;
+         void *const original_bank = bmp->write_bank;
+         EscState::at = c;
+         EscState::drawn = 0;
+         if (c.hook == PUTPIXEL) {
+            EscState::real_putpixel = wrapped.putpixel;
+            wrapped.putpixel = EscState::putpixel_then_esc;
+            bmp->vtable = &wrapped;
+         } else {
+            EscState::real_bank = reinterpret_cast<uintptr_t (*)(BITMAP *, int)>(bmp->write_bank);
+            bmp->write_bank = reinterpret_cast<void *>(EscState::bank_then_esc);
+         }
+         key[KEY_ESC] = EscState::down(0, 0);
+         render_gradient_with(bmp.get(), &list, way.kernels);
+         key[KEY_ESC] = 0;
+         bmp->vtable = original;
+         bmp->write_bank = original_bank;
+         for (int y = 0; y < c.height; y++)
+            for (int x = 0; x < c.width; x++) {
+               const bool drawn =
+                  x >= c.clip_left && (long(y) * c.width + x < c.down_after || y >= c.up_row || x == 0);
+               ASSERT_EQ(getpixel(bmp.get(), x, y), drawn ? getpixel(full.get(), x, y) : SENTINEL)
+                  << c.what << ", " << way.name << ", pixel (" << x << ", " << y << ")";
+            }
+      }
    }
 }
 

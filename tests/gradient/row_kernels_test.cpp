@@ -1,13 +1,13 @@
 // The row kernels one by one, with every set this build has and this processor
-// runs (the portable set always), against the per-pixel arithmetic of
-// source_math.h: the tiles with every kind of item, saturating and not, in one
+// runs (the portable set always), against the yardstick's arithmetic, one step
+// at a time (reference_render.h), never the engine's own: the tiles with every kind of item, saturating and not, in one
 // batch or two, on widths that end anywhere in a tile, on values where a fused
 // multiply-add would truncate differently, and never writing past the end; the
 // weights on every length up to a few vectors, so that every tail is taken;
 // the table helpers (mirror, transpose) in place.
 //
-// This file is built with the engine's -ffp-contract=off, so that the
-// expected values are computed with one rounding per step too.
+// This file is built with -ffp-contract=off, as the yardstick and the engine
+// are, so that what it works out itself is rounded one step at a time too.
 
 #include <gtest/gtest.h>
 
@@ -23,19 +23,19 @@
 #include <vector>
 
 #include "gradient/render_internal.h"
-#include "gradient/source_math.h"
+#include "support/kernel_sets.h"
+#include "support/reference_render.h"
 
 namespace {
 
 using namespace velmora; // the kernels are the renderer's inside
 
 // Every set of row kernels this build has and this processor runs.
-std::vector<const ROW_KERNELS *> kernel_sets()
+std::vector<const ROW_KERNELS *> each_kernel_set()
 {
    std::vector<const ROW_KERNELS *> out;
-   for (int level = 0; level < KERNEL_LEVELS; level++)
-      if (const ROW_KERNELS *k = row_kernels(level))
-         out.push_back(k);
+   for (const KernelSet &k : kernel_sets(false))
+      out.push_back(k.kernels);
    return out;
 }
 
@@ -71,7 +71,7 @@ std::set<std::string> names(const std::vector<const ROW_KERNELS *> &sets)
 // the wider ones come on top.
 TEST(RowKernelSets, TheBuildsSetsAreAllThere)
 {
-   const std::vector<const ROW_KERNELS *> sets = kernel_sets();
+   const std::vector<const ROW_KERNELS *> sets = each_kernel_set();
    std::set<std::string> baseline;
    std::istringstream words(VELMORA_BASELINE_KERNELS);
    for (std::string w; words >> w;)
@@ -95,9 +95,9 @@ TEST(RowKernelSets, TheBuildsSetsAreAllThere)
    std::cout << " (best: " << best_row_kernels()->name << ")\n";
 }
 
-// The tiles of a row as the per-pixel arithmetic makes them: every item
-// whose tiles hold a pixel applied to its sums in order (saturating, as the
-// per-pixel arithmetic always does), then clamped and packed.
+// The tiles of a row as the yardstick's steps make them: every item whose
+// tiles hold a pixel applied to its sums in order (saturating, as the
+// yardstick always does), then clamped and packed.
 struct TileRowCase {
    int width = 0;
    std::vector<ROW_ITEM> items;
@@ -137,18 +137,18 @@ struct TileRowCase {
             const ROW_ITEM &it = items[i];
             for (int ch = 0; ch < 3; ch++) {
                if (it.kind == ITEM_CONSTANT)
-                  s[ch] = truncate_sum(it.value[ch] + double(s[ch]));
+                  s[ch] = reference_truncate(it.value[ch] + double(s[ch]));
                else if (it.kind == ITEM_INTEGER)
                   s[ch] = int(s[ch] + it.value[ch]);
                else
-                  s[ch] = add_weighted(s[ch], weight(it, x), int(it.value[ch]));
+                  s[ch] = reference_add(s[ch], weight(it, x), int(it.value[ch]));
             }
          }
          if (negative && (s[0] < 0 || s[1] < 0 || s[2] < 0))
             *negative = true;
-         out[x] = std::uint32_t(clamp_channel(s[0])) << shifts[0] |
-                  std::uint32_t(clamp_channel(s[1])) << shifts[1] |
-                  std::uint32_t(clamp_channel(s[2])) << shifts[2] | fill;
+         out[x] = std::uint32_t(reference_clamp(s[0])) << shifts[0] |
+                  std::uint32_t(reference_clamp(s[1])) << shifts[1] |
+                  std::uint32_t(reference_clamp(s[2])) << shifts[2] | fill;
       }
       return out;
    }
@@ -216,15 +216,17 @@ struct TileRowCase {
 };
 
 // A weight, a component and a sum where the weight times the component,
-// rounded, plus the sum truncates to one int, and the same without rounding
-// the product (a fused multiply-add) to another. Weights are line weights
-// 1 - d / r.
+// rounded, plus the sum truncates to one int (`want`, worked out in IEEE
+// doubles step by step), and the same without rounding the product (a fused
+// multiply-add) to the next one up. Weights are line weights 1 - d / r: 1 - 1/6
+// is 0.8333333333333334, times 222 rounds to exactly 185, and 185 - 198 is
+// -13, where the unrounded product 185.00000000000001... gives -12.99...
 struct FusedDiffers {
-   int d, r, component, sum;
+   int d, r, component, sum, want;
 };
 const FusedDiffers FUSION_CASES[] = {
-   {1, 6, 222, -198}, {380, 950, 220, -124}, {9, 21, 238, -117},
-   {28, 183, 183, -191}, {14, 48, 192, -84}, {10, 11, 242, -140},
+   {1, 6, 222, -198, -13},   {380, 950, 220, -124, 8}, {9, 21, 238, -117, 19},
+   {28, 183, 183, -191, -36}, {14, 48, 192, -84, 52},  {10, 11, 242, -140, -118},
 };
 
 // Table weights, read forwards and backwards, and computed line weights on
@@ -235,11 +237,12 @@ const FusedDiffers FUSION_CASES[] = {
 TEST(RowKernels, WeightedStepsRoundTheProductOnItsOwn)
 {
    for (const FusedDiffers &f : FUSION_CASES) {
-      const double w = source_weight(f.d, f.r);
-      const int want = add_weighted(f.sum, w, f.component);
+      const double w = reference_weight(f.d, f.r);
+      const int want = f.want;
+      ASSERT_EQ(reference_add(f.sum, w, f.component), want) << "the yardstick, d " << f.d << ", r " << f.r;
       ASSERT_NE(int(std::fma(w, double(f.component), double(f.sum))), want)
          << "not a case where fusing matters: d " << f.d << ", r " << f.r;
-      for (const ROW_KERNELS *k : kernel_sets()) {
+      for (const ROW_KERNELS *k : each_kernel_set()) {
          TileRowCase c;
          c.width = 3 * k->tile_width;
          c.base[0] = f.sum;
@@ -348,15 +351,15 @@ class RandomRows : public ::testing::Test {
    }
 };
 
-// Random rows of items of every kind, against the per-pixel arithmetic:
+// Random rows of items of every kind, against the yardstick's steps:
 // components small enough that no sum leaves int range, with the saturating
 // step from any item on (saturating changes nothing then), and components of
 // any size with every step saturating; in one batch and in two (through the
 // sums between them), on widths that end anywhere in a tile.
-TEST_F(RandomRows, TilesMatchThePerPixelArithmetic)
+TEST_F(RandomRows, TilesMatchTheYardsticksSteps)
 {
    const int formats[][3] = {{16, 8, 0}, {0, 8, 16}, {24, 16, 8}, {3, 12, 21}};
-   for (const ROW_KERNELS *k : kernel_sets())
+   for (const ROW_KERNELS *k : each_kernel_set())
       for (int round = 0; round < 300; round++) {
          TileRowCase c;
          const int tw = k->tile_width;
@@ -399,11 +402,11 @@ TEST_F(RandomRows, TilesMatchThePerPixelArithmetic)
       }
 }
 
-// Point and line weights against the distance and weight of a real source at
-// the pixels of one row.
-TEST_F(RandomRows, WeightsMatchThePerPixelArithmetic)
+// Point and line weights against the yardstick's distance and weight of a
+// real source at the pixels of one row.
+TEST_F(RandomRows, WeightsMatchTheYardsticksSteps)
 {
-   for (const ROW_KERNELS *k : kernel_sets())
+   for (const ROW_KERNELS *k : each_kernel_set())
       for (int round = 0; round < 40; round++)
          for (int n = 0; n <= MAX_LENGTH; n++) {
             GRADIENT_SOURCE s = {};
@@ -420,8 +423,8 @@ TEST_F(RandomRows, WeightsMatchThePerPixelArithmetic)
                s.kind = kind;
                std::vector<double> want(n + GUARD, 0.5), got = want;
                for (int i = 0; i < n; i++) {
-                  const double d = source_distance(px + i, py, s);
-                  want[i] = source_out_of_reach(d, s.radius) ? 0.0 : source_weight(d, s.radius);
+                  const double d = reference_distance(px + i, py, s);
+                  want[i] = reference_reaches(d, s.radius) ? reference_weight(d, s.radius) : 0.0;
                }
                if (kind == GS_POINT)
                   k->point_weights(got.data(), first_dx, dy2, r, n);
@@ -439,10 +442,10 @@ TEST_F(RandomRows, WeightsMatchThePerPixelArithmetic)
 // fills, and packing with the clamp at 0 or without; never past the end. Without
 // saturation, values stay where no sum leaves int range, as the renderer
 // makes sure.
-TEST_F(RandomRows, PassesMatchThePerPixelArithmetic)
+TEST_F(RandomRows, PassesMatchTheYardsticksSteps)
 {
    const int shifts[3] = {16, 8, 0};
-   for (const ROW_KERNELS *k : kernel_sets())
+   for (const ROW_KERNELS *k : each_kernel_set())
       for (int round = 0; round < 12; round++)
          for (int n = 0; n <= MAX_LENGTH; n++) {
             const bool large = round % 3 == 0;
@@ -463,7 +466,7 @@ TEST_F(RandomRows, PassesMatchThePerPixelArithmetic)
                const bool backward = flags & PASS_BACKWARD;
                std::vector<std::int32_t> want = sums, got = sums;
                for (int i = 0; i < n; i++)
-                  want[i] = add_weighted(flags & PASS_SET ? base : sums[i], weights[backward ? n - 1 - i : i], c);
+                  want[i] = reference_add(flags & PASS_SET ? base : sums[i], weights[backward ? n - 1 - i : i], c);
                k->weighted_pass(got.data(), weights + (backward && n > 0 ? n - 1 : 0), c, base, n, flags);
                ASSERT_EQ(first_difference(got, want), "")
                   << k->name << " weighted_pass, flags " << flags << ", n " << n << ", c " << c;
@@ -474,7 +477,7 @@ TEST_F(RandomRows, PassesMatchThePerPixelArithmetic)
                   continue;
                std::vector<std::int32_t> want = sums, got = sums;
                for (int i = 0; i < n; i++)
-                  want[i] = truncate_sum(product + double(sums[i]));
+                  want[i] = reference_truncate(product + double(sums[i]));
                k->product_pass(got.data(), product, n, saturate);
                ASSERT_EQ(first_difference(got, want), "") << k->name << " product_pass, n " << n;
             }
@@ -494,9 +497,9 @@ TEST_F(RandomRows, PassesMatchThePerPixelArithmetic)
                const std::uint32_t fill = std::uint32_t(pick(0, 255)) << 24;
                std::vector<std::uint32_t> want(n + GUARD, 0xDEADBEEF), got = want;
                for (int i = 0; i < n; i++)
-                  want[i] = std::uint32_t(clamp_channel(rgb[0][i])) << 16 |
-                            std::uint32_t(clamp_channel(rgb[1][i])) << 8 |
-                            std::uint32_t(clamp_channel(rgb[2][i])) | fill;
+                  want[i] = std::uint32_t(reference_clamp(rgb[0][i])) << 16 |
+                            std::uint32_t(reference_clamp(rgb[1][i])) << 8 |
+                            std::uint32_t(reference_clamp(rgb[2][i])) | fill;
                k->pack_pass(got.data(), rgb[0].data(), rgb[1].data(), rgb[2].data(), n, shifts, fill, negative);
                ASSERT_EQ(first_difference(got, want), "") << k->name << " pack_pass, n " << n;
             }
@@ -506,7 +509,7 @@ TEST_F(RandomRows, PassesMatchThePerPixelArithmetic)
 // The left half of a table row from its right: in every length, never past the end.
 TEST(RowKernels, MirrorReversesIntoPlace)
 {
-   for (const ROW_KERNELS *k : kernel_sets())
+   for (const ROW_KERNELS *k : each_kernel_set())
       for (int n = 0; n <= MAX_LENGTH; n++) {
          std::vector<double> in(n + 1), got(n + GUARD, 0.5), want = got;
          for (int i = 0; i <= n; i++)
@@ -523,7 +526,7 @@ TEST(RowKernels, MirrorReversesIntoPlace)
 TEST(RowKernels, TransposeBlockSwapsRowsAndColumns)
 {
    const int B = TRANSPOSE_BLOCK, STRIDE = 3 * B + 5; // rows apart by an odd count
-   for (const ROW_KERNELS *k : kernel_sets())
+   for (const ROW_KERNELS *k : each_kernel_set())
       for (int shift = 0; shift < 3; shift++) {
          std::vector<double> in(B * STRIDE + GUARD), got(B * STRIDE + GUARD, 0.5), want = got;
          for (std::size_t i = 0; i < in.size(); i++)

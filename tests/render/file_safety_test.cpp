@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <png.h>
-
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
@@ -18,7 +16,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csetjmp>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -27,6 +24,7 @@
 
 #include "sources/examples.h"
 #include <velmora/gradient.h>
+#include "support/png_reader.h"
 #include "support/tool_process.h"
 
 namespace {
@@ -284,44 +282,6 @@ TEST(RenderTool, ReplacingAFileKeepsItsPermissionsAndLinks)
                                                         "link.png", "private.png", "real"}));
 }
 
-// Rows of a PNG file, read one at a time.
-struct PngRows {
-   std::FILE *file = nullptr;
-   png_structp png = nullptr;
-   png_infop info = nullptr;
-   png_uint_32 width = 0, height = 0;
-
-   explicit PngRows(const fs::path &path)
-   {
-      file = std::fopen(path.c_str(), "rb");
-      png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-      info = png ? png_create_info_struct(png) : nullptr;
-      if (!file || !info || setjmp(png_jmpbuf(png)))
-         return;
-      png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
-      png_init_io(png, file);
-      png_read_info(png, info);
-      if (png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB && png_get_bit_depth(png, info) == 8) {
-         width = png_get_image_width(png, info);
-         height = png_get_image_height(png, info);
-      }
-   }
-   ~PngRows()
-   {
-      png_destroy_read_struct(&png, &info, nullptr);
-      if (file)
-         std::fclose(file);
-   }
-   bool read(std::vector<unsigned char> *row)
-   {
-      row->resize(std::size_t(width) * 3);
-      if (setjmp(png_jmpbuf(png)))
-         return false;
-      png_read_row(png, row->data(), nullptr);
-      return true;
-   }
-};
-
 // A running process's peak resident memory (VmHWM), read until it exits.
 // (The rusage of a child counts the memory of the process it was forked from,
 // so it cannot tell.) Memory grows at the start and stays level while the
@@ -387,29 +347,20 @@ TEST(RenderTool, HugePictureStreamedInBoundedMemoryWithProgress)
    PngRows file(scratch / "huge.png");
    ASSERT_EQ(file.width, png_uint_32(W));
    ASSERT_EQ(file.height, png_uint_32(H));
-   std::vector<std::uint32_t> expected(W);
-   std::vector<unsigned char> row;
+   Frame expected(W, 1);
+   std::vector<std::uint32_t> row;
    int differing_rows = 0;
    for (int y = 0; y < H && differing_rows < 5; y++) {
-      GRADIENT_CANVAS canvas = {};
-      canvas.pixels = expected.data();
-      canvas.width = canvas.stride = W;
-      canvas.height = 1;
-      canvas.top = y;
-      canvas.red_shift = 16;
-      canvas.green_shift = 8;
-      canvas.blue_shift = 0;
+      const GRADIENT_CANVAS canvas = xrgb_canvas(expected, 0, y);
       ASSERT_EQ(render_gradient_canvas(&canvas, &list), 0);
       ASSERT_TRUE(file.read(&row)) << "row " << y;
-      for (int x = 0; x < W; x++) {
-         const std::uint32_t got = std::uint32_t(row[3 * x]) << 16 | row[3 * x + 1] << 8 | row[3 * x + 2];
-         if (got != expected[x]) {
-            ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << got << ", not "
-                          << expected[x];
+      for (int x = 0; x < W; x++)
+         if (row[x] != expected.pixels[x]) {
+            ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << row[x] << ", not "
+                          << expected.pixels[x];
             differing_rows++;
             break;
          }
-      }
    }
    free_gradient_list(&list);
 

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <allegro.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cstring>
@@ -19,6 +18,7 @@
 #include "sources/examples.h"
 #include <velmora/gradient.h>
 #include "support/memory_bitmaps.h"
+#include "support/png_reader.h"
 #include "support/tool_process.h"
 
 namespace {
@@ -27,45 +27,31 @@ using namespace velmora;
 
 namespace fs = std::filesystem;
 
-// PNG pixels as a 32-bit bitmap, or null.
-BitmapPtr decode_png(png_image &image)
+// A picture read back as a 32-bit bitmap, or null if it could not be read.
+BitmapPtr bitmap_of(const Frame &frame)
 {
-   image.format = PNG_FORMAT_RGB;
-   std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
-   if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr))
+   if (frame.w == 0)
       return nullptr;
-   BitmapPtr bmp = make_bitmap(int(image.width), int(image.height));
-   for (int y = 0; y < bmp->h; y++)
-      for (int x = 0; x < bmp->w; x++) {
-         const unsigned char *p = &rgb[(std::size_t(y) * bmp->w + x) * 3];
-         putpixel(bmp.get(), x, y, makecol32(p[0], p[1], p[2]));
+   BitmapPtr bmp = make_bitmap(frame.w, frame.h);
+   for (int y = 0; y < frame.h; y++)
+      for (int x = 0; x < frame.w; x++) {
+         const std::uint32_t p = frame.at(x, y);
+         putpixel(bmp.get(), x, y, makecol32(p >> 16 & 255, p >> 8 & 255, p & 255));
       }
    return bmp;
 }
 
 BitmapPtr read_png(const fs::path &path)
 {
-   png_image image;
-   std::memset(&image, 0, sizeof image);
-   image.version = PNG_IMAGE_VERSION;
-   if (!png_image_begin_read_from_file(&image, path.c_str()))
-      return nullptr;
-   return decode_png(image);
+   return bitmap_of(read_png_frame(path));
 }
 
 BitmapPtr read_png_bytes(const std::string &bytes)
 {
-   png_image image;
-   std::memset(&image, 0, sizeof image);
-   image.version = PNG_IMAGE_VERSION;
-   if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
-      return nullptr;
-   return decode_png(image);
+   return bitmap_of(read_png_frame_bytes(bytes));
 }
 
-struct Source {
-   int kind, x, y, r, g, b, radius;
-};
+using Source = velmora::SOURCE;
 
 // The engine's own picture of a list of sources, added in order.
 BitmapPtr engine_picture(const std::vector<Source> &sources, int w, int h)
@@ -76,16 +62,6 @@ BitmapPtr engine_picture(const std::vector<Source> &sources, int w, int h)
    BitmapPtr bmp = make_bitmap(w, h);
    render_gradient(bmp.get(), &list);
    return bmp;
-}
-
-std::vector<Source> example_sources(int n)
-{
-   std::vector<Source> out;
-   for (int i = 0; i < examples[n - 1].count; i++) {
-      const SOURCE &e = examples[n - 1].sources[i];
-      out.push_back({e.kind, e.x, e.y, e.r, e.g, e.b, e.radius});
-   }
-   return out;
 }
 
 // Example n rendered by the tool into the scratch folder and read back, or null.

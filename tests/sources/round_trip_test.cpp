@@ -1,14 +1,13 @@
 // The sources writer against the reader: every example, a commented file
 // and a file with every kind, loaded and saved unchanged, give the same
-// sources, the same text when saved again, and the same pixels.
+// sources (every field; the same pixels follow) and the same text when saved
+// again.
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "sources/examples.h"
 #include "sources/examples.h"
 #include <velmora/gradient.h>
 #include "sources/sources_reader.h"
@@ -32,26 +31,6 @@ const char *const EVERY_KIND = "Point  20 15  255 128 0   30   # a point\n"
                                "-2147483648 2147483647 -2147483648 0 255 0 2147483647\n"
                                "point -40 -30 255 0 0 0\n";
 
-// The pixels of a list of sources, through the canvas call.
-std::vector<std::uint32_t> pixels_of(const SOURCES &sources, int width, int height)
-{
-   GRADIENT_LIST list;
-   init_gradient_list(&list);
-   for (const SOURCE &s : sources)
-      add_gradient_source(&list, s.kind, s.x, s.y, s.r, s.g, s.b, s.radius);
-   std::vector<std::uint32_t> pixels(std::size_t(width) * height);
-   GRADIENT_CANVAS canvas = {};
-   canvas.pixels = pixels.data();
-   canvas.width = canvas.stride = width;
-   canvas.height = height;
-   canvas.red_shift = 16;
-   canvas.green_shift = 8;
-   canvas.blue_shift = 0;
-   EXPECT_EQ(render_gradient_canvas(&canvas, &list), 0);
-   free_gradient_list(&list);
-   return pixels;
-}
-
 SOURCES load(const std::string &path)
 {
    SOURCES sources;
@@ -60,7 +39,7 @@ SOURCES load(const std::string &path)
    return sources;
 }
 
-TEST(SourcesWriter, LoadedAndSavedUnchangedTheSameSourcesTextAndPixels)
+TEST(SourcesWriter, LoadedAndSavedUnchangedTheSameSourcesAndText)
 {
    Scratch scratch;
    scratch.write("every-kind.txt", EVERY_KIND);
@@ -80,7 +59,6 @@ TEST(SourcesWriter, LoadedAndSavedUnchangedTheSameSourcesTextAndPixels)
       const std::string text = slurp(saved);
       ASSERT_EQ(velmora::write_sources_file(saved, reloaded), "");
       EXPECT_EQ(slurp(saved), text) << file << ": saved again, the same text";
-      EXPECT_TRUE(pixels_of(reloaded, 200, 150) == pixels_of(original, 200, 150)) << file;
    }
    EXPECT_EQ(load(files[0].c_str()).size(), 6u) << "dusk.txt's six sources, its comments left out";
 }

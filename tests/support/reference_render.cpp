@@ -8,26 +8,37 @@
 
 #include <cmath>
 
-namespace {
-
-double plain_distance(int px, int py, const GRADIENT_SOURCE *s)
+double reference_distance(int px, int py, const GRADIENT_SOURCE &s)
 {
-   if (s->kind == GS_AMBIENT)
-      return std::fabs((double)s->x);
-   if (s->kind == GS_POINT) {
-      float dx = (float)((long long)s->x - (long long)px);
-      float dy = (float)((long long)s->y - (long long)py);
+   if (s.kind == GS_AMBIENT)
+      return std::fabs((double)s.x);
+   if (s.kind == GS_POINT) {
+      float dx = (float)((long long)s.x - (long long)px);
+      float dy = (float)((long long)s.y - (long long)py);
       return std::sqrt((double)dx * (double)dx + (double)dy * (double)dy);
    }
-   if (s->kind == GS_HLINE)
-      return std::fabs((double)((long long)s->y - (long long)py));
-   if (s->kind == GS_VLINE)
-      return std::fabs((double)((long long)s->x - (long long)px));
+   if (s.kind == GS_HLINE)
+      return std::fabs((double)((long long)s.y - (long long)py));
+   if (s.kind == GS_VLINE)
+      return std::fabs((double)((long long)s.x - (long long)px));
    return 0.0;
 }
 
-// (int) q, but saturated where q is beyond int.
-int plain_truncate(double q)
+bool reference_reaches(double distance, int radius)
+{
+   return distance <= (double)radius;
+}
+
+double reference_weight(double distance, int radius)
+{
+   if (radius == 0)
+      return 1.0; // radius 0 reaches distance 0 only, with full weight
+   double q = distance / (double)radius;
+   q = 1.0 - q;
+   return q;
+}
+
+int reference_truncate(double q)
 {
    if (q > 2147483647.0)
       return 2147483647;
@@ -36,21 +47,14 @@ int plain_truncate(double q)
    return (int)q;
 }
 
-void plain_add(int *sum, double d, int radius, int c)
+int reference_add(int sum, double weight, int component)
 {
-   double q;
-   if (radius == 0) {
-      q = 1.0; // radius 0 reaches distance 0 only, with full weight
-   } else {
-      q = d / (double)radius;
-      q = 1.0 - q;
-   }
-   q = q * (double)c;
-   q = q + (double)*sum;
-   *sum = plain_truncate(q);
+   double q = weight * (double)component;
+   q = q + (double)sum;
+   return reference_truncate(q);
 }
 
-int plain_clamp(int v)
+int reference_clamp(int v)
 {
    if (v > 255)
       return 255;
@@ -59,21 +63,20 @@ int plain_clamp(int v)
    return v;
 }
 
-} // namespace
-
 REFERENCE_RGB reference_pixel(const GRADIENT_LIST *list, int x, int y)
 {
    int red = 0, green = 0, blue = 0;
    const GRADIENT_SOURCE *s = list->first;
    for (int i = 0; i < list->count && s != NULL; i++, s = s->next) {
-      double d = plain_distance(x, y, s);
-      if (d > (double)s->radius)
+      const double d = reference_distance(x, y, *s);
+      if (!reference_reaches(d, s->radius))
          continue;
-      plain_add(&red, d, s->radius, s->r);
-      plain_add(&green, d, s->radius, s->g);
-      plain_add(&blue, d, s->radius, s->b);
+      const double w = reference_weight(d, s->radius);
+      red = reference_add(red, w, s->r);
+      green = reference_add(green, w, s->g);
+      blue = reference_add(blue, w, s->b);
    }
-   return {plain_clamp(red), plain_clamp(green), plain_clamp(blue)};
+   return {reference_clamp(red), reference_clamp(green), reference_clamp(blue)};
 }
 
 void reference_render(BITMAP *bitmap, const GRADIENT_LIST *list)

@@ -15,6 +15,22 @@ struct REFERENCE_RGB {
 };
 REFERENCE_RGB reference_pixel(const GRADIENT_LIST *list, int x, int y);
 
+// The yardstick's steps one at a time, for the tests of the engine's parts
+// (the row kernels work on weights and sums, not on whole sources):
+// the distance from pixel (px, py) to the source (a point's dx and dy as floats);
+double reference_distance(int px, int py, const GRADIENT_SOURCE &source);
+// whether a pixel at that distance is within reach (at the radius it is, with weight 0);
+bool reference_reaches(double distance, int radius);
+// its weight 1 - distance / radius (a radius of 0: 1);
+double reference_weight(double distance, int radius);
+// (int) q, toward zero, saturated at the ends of int;
+int reference_truncate(double q);
+// the weighted component added to a sum: (int) (weight * component + sum),
+// two roundings;
+int reference_add(int sum, double weight, int component);
+// a channel for a pixel: 0 to 255.
+int reference_clamp(int sum);
+
 // Renders the list into the bitmap exactly as gradient.h says render_gradient()
 // does, including the Esc test after every pixel.
 void reference_render(BITMAP *bitmap, const GRADIENT_LIST *list);
