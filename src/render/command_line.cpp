@@ -243,7 +243,7 @@ std::string choose_size(const GIVEN &g, OPTIONS *o)
          char size[96];
          std::snprintf(size, sizeof size, "%.0fx%.0f", wd, hd);
          return "--scale " + quoted_argument(g.scale) + " makes the picture " + size +
-                ", beyond 2147483647 a side (give a --size)";
+                ", beyond 2147483647 a side";
       }
       w = std::llround(wd);
       h = std::llround(hd);
