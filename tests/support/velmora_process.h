@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch.h"
+
 // The X types used here, as Xlib defines them, without Xlib's macros (None,
 // Bool, ...) that would clash with GoogleTest's names.
 typedef struct _XDisplay Display;
@@ -18,14 +20,6 @@ typedef unsigned long Window;
 
 using namespace std::chrono_literals;
 using Millis = std::chrono::milliseconds;
-
-// A scratch folder for one test, removed at the end.
-struct TempDir {
-   std::string path;
-   TempDir();
-   ~TempDir();
-   std::string file(const std::string &name) const { return path + "/" + name; }
-};
 
 std::string read_file(const std::string &path);
 std::vector<std::string> read_lines(const std::string &path);
@@ -69,7 +63,7 @@ struct VelmoraProcess {
    std::vector<std::string> calls() const { return read_lines(dir.file("calls")); }
    std::string gate_file() const { return dir.file("blit-gate"); }
 
-   TempDir dir;
+   Scratch dir;
    int pid = -1;
    std::optional<int> status;
 };
