@@ -39,6 +39,8 @@ bool ignored_at_start[NSIG];
 bool ignored_noted = false;
 
 std::atomic<void (*)()> cleanup_function{nullptr};
+static_assert(std::atomic<void (*)()>::is_always_lock_free,
+              "the handler reads the cleanup function: its pointer must be lock-free");
 struct sigaction after_cleanup[NSIG]; // what each signal does once cleaned up
 
 void end_by_signal(int signal_number)

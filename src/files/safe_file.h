@@ -18,6 +18,8 @@
 // in a world-writable sticky folder such as /tmp, only a link that the caller
 // or the folder's owner owns; another user's link there is refused, so that
 // nobody can plant a link that makes the program replace a file elsewhere.
+// (Links among the folders of the path are the kernel's to follow, under the
+// system's own setting.)
 // What the final rename cannot do is refused before anything is written: in a
 // sticky folder, replacing another user's file (unless the caller owns the
 // folder, or is root).

@@ -8,6 +8,7 @@
 #include <allegro.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -347,6 +348,34 @@ TEST_F(Editing, ExportReplacesOnlyARegularFileAndOnlyWhenTheUserSaysSo)
    export_picture(&e);
    EXPECT_EQ(e.message, "not exported: scene.png is kept");
    EXPECT_EQ(slurp(scratch / "scene.png"), OLD);
+}
+
+// Saves and exports follow velmora-render's rule for links: another user's
+// link in a world-writable sticky folder is not followed, and what it points
+// to is left alone.
+TEST_F(Editing, SavesAndExportsRefuseALinkAnotherUserPlanted)
+{
+   if (geteuid() != 0)
+      GTEST_SKIP() << "a link of another user's needs root to make";
+   const uid_t NOBODY = 65534;
+   Scratch scratch;
+   std::filesystem::permissions(scratch.dir, std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+   scratch.write("precious", "not to be lost");
+   for (const char *name : {"planted.txt", "planted.png"}) {
+      std::filesystem::create_symlink("precious", scratch / name);
+      ASSERT_EQ(lchown(scratch.file(name).c_str(), NOBODY, NOBODY), 0);
+   }
+   const std::string REFUSED = "a symbolic link that another user owns, in a world-writable sticky folder, is not followed";
+   click(100, 80);
+   e.path = scratch.file("planted.txt");
+   e.confirm_replace = [](const std::string &) { return true; };
+   save_gradient(&e);
+   EXPECT_EQ(e.message, "cannot save planted.txt: " + REFUSED + " - the changes are kept; Ctrl+Shift+S saves elsewhere");
+   EXPECT_TRUE(has_unsaved_changes(e));
+   export_picture(&e);
+   EXPECT_EQ(e.message, "cannot export planted.png: " + REFUSED);
+   EXPECT_EQ(slurp(scratch / "precious"), "not to be lost");
+   EXPECT_EQ(scratch.names(), (std::vector<std::string>{"planted.png", "planted.txt", "precious"}));
 }
 
 TEST(Editor, PicturePathReplacesTheExtension)
