@@ -37,6 +37,8 @@ std::string take_option(READING *r, std::size_t index, bool value_attached, std:
          return shown + " needs a value";
       value = r->argv[++r->at];
    }
+   if (option.takes_value && value.empty()) // --size= or --size "": not a value to ignore
+      return shown + " needs a value";
    r->ended = option.ends_reading;
    return r->take(index, value);
 }

@@ -29,7 +29,8 @@ using GNU_OPTION_TAKER = std::function<std::string(std::size_t index, const std:
 // Reads argv[1] .. argv[argc - 1], handing each option to take() in order and
 // appending each operand to *operands. Returns "" or the first mistake:
 // "unknown option '--fast'", "--size is given more than once", "--quiet takes
-// no value", "--threads needs a value", or take()'s.
+// no value", "--threads needs a value" (also for an empty one: --threads=),
+// or take()'s.
 std::string read_gnu_command_line(int argc, char **argv, const std::vector<GNU_OPTION> &options,
                                   const GNU_OPTION_TAKER &take, std::vector<std::string> *operands);
 

@@ -8,6 +8,8 @@
 #include "common/printable_text.h"
 #include "files/sources_file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -419,6 +421,17 @@ void export_picture(EDITOR *e)
    if (png == e->path) {
       say(e, "cannot export " + name + ": it is the sources file itself", true);
       return;
+   }
+   struct stat there;
+   if (stat(png.c_str(), &there) == 0) {
+      if (!S_ISREG(there.st_mode)) {
+         say(e, "cannot export " + name + ": not a regular file; only regular files are replaced", true);
+         return;
+      }
+      if (!e->confirm_replace || !e->confirm_replace(png)) {
+         say(e, "not exported: " + name + " is kept");
+         return;
+      }
    }
    velmora::EXPORT_SETTINGS settings;
    settings.format = velmora::IMAGE_FORMAT::PNG;

@@ -56,6 +56,9 @@ struct EDITOR {
    // when it is ""): the path chosen, or "" when the user cancelled. May be
    // empty (then nothing is asked, and nothing saved without a path).
    std::function<std::string(const std::string &current)> ask_path;
+   // Asks the user whether to replace the existing file at path: true to
+   // replace it. May be empty (then an export never replaces a file).
+   std::function<bool(const std::string &path)> confirm_replace;
 };
 
 // Starts editing these sources on a width x height canvas; path is where
@@ -86,7 +89,9 @@ void toggle_handles(EDITOR *editor);
 void toggle_help(EDITOR *editor);
 void save_gradient(EDITOR *editor);    // Ctrl+S (asks for a name if there is none)
 void save_gradient_as(EDITOR *editor); // Ctrl+Shift+S
-void export_picture(EDITOR *editor);   // Ctrl+E: a PNG file beside the sources file
+// Ctrl+E: a PNG file beside the sources file; an existing one is replaced
+// only if the user says so (confirm_replace), and only a regular file.
+void export_picture(EDITOR *editor);
 void press_escape(EDITOR *editor);     // closes the help, or asks to quit
 void press_close_button(EDITOR *editor);
 

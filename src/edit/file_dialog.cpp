@@ -49,10 +49,14 @@ std::string ask_save_path(const std::string &current)
    const std::string chosen = path.data();
    if (chosen.empty() || chosen.back() == '/')
       return "";
-   if (exists(chosen) && !(current.size() && same_file(chosen, current))) {
-      const std::string name = velmora::printable_text(chosen, 60);
-      if (alert(name.c_str(), "exists already. Replace it?", nullptr, "&Replace", "&Cancel", 'r', 'c') != 1)
-         return "";
-   }
+   if (exists(chosen) && !(current.size() && same_file(chosen, current)) && !confirm_replace(chosen))
+      return "";
    return chosen;
+}
+
+bool confirm_replace(const std::string &path)
+{
+   set_dialog_colours();
+   const std::string name = velmora::printable_text(path, 60);
+   return alert(name.c_str(), "exists already. Replace it?", nullptr, "&Replace", "&Cancel", 'r', 'c') == 1;
 }

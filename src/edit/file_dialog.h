@@ -1,6 +1,6 @@
 // Asking where to save: Allegro's file selector over the window, and, when
 // the file chosen exists and is not the one being edited, whether to
-// replace it.
+// replace it (a question that an export onto an existing file asks too).
 #ifndef VELMORA_EDIT_FILE_DIALOG_H
 #define VELMORA_EDIT_FILE_DIALOG_H
 
@@ -14,5 +14,9 @@ extern const char *const NEW_FILE_NAME;
 // or would not replace an existing file. The screen is drawn over: the caller
 // draws its frame again afterwards.
 std::string ask_save_path(const std::string &current);
+
+// Asks whether to replace the existing file at path, over the window. Returns
+// true for Replace. The screen is drawn over, as above.
+bool confirm_replace(const std::string &path);
 
 #endif // VELMORA_EDIT_FILE_DIALOG_H

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -31,9 +32,10 @@
 #include <velmora/gradient.h>
 #include "edit/input.h"
 #include "common/printable_text.h"
-#include "edit/signals.h"
 #include "sources/sources_reader.h"
 #include "common/standard_streams.h"
+#include "common/ending_signals.h"
+#include "files/temporary_files.h"
 
 using namespace velmora;
 
@@ -81,6 +83,18 @@ bool is_folder(const std::string &path)
    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Why allegro_init() failed: Allegro's message, or (it gives none when it
+// finds no display at all) what is missing.
+std::string why_allegro_failed()
+{
+   if (allegro_error[0])
+      return allegro_error;
+   const char *display = std::getenv("DISPLAY");
+   if (!display || !*display)
+      return "no X display (DISPLAY is not set)";
+   return "cannot open the X display " + printable_text(display);
+}
+
 // Reads the file to edit, or starts a new one (empty, or from an example).
 // Returns 0 or the exit status.
 int open_gradient(const EDIT_OPTIONS &options, EDITOR *editor)
@@ -116,6 +130,7 @@ int main(int argc, char **argv)
    // Command line
    //--------------------------------------------------------------------------
    const STANDARD_STREAMS streams = guard_standard_streams();
+   note_ignored_signals();
    try {
       const std::string problem = parse_edit_command_line(argc, argv, &options);
       if (!problem.empty())
@@ -138,7 +153,7 @@ int main(int argc, char **argv)
    // Initialisation
    //--------------------------------------------------------------------------
    if (allegro_init() != 0)
-      return fail(EXIT_TROUBLE, std::string("cannot start Allegro: ") + allegro_error);
+      return fail(EXIT_TROUBLE, "cannot start Allegro: " + why_allegro_failed());
    if (install_keyboard() != 0)
       return fail(EXIT_TROUBLE, std::string("no keyboard: ") + allegro_error);
    if (install_mouse() < 0)
@@ -159,8 +174,11 @@ int main(int argc, char **argv)
       return fail(EXIT_TROUBLE, "not enough memory for the canvas");
    }
    editor.ask_path = ask_save_path;
+   editor.confirm_replace = confirm_replace;
    editor.threads = int(std::max(1u, std::thread::hardware_concurrency()));
-   remove_temporary_files_on_signals();
+   // A save or an export under way leaves nothing behind; Allegro's own
+   // handlers then close the window.
+   clean_up_on_signals(remove_temporary_files, AFTER_CLEANUP::EARLIER_HANDLER);
 
    //--------------------------------------------------------------------------
    // Main loop: act on the user, draw what changed, else sleep

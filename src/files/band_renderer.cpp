@@ -5,10 +5,14 @@
 
 #include "files/band_renderer.h"
 
+#include "gradient/row_kernels.h"
+#include "gradient/row_renderer.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -20,21 +24,57 @@ namespace {
 const std::size_t BAND_BYTES = std::size_t(1) << 20;  // what a band aims at
 const std::size_t RING_BYTES = std::size_t(16) << 20; // what the ring may hold, beyond 2 bands
 
+// How the picture is cut, and how many bands the ring holds.
+struct RING_LAYOUT {
+   int band_rows;
+   std::int64_t bands;
+   int slots;
+   std::uint64_t band_pixels;
+};
+
+RING_LAYOUT ring_layout(const BAND_SETTINGS &settings)
+{
+   RING_LAYOUT l;
+   l.band_rows = settings.band_rows > 0 ? std::min(settings.band_rows, settings.height)
+                                        : default_band_rows(settings.width, settings.height);
+   l.bands = (std::int64_t(settings.height) + l.band_rows - 1) / l.band_rows;
+   l.band_pixels = std::uint64_t(settings.width) * std::uint64_t(l.band_rows);
+   const std::uint64_t affordable = std::max<std::uint64_t>(2, RING_BYTES / (l.band_pixels * 4));
+   l.slots = int(std::min<std::int64_t>({std::int64_t(std::max(settings.threads, 1)) + 1,
+                                         std::int64_t(affordable), std::max<std::int64_t>(l.bands, 1)}));
+   return l;
+}
+
+// Renders one band with the row renderer, a strip of at most MAX_ROW_WIDTH
+// columns at a time, as the canvas call does, but never pixel by pixel: where
+// the row renderer's memory cannot be had, std::bad_alloc.
+void render_band(const GRADIENT_LIST &list, const BAND_SETTINGS &settings, const BAND &band)
+{
+   const PIXEL_FORMAT format = {{settings.red_shift, settings.green_shift, settings.blue_shift},
+                                settings.fill_bits};
+   for (std::int64_t x0 = 0; x0 < settings.width; x0 += MAX_ROW_WIDTH) {
+      const int x1 = int(std::min<std::int64_t>(settings.width, x0 + MAX_ROW_WIDTH));
+      ROW_RENDERER rows;
+      // It declines only empty regions and wider ones than these strips.
+      if (!prepare_row_renderer(rows, list, {int(x0), x1, band.top, band.top + band.rows}, format,
+                                best_row_kernels()))
+         throw std::bad_alloc();
+      for (int y = 0; y < band.rows; y++)
+         render_row(rows, band.top + y,
+                    const_cast<std::uint32_t *>(band.pixels) + std::size_t(y) * std::size_t(settings.width) +
+                       std::size_t(x0),
+                    x1 - int(x0));
+   }
+}
+
 class BAND_RING {
  public:
    BAND_RING(const GRADIENT_LIST &list, const BAND_SETTINGS &settings)
-      : list_(list), settings_(settings),
-        band_rows_(settings.band_rows > 0 ? std::min(settings.band_rows, settings.height)
-                                          : default_band_rows(settings.width, settings.height)),
-        bands_((std::int64_t(settings.height) + band_rows_ - 1) / band_rows_)
+      : list_(list), settings_(settings), layout_(ring_layout(settings)), band_rows_(layout_.band_rows),
+        bands_(layout_.bands), slots_(layout_.slots), band_pixels_(std::size_t(layout_.band_pixels))
    {
-      const std::size_t band_pixels = std::size_t(settings.width) * std::size_t(band_rows_);
-      const std::size_t affordable = std::max<std::size_t>(2, RING_BYTES / (band_pixels * 4));
-      slots_ = int(std::min<std::int64_t>({std::int64_t(std::max(settings.threads, 1)) + 1,
-                                           std::int64_t(affordable), std::max<std::int64_t>(bands_, 1)}));
-      memory_.reset(new std::uint32_t[band_pixels * std::size_t(slots_)]);
+      memory_.reset(new std::uint32_t[band_pixels_ * std::size_t(slots_)]);
       ready_.assign(std::size_t(slots_), false);
-      band_pixels_ = band_pixels;
    }
 
    // The calling thread: delivers every band in order, rendering while it waits.
@@ -42,6 +82,8 @@ class BAND_RING {
    {
       std::unique_lock<std::mutex> lock(mutex_);
       while (delivered_ < bands_) {
+         if (out_of_memory_)
+            throw std::bad_alloc();
          const std::int64_t band = delivered_;
          if (ready_[slot(band)]) {
             lock.unlock();
@@ -66,8 +108,8 @@ class BAND_RING {
    {
       std::unique_lock<std::mutex> lock(mutex_);
       for (;;) {
-         changed_.wait(lock, [this] { return stopping_ || next_ >= bands_ || can_take(); });
-         if (stopping_ || next_ >= bands_)
+         changed_.wait(lock, [this] { return stopping_ || out_of_memory_ || next_ >= bands_ || can_take(); });
+         if (stopping_ || out_of_memory_ || next_ >= bands_)
             return;
          render_next(lock);
       }
@@ -97,29 +139,25 @@ class BAND_RING {
    {
       const std::int64_t band = next_++;
       lock.unlock();
-      const BAND b = band_at(band);
-      GRADIENT_CANVAS canvas = {};
-      canvas.pixels = const_cast<std::uint32_t *>(b.pixels);
-      canvas.width = canvas.stride = settings_.width;
-      canvas.height = b.rows;
-      canvas.left = 0;
-      canvas.top = b.top;
-      canvas.red_shift = settings_.red_shift;
-      canvas.green_shift = settings_.green_shift;
-      canvas.blue_shift = settings_.blue_shift;
-      canvas.fill_bits = settings_.fill_bits;
-      render_gradient_canvas(&canvas, &list_);
+      bool rendered = true;
+      try {
+         render_band(list_, settings_, band_at(band));
+      } catch (const std::bad_alloc &) {
+         rendered = false;
+      }
       lock.lock();
-      ready_[slot(band)] = true;
+      ready_[slot(band)] = rendered;
+      out_of_memory_ = out_of_memory_ || !rendered;
       changed_.notify_all();
    }
 
    const GRADIENT_LIST &list_;
    const BAND_SETTINGS &settings_;
+   const RING_LAYOUT layout_;
    const int band_rows_;
    const std::int64_t bands_;
-   int slots_ = 0;
-   std::size_t band_pixels_ = 0;
+   const int slots_;
+   const std::size_t band_pixels_;
    std::unique_ptr<std::uint32_t[]> memory_;
 
    std::mutex mutex_;
@@ -128,6 +166,7 @@ class BAND_RING {
    std::int64_t next_ = 0;         // the next band to render
    std::int64_t delivered_ = 0;    // bands delivered so far
    bool stopping_ = false;
+   bool out_of_memory_ = false; // a band could not be rendered: nothing more is rendered
 };
 
 // Stops and joins the helper threads however render_bands() is left.
@@ -149,6 +188,18 @@ int default_band_rows(int width, int height)
    const std::size_t row_bytes = std::size_t(std::max(width, 1)) * 4;
    const std::size_t rows = std::max<std::size_t>(1, BAND_BYTES / row_bytes);
    return int(std::min<std::size_t>(rows, std::size_t(std::max(height, 1))));
+}
+
+std::uint64_t band_memory(const BAND_SETTINGS &settings, std::uint64_t sources)
+{
+   if (settings.width < 1 || settings.height < 1)
+      return 0;
+   const RING_LAYOUT l = ring_layout(settings);
+   const std::uint64_t renderers = std::uint64_t(std::min<std::int64_t>(std::max(settings.threads, 1), l.bands));
+   const std::uint64_t columns = std::uint64_t(std::min(settings.width, MAX_ROW_WIDTH));
+   const std::uint64_t renderer = ROW_RENDERER_TABLE_BYTES + columns * ROW_RENDERER_COLUMN_BYTES +
+                                  sources * ROW_RENDERER_SOURCE_BYTES;
+   return l.band_pixels * std::uint64_t(l.slots) * 4 + renderers * renderer;
 }
 
 bool render_bands(const GRADIENT_LIST &list, const BAND_SETTINGS &settings,

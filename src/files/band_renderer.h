@@ -3,9 +3,12 @@
 // memory, only a few bands of it are, so a picture of any height takes the
 // same memory.
 //
-// Each band is one render_gradient_canvas() call on its own rows of the plane,
-// so the pixels are the same whatever the band size and the number of
-// threads.
+// Each band is rendered with the engine's row renderer, as the canvas call
+// renders its rows, so the pixels are the canvas call's, whatever the band
+// size and the number of threads. Where the canvas call would go on pixel by
+// pixel because the row renderer's memory cannot be had (hundreds of times
+// slower, silently), the band renderer stops with std::bad_alloc: a program
+// either renders at its pace or says that memory ran out.
 #ifndef VELMORA_BAND_RENDERER_H
 #define VELMORA_BAND_RENDERER_H
 
@@ -38,6 +41,16 @@ struct BAND {
 // least 1 and at most the height.
 int default_band_rows(int width, int height);
 
+// What render_bands() takes at most for a list of `sources` sources, in
+// bytes: the bands it holds, and the row renderer of each thread that renders
+// at once (its weight tables, up to 8 MiB; its scratch rows, up to
+// ROW_RENDERER_COLUMN_BYTES a column of at most 32768; and its plan, up to
+// ROW_RENDERER_SOURCE_BYTES a source).
+const std::uint64_t ROW_RENDERER_TABLE_BYTES = std::uint64_t(8) << 20;
+const std::uint64_t ROW_RENDERER_COLUMN_BYTES = 128;
+const std::uint64_t ROW_RENDERER_SOURCE_BYTES = 64;
+std::uint64_t band_memory(const BAND_SETTINGS &settings, std::uint64_t sources);
+
 // Renders the list band by band and calls deliver() for each band, in order
 // from the top, on the calling thread; the band's memory is reused once
 // deliver() returns. threads - 1 helper threads render ahead while deliver()
@@ -46,8 +59,8 @@ int default_band_rows(int width, int height);
 //
 // Returns true once every band is delivered, false as soon as deliver()
 // returns false (the rest is not rendered). Throws std::bad_alloc when the
-// bands' memory cannot be had; exceptions from deliver() pass through, the
-// helper threads stopped.
+// bands' memory or a row renderer's cannot be had; exceptions from deliver()
+// pass through, the helper threads stopped.
 bool render_bands(const GRADIENT_LIST &list, const BAND_SETTINGS &settings,
                   const std::function<bool(const BAND &)> &deliver);
 

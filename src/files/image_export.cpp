@@ -7,6 +7,7 @@
 
 #include <allegro.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <strings.h>
@@ -157,6 +158,16 @@ bool image_size_allowed(IMAGE_FORMAT format, std::int64_t width, std::int64_t he
       return width <= PNG_MAX_SIDE && height <= PNG_MAX_SIDE;
    return width <= IMAGE_BITMAP_MAX_SIDE && height <= IMAGE_BITMAP_MAX_SIDE &&
           width * height <= IMAGE_BITMAP_MAX_PIXELS;
+}
+
+std::uint64_t export_memory(const EXPORT_SETTINGS &settings, std::uint64_t sources)
+{
+   const std::uint64_t width = std::uint64_t(std::max(settings.width, 0));
+   const std::uint64_t encoder = settings.format == IMAGE_FORMAT::PNG
+                                    ? width * PNG_ROW_ALLOWANCE
+                                    : width * std::uint64_t(std::max(settings.height, 0)) * 4;
+   const BAND_SETTINGS bands = band_settings(settings, 16, 8, 0);
+   return band_memory(bands, sources) + encoder + ENCODER_BYTES;
 }
 
 std::string export_image(const GRADIENT_LIST &list, const EXPORT_SETTINGS &settings,

@@ -56,6 +56,17 @@ struct EXPORT_SETTINGS {
    std::function<void(EXPORT_STEP step, std::uint64_t done, std::uint64_t total)> progress;
 };
 
+// What export_image() takes at most for a list of `sources` sources, in
+// bytes: the band renderer's memory (band_memory()), and the encoder's: for
+// PNG, PNG_ROW_ALLOWANCE bytes a pixel of width (libpng's rows: its own copy
+// of the row, the previous one and those it tries the filters in; measured
+// at 13.5 bytes a pixel touched and 15.5 mapped from the second row on) and
+// ENCODER_BYTES (zlib's state); for BMP and TGA, the whole bitmap, 4 bytes a
+// pixel, and ENCODER_BYTES. The list itself is the caller's.
+const std::uint64_t PNG_ROW_ALLOWANCE = 20;
+const std::uint64_t ENCODER_BYTES = std::uint64_t(1) << 20;
+std::uint64_t export_memory(const EXPORT_SETTINGS &settings, std::uint64_t sources);
+
 // Renders the list and writes the encoded image to the sink. Returns "" or
 // what went wrong: the sink's first error ("No space left on device"), or
 // "not enough memory", or the encoder's complaint. Flushing or committing the

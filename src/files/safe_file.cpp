@@ -43,28 +43,60 @@ std::string read_link(const std::string &path)
    }
 }
 
+const char *const PLANTED_LINK =
+   "a symbolic link that another user owns, in a world-writable sticky folder, is not followed";
+const char *const NOT_REGULAR = "not a regular file; only regular files are replaced";
+const char *const STICKY_FOLDER =
+   "Operation not permitted: in a sticky folder only the file's owner or the folder's may replace it";
+
+// Whether the kernel's rule for links in shared folders (fs.protected_symlinks)
+// lets the caller follow a link that `owner` owns in `folder`: anywhere but in
+// a world-writable sticky folder; there only the caller's own links and those
+// of the folder's owner.
+bool may_follow_link(uid_t owner, const struct stat &folder)
+{
+   const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+   return !shared || owner == geteuid() || owner == folder.st_uid;
+}
+
 // Follows symbolic links from path to the file they lead to (which need not
-// exist yet). Returns 0, or an errno value.
-int follow_links(std::string path, std::string *target)
+// exist yet), as the kernel would follow them. Returns "" or what is wrong.
+std::string follow_links(std::string path, std::string *target)
 {
    for (int links = 0;; links++) {
       struct stat st;
       if (lstat(path.c_str(), &st) != 0) {
          if (errno != ENOENT)
-            return errno;
+            return std::strerror(errno);
          break; // a new file, here
       }
       if (!S_ISLNK(st.st_mode))
          break;
       if (links == MAX_LINKS)
-         return ELOOP;
+         return std::strerror(ELOOP);
+      struct stat folder;
+      if (stat(directory_of(path).c_str(), &folder) != 0)
+         return std::strerror(errno);
+      if (!may_follow_link(st.st_uid, folder))
+         return PLANTED_LINK;
       const std::string next = read_link(path);
       if (next.empty())
-         return errno ? errno : EINVAL;
+         return std::strerror(errno ? errno : EINVAL);
       path = next[0] == '/' ? next : directory_of(path) + "/" + next;
    }
    *target = path;
-   return 0;
+   return "";
+}
+
+// Whether the rename into the folder would be refused: in a sticky folder only
+// the owner of the file replaced, the folder's owner or root may replace it.
+bool sticky_folder_refuses(const std::string &folder_path, const struct stat &existing)
+{
+   struct stat folder;
+   if (stat(folder_path.c_str(), &folder) != 0 || !(folder.st_mode & S_ISVTX))
+      return false;
+   const uid_t me = geteuid();
+   return me != 0 && existing.st_uid != me && folder.st_uid != me;
 }
 
 mode_t current_umask()
@@ -111,8 +143,14 @@ std::string SAFE_FILE::open(const std::string &path)
 {
    if (fd_ >= 0 || path.empty())
       return std::strerror(path.empty() ? ENOENT : EBUSY);
-   if (const int e = follow_links(path, &target_))
-      return std::strerror(e);
+   // What the kernel finds there, through links of its own such as
+   // /dev/stdout's, which lead nowhere when read as text.
+   struct stat found;
+   if (stat(path.c_str(), &found) == 0 && !S_ISREG(found.st_mode) && !S_ISDIR(found.st_mode))
+      return NOT_REGULAR;
+   const std::string problem = follow_links(path, &target_);
+   if (!problem.empty())
+      return problem;
 
    struct stat existing;
    const bool exists = stat(target_.c_str(), &existing) == 0;
@@ -121,9 +159,11 @@ std::string SAFE_FILE::open(const std::string &path)
    if (exists && S_ISDIR(existing.st_mode))
       return std::strerror(EISDIR);
    if (exists && !S_ISREG(existing.st_mode))
-      return "not a regular file; only regular files are replaced";
+      return NOT_REGULAR;
    if (exists && access(target_.c_str(), W_OK) != 0)
       return std::strerror(errno);
+   if (exists && sticky_folder_refuses(directory_of(target_), existing))
+      return STICKY_FOLDER;
 
    temporary_ = directory_of(target_) + "/.velmora-XXXXXX";
    // No signal handler may run between the file's creation and its

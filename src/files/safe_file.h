@@ -10,7 +10,19 @@
 // permission bits (and, where allowed, its owner and group) carry over; a file
 // the user may not write is refused, as cp would; only regular files are
 // replaced. A new file gets the permissions any new file gets (0666 less the
-// umask).
+// umask). The file replaced gets a new inode: another hard link to it keeps
+// the old contents, as with editors that save safely.
+//
+// Links are followed only where the kernel itself would follow them with
+// fs.protected_symlinks on (Debian's default), whatever the system's setting:
+// in a world-writable sticky folder such as /tmp, only a link that the caller
+// or the folder's owner owns; another user's link there is refused, so that
+// nobody can plant a link that makes the program replace a file elsewhere.
+// (Links among the folders of the path are the kernel's to follow, under the
+// system's own setting.)
+// What the final rename cannot do is refused before anything is written: in a
+// sticky folder, replacing another user's file (unless the caller owns the
+// folder, or is root).
 //
 // The temporary file is registered with temporary_files.h while it exists, so
 // that a signal handler can remove it. Writes beyond the file size limit fail

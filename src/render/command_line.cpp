@@ -6,10 +6,12 @@
 
 #include "sources/examples.h"
 #include "common/gnu_command_line.h"
+#include "common/memory_budget.h"
 #include "files/png_encoder.h"
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -29,7 +31,9 @@ const char *const HELP_TEXT =
    "  -o, --output=OUT     the image file to write, - for standard output; an\n"
    "                       existing file is replaced only once the new one is\n"
    "                       complete, keeping its permissions (a symbolic link is\n"
-   "                       followed, and the file it points to replaced)\n"
+   "                       followed, and the file it points to replaced, except\n"
+   "                       another user's link in a sticky folder such as /tmp);\n"
+   "                       never the sources file itself\n"
    "      --format=FORMAT  png, bmp or tga; by default OUT's extension says\n"
    "                       (needed with -o -)\n"
    "      --example=N      render example N of the demonstration\n"
@@ -41,6 +45,9 @@ const char *const HELP_TEXT =
    "      --compression=L  PNG compression, 0 (none, fastest) to 9 (smallest);\n"
    "                       default 6\n"
    "      --threads=N      render on N threads (default: one per processor)\n"
+   "      --memory=SIZE    the memory budget, such as 512M or 2G (default: the\n"
+   "                       least of the cgroup's memory limit, ulimit -v less\n"
+   "                       what is mapped, and the physical memory, less 16M)\n"
    "  -q, --quiet          no progress line and no warnings\n"
    "  -h, --help           show this text\n"
    "      --version        show the version\n"
@@ -61,10 +68,16 @@ const char *const HELP_TEXT =
    "and Y and RADIUS are ignored. Blank lines and everything after a # are\n"
    "ignored.\n"
    "\n"
+   "Memory is worked out before it is taken: a picture whose rows do not fit the\n"
+   "memory budget, or more sources than fit beside them, are refused at once\n"
+   "(status 1), before any file is made.\n"
+   "\n"
    "Exit status: 0 when the image is written, 1 when a file cannot be read or\n"
    "written or memory runs out, 2 for a mistake in the command line or the\n"
-   "sources. SIGINT, SIGTERM and SIGHUP remove the unfinished file and end the\n"
-   "program by that signal (status 128 + the signal's number).\n";
+   "sources. A signal that ends the program (SIGINT, SIGTERM, SIGHUP, SIGQUIT,\n"
+   "SIGPIPE, SIGUSR1, ... any but SIGKILL) removes the unfinished file first, and\n"
+   "the program ends by that signal (status 128 + its number). After SIGKILL or a\n"
+   "power cut, a temporary file named .velmora-XXXXXX may be left beside OUT.\n";
 
 namespace {
 
@@ -81,8 +94,6 @@ using READER = std::string (*)(const std::string &value, OPTIONS *o, GIVEN *g);
 
 std::string read_output(const std::string &v, OPTIONS *o, GIVEN *)
 {
-   if (v.empty())
-      return "--output needs a file name";
    o->output = v;
    return "";
 }
@@ -126,6 +137,13 @@ std::string read_threads(const std::string &v, OPTIONS *o, GIVEN *)
    return "";
 }
 
+std::string read_memory(const std::string &v, OPTIONS *o, GIVEN *)
+{
+   if (!velmora::read_memory_size(v, &o->memory))
+      return "--memory " + quoted_argument(v) + " is not a size such as 512M or 2G";
+   return "";
+}
+
 std::string read_quiet(const std::string &, OPTIONS *o, GIVEN *)
 {
    o->quiet = true;
@@ -156,6 +174,7 @@ const struct {
    {{"scale", 0, true, false}, read_scale},
    {{"compression", 0, true, false}, read_compression},
    {{"threads", 0, true, false}, read_threads},
+   {{"memory", 0, true, false}, read_memory},
    {{"quiet", 'q', false, false}, read_quiet},
    {{"help", 'h', false, true}, read_help},
    {{"version", 0, false, true}, read_version},
@@ -217,10 +236,17 @@ std::string choose_size(const GIVEN &g, OPTIONS *o)
    const char *const FORMAT = velmora::image_format_name(o->format);
    long long w = 0, h = 0;
    if (g.size.empty()) {
-      w = std::llround(640 * o->scale);
-      h = std::llround(480 * o->scale);
-      if (w < 1 || h < 1)
-         return "--scale " + g.scale + " makes the picture smaller than a pixel";
+      const double wd = std::round(640 * o->scale), hd = std::round(480 * o->scale);
+      if (wd < 1 || hd < 1)
+         return "--scale " + quoted_argument(g.scale) + " makes the picture smaller than a pixel";
+      if (wd > double(velmora::PNG_MAX_SIDE) || hd > double(velmora::PNG_MAX_SIDE)) {
+         char size[96];
+         std::snprintf(size, sizeof size, "%.0fx%.0f", wd, hd);
+         return "--scale " + quoted_argument(g.scale) + " makes the picture " + size +
+                ", beyond 2147483647 a side";
+      }
+      w = std::llround(wd);
+      h = std::llround(hd);
    } else {
       long wl = 0, hl = 0;
       if (!velmora::read_size(g.size, velmora::PNG_MAX_SIDE, &wl, &hl))

@@ -6,6 +6,7 @@
 
 #include "files/image_export.h"
 
+#include <cstdint>
 #include <string>
 
 struct OPTIONS {
@@ -19,6 +20,7 @@ struct OPTIONS {
    int compression = 6;      // PNG only
    int threads = 1;
    bool quiet = false;
+   std::uint64_t memory = 0; // --memory: the memory budget in bytes; 0: from the limits
 };
 
 // Reads the command line. Returns "" or the mistake in it. processors is the

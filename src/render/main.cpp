@@ -4,9 +4,14 @@
 //
 // Exit status: 0 when the image is written, 2 for a mistake in the command
 // line or the sources, 1 when a file cannot be read or written or memory runs
-// out. SIGINT, SIGTERM and SIGHUP remove the unfinished file and end the
-// program by the same signal; SIGXFSZ is ignored, so that a file beyond the
-// size limit is a write error like any other.
+// out. Every signal that would end the program removes the unfinished file
+// first and then ends it (common/ending_signals.h).
+//
+// Memory is worked out before it is taken: the picture's rows, then the
+// sources as they are read, against the memory budget (common/memory_budget.h,
+// or --memory), so that a picture or a list too large for the machine is
+// refused at once, with status 1, before any file is made, rather than the
+// program being killed halfway.
 
 #include <allegro.h>
 
@@ -14,7 +19,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -33,6 +37,8 @@
 #include "sources/source_scaling.h"
 #include "sources/sources_reader.h"
 #include "common/standard_streams.h"
+#include "common/ending_signals.h"
+#include "common/memory_budget.h"
 #include "files/temporary_files.h"
 
 using namespace velmora;
@@ -45,6 +51,10 @@ const int EXIT_IO = 1;      // a file that cannot be read or written, or no memo
 const int EXIT_MISTAKE = 2; // in the command line or the sources
 
 const char *const NOT_ENOUGH_MEMORY = "not enough memory";
+
+// What a source takes while it is read, kept and put in the list (the row
+// renderers' share is band_memory()'s).
+const std::uint64_t SOURCE_BYTES = 128;
 
 // Which standard streams were closed when the program started.
 STANDARD_STREAMS streams;
@@ -60,23 +70,6 @@ int fail(int status, const std::string &problem)
 std::string shown(const std::string &name)
 {
    return printable_text(name);
-}
-
-void end_by_signal(int signal_number)
-{
-   remove_temporary_files();
-   std::signal(signal_number, SIG_DFL);
-   raise(signal_number);
-}
-
-void install_signal_handlers()
-{
-   struct sigaction action = {};
-   action.sa_handler = end_by_signal;
-   sigfillset(&action.sa_mask); // one handler at a time
-   for (int s : {SIGINT, SIGTERM, SIGHUP})
-      sigaction(s, &action, nullptr);
-   std::signal(SIGXFSZ, SIG_IGN);
 }
 
 // Writes text to standard output and closes it, checking both. Returns the
@@ -95,8 +88,56 @@ int write_text_to_stdout(const std::string &text)
    return 0;
 }
 
-// The sources to render, in the order they are added; 0 or the exit status.
-int load_sources(const OPTIONS &o, std::vector<SOURCE> *sources)
+// Whether two stat results are one file.
+bool same_file(const struct stat &a, const struct stat &b)
+{
+   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Refuses to write the picture over its own sources, through whatever path
+// or link (as cp refuses to copy a file onto itself); 0 or the exit status.
+int refuse_same_file(const OPTIONS &o)
+{
+   const bool from_stdin = o.sources == "-";
+   struct stat in, out;
+   if (o.example || o.output == "-" || (from_stdin && streams.closed[0]) ||
+       (from_stdin ? fstat(0, &in) : stat(o.sources.c_str(), &in)) != 0 || !S_ISREG(in.st_mode) ||
+       stat(o.output.c_str(), &out) != 0 || !same_file(in, out))
+      return 0;
+   return fail(EXIT_MISTAKE, shown(o.output) + " and " + (from_stdin ? "standard input" : shown(o.sources)) +
+                                " are the same file: the picture would replace its sources");
+}
+
+// Where the picture goes, as messages name it.
+std::string output_name(const OPTIONS &o)
+{
+   return o.output == "-" ? "standard output" : shown(o.output);
+}
+
+// Refuses a picture whose rows alone do not fit the budget; 0 or the exit status.
+int check_picture_memory(const OPTIONS &o, const EXPORT_SETTINGS &settings, std::uint64_t budget)
+{
+   const std::uint64_t needed = export_memory(settings, 0);
+   if (needed <= budget)
+      return 0;
+   return fail(EXIT_IO, output_name(o) + ": " + NOT_ENOUGH_MEMORY + ": a " + std::to_string(settings.width) +
+                           "x" + std::to_string(settings.height) + " " + image_format_name(settings.format) +
+                           " picture needs " + memory_size_text(needed) + ", beyond the memory budget of " +
+                           memory_size_text(budget) + " (see --memory)");
+}
+
+// How many sources fit in the budget beside the picture.
+std::uint64_t sources_that_fit(const EXPORT_SETTINGS &settings, std::uint64_t budget)
+{
+   const std::uint64_t picture = export_memory(settings, 0);
+   const std::uint64_t each = SOURCE_BYTES + (export_memory(settings, 1) - picture);
+   return budget > picture ? (budget - picture) / each : 0;
+}
+
+// The sources to render, in the order they are added, and the line of each
+// in its file; 0 or the exit status.
+int load_sources(const OPTIONS &o, std::uint64_t max_sources, std::uint64_t budget,
+                 std::vector<SOURCE> *sources, std::vector<std::uint64_t> *lines)
 {
    if (o.example) {
       *sources = example_sources(o.example);
@@ -104,15 +145,39 @@ int load_sources(const OPTIONS &o, std::vector<SOURCE> *sources)
    }
    const bool from_stdin = o.sources == "-";
    const std::string name = from_stdin ? "<stdin>" : shown(o.sources);
-   const SOURCES_LOADED loaded = !from_stdin     ? load_sources_file(o.sources, sources)
+   SOURCES_READING reading;
+   reading.max_sources = max_sources;
+   reading.lines = lines;
+   const SOURCES_LOADED loaded = !from_stdin         ? load_sources_file(o.sources, sources, reading)
                                  : streams.closed[0] ? sources_unreadable(name, EBADF)
-                                                    : load_sources_from(0, name, sources);
-   if (loaded.result != SOURCES_LOADED::READ)
-      return fail(loaded.result == SOURCES_LOADED::MISTAKE ? EXIT_MISTAKE : EXIT_IO, loaded.problem);
+                                                     : load_sources_from(0, name, sources, reading);
+   switch (loaded.result) {
+   case SOURCES_LOADED::READ: break;
+   case SOURCES_LOADED::MISTAKE: return fail(EXIT_MISTAKE, loaded.problem);
+   case SOURCES_LOADED::CANNOT_READ: return fail(EXIT_IO, loaded.problem);
+   case SOURCES_LOADED::TOO_MANY:
+      return fail(EXIT_IO, loaded.problem + " in the memory budget of " + memory_size_text(budget) +
+                              " (see --memory)");
+   }
    if (sources->empty() && !o.quiet)
       std::fprintf(stderr, "%s: warning: %s has no sources: the picture is black\n", PROGRAM,
                    name.c_str());
    return 0;
+}
+
+// Scales the sources by --scale; 0 or the exit status, naming the line (or
+// the example's source) that would not fit.
+int scale(const OPTIONS &o, const std::vector<std::uint64_t> &lines, std::vector<SOURCE> *sources)
+{
+   std::size_t which = 0;
+   const std::string problem = scale_sources(sources, o.scale, &which);
+   if (problem.empty())
+      return 0;
+   if (o.example)
+      return fail(EXIT_MISTAKE, "--scale: example " + std::to_string(o.example) + ", source " +
+                                   std::to_string(which + 1) + ": " + problem);
+   const std::string name = o.sources == "-" ? "<stdin>" : shown(o.sources);
+   return fail(EXIT_MISTAKE, name + ":" + std::to_string(lines.at(which)) + ": " + problem + " (--scale)");
 }
 
 // The list to render from the sources; 0 or the exit status.
@@ -138,10 +203,6 @@ const char *step_name(EXPORT_STEP step)
 // Renders and writes the image to standard output; 0 or the exit status.
 int export_to_stdout(const GRADIENT_LIST &list, const EXPORT_SETTINGS &settings, PROGRESS_LINE &progress)
 {
-   if (streams.closed[1])
-      return fail(EXIT_IO, std::string("standard output: cannot write: ") + std::strerror(EBADF));
-   if (isatty(1))
-      return fail(EXIT_MISTAKE, "standard output is a terminal: redirect it to a file or a program");
    CHECKED_WRITER out(1);
    std::string problem = export_image(list, settings, out);
    if (problem.empty() && !out.flush())
@@ -163,32 +224,63 @@ int export_to_file(const GRADIENT_LIST &list, const EXPORT_SETTINGS &settings, c
 {
    const std::string problem = export_image_file(list, settings, path);
    progress.erase();
-   if (!problem.empty())
-      return fail(EXIT_IO, shown(path) + ": cannot write: " + problem);
+   if (problem.empty())
+      return 0;
+   struct stat there, out;
+   const bool is_stdout = stat(path.c_str(), &there) == 0 && fstat(1, &out) == 0 && same_file(there, out);
+   return fail(EXIT_IO, shown(path) + ": cannot write: " + problem +
+                           (is_stdout ? " (-o - writes to standard output)" : ""));
+}
+
+// Refuses standard output where the picture cannot go, before anything is
+// read; 0 or the exit status.
+int check_stdout(const OPTIONS &o)
+{
+   if (o.output != "-")
+      return 0;
+   if (streams.closed[1])
+      return fail(EXIT_IO, std::string("standard output: cannot write: ") + std::strerror(EBADF));
+   if (isatty(1))
+      return fail(EXIT_MISTAKE, "standard output is a terminal: redirect it to a file or a program");
    return 0;
 }
 
-int render(const OPTIONS &options)
+EXPORT_SETTINGS export_settings(const OPTIONS &options)
 {
-   std::vector<SOURCE> sources;
-   if (const int status = load_sources(options, &sources))
-      return status;
-   const std::string scaled = scale_sources(&sources, options.scale);
-   if (!scaled.empty())
-      return fail(EXIT_MISTAKE, "--scale: " + scaled);
-   LIST_OWNER owner;
-   if (const int status = fill_list(sources, &owner.list))
-      return status;
-   std::vector<SOURCE>().swap(sources);
-
-   const bool to_stdout = options.output == "-";
-   PROGRESS_LINE progress(!options.quiet, to_stdout ? "standard output" : shown(options.output));
    EXPORT_SETTINGS settings;
    settings.format = options.format;
    settings.width = options.width;
    settings.height = options.height;
    settings.compression = options.compression;
    settings.threads = options.threads;
+   return settings;
+}
+
+int render(const OPTIONS &options)
+{
+   if (const int status = check_stdout(options))
+      return status;
+   if (const int status = refuse_same_file(options))
+      return status;
+   EXPORT_SETTINGS settings = export_settings(options);
+   const std::uint64_t budget = options.memory ? options.memory : memory_budget(read_memory_limits());
+   if (const int status = check_picture_memory(options, settings, budget))
+      return status;
+
+   std::vector<SOURCE> sources;
+   std::vector<std::uint64_t> lines;
+   if (const int status = load_sources(options, sources_that_fit(settings, budget), budget, &sources, &lines))
+      return status;
+   if (const int status = scale(options, lines, &sources))
+      return status;
+   std::vector<std::uint64_t>().swap(lines);
+   LIST_OWNER owner;
+   if (const int status = fill_list(sources, &owner.list))
+      return status;
+   std::vector<SOURCE>().swap(sources);
+
+   const bool to_stdout = options.output == "-";
+   PROGRESS_LINE progress(!options.quiet, output_name(options));
    settings.progress = [&progress](EXPORT_STEP step, std::uint64_t done, std::uint64_t total) {
       progress.update(step_name(step), done, total);
    };
@@ -201,6 +293,7 @@ int render(const OPTIONS &options)
 int main(int argc, char **argv)
 {
    streams = guard_standard_streams();
+   note_ignored_signals();
    if (argc < 2) {
       const char *first = std::strchr(HELP_TEXT, '\n');
       const char *second = first ? std::strchr(first + 1, '\n') : nullptr;
@@ -224,7 +317,7 @@ int main(int argc, char **argv)
       // handlers of its own, which the program's then replace.
       if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0)
          return fail(EXIT_IO, std::string("cannot start Allegro: ") + allegro_error);
-      install_signal_handlers();
+      clean_up_on_signals(remove_temporary_files, AFTER_CLEANUP::DEFAULT_ACTION);
       return render(options);
    } catch (const std::bad_alloc &) {
       return fail(EXIT_IO, NOT_ENOUGH_MEMORY);

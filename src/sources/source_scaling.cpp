@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdio>
 
 namespace velmora {
 
@@ -16,7 +17,7 @@ bool scale_length(int length, double factor, int *scaled)
    return true;
 }
 
-std::string scale_sources(std::vector<SOURCE> *sources, double factor)
+std::string scale_sources(std::vector<SOURCE> *sources, double factor, std::size_t *which)
 {
    std::vector<SOURCE> scaled = *sources;
    for (std::size_t i = 0; i < scaled.size(); i++) {
@@ -31,9 +32,14 @@ std::string scale_sources(std::vector<SOURCE> *sources, double factor)
          const char *name;
       } fields[] = {{has_x, &s.x, "X"}, {has_y, &s.y, "Y"}, {true, &s.radius, "RADIUS"}};
       for (const auto &f : fields)
-         if (f.used && !scale_length(*f.value, factor, f.value))
-            return "source " + std::to_string(i + 1) + "'s " + f.name +
-                   " scaled is beyond the range of an int";
+         if (f.used && !scale_length(*f.value, factor, f.value)) {
+            if (which)
+               *which = i;
+            char by[32];
+            std::snprintf(by, sizeof by, "%g", factor);
+            return std::string(f.name) + " " + std::to_string(*f.value) + " scaled by " + by +
+                   " is beyond the range of an int";
+         }
    }
    *sources = scaled;
    return "";

@@ -15,9 +15,10 @@ namespace velmora {
 
 // Multiplies by factor (a positive, finite number) what positions and sizes
 // the sources have. Returns "" or, when a result would not fit an int, what
-// does not fit (counting sources from 1), leaving the sources as they
-// were.
-std::string scale_sources(std::vector<SOURCE> *sources, double factor);
+// does not fit ("X 2000000000 scaled by 3 is beyond the range of an int"),
+// leaving the sources as they were; *which (if given) is then that source's
+// index.
+std::string scale_sources(std::vector<SOURCE> *sources, double factor, std::size_t *which = nullptr);
 
 // A length multiplied by factor and rounded half away from zero; false when it
 // does not fit an int.

@@ -51,7 +51,10 @@ const char *source_kind_name(int kind)
    return nullptr;
 }
 
-SOURCES_READER::SOURCES_READER(std::vector<SOURCE> *sources) : sources_(sources) {}
+SOURCES_READER::SOURCES_READER(std::vector<SOURCE> *sources, const SOURCES_READING &reading)
+   : sources_(sources), reading_(reading)
+{
+}
 
 void SOURCES_READER::set_mistake(const std::string &message)
 {
@@ -126,8 +129,15 @@ void SOURCES_READER::end_line()
       set_mistake(field_problem_);
    else if (fields_ != 0 && source_.kind == GS_AMBIENT && (source_.x < 0 || source_.x > 100))
       set_mistake("ambient intensity X " + std::to_string(source_.x) + " is out of range 0..100");
-   else if (fields_ != 0)
+   else if (fields_ != 0 && count_ == reading_.max_sources) {
+      set_mistake("not enough memory for more than " + std::to_string(count_) + " sources");
+      mistake_.too_many = true;
+   } else if (fields_ != 0) {
       sources_->push_back(source_);
+      if (reading_.lines)
+         reading_.lines->push_back(line_);
+      count_++;
+   }
    fields_ = 0;
    field_problem_.clear();
    in_comment_ = false;
@@ -242,9 +252,10 @@ bool SOURCES_READER::finish()
    return mistake_.line == 0;
 }
 
-int read_sources_from(int fd, std::vector<SOURCE> *sources, SOURCES_MISTAKE *mistake)
+int read_sources_from(int fd, std::vector<SOURCE> *sources, SOURCES_MISTAKE *mistake,
+                      const SOURCES_READING &reading)
 {
-   SOURCES_READER reader(sources);
+   SOURCES_READER reader(sources, reading);
    char block[64 * 1024];
    for (;;) {
       const ssize_t n = ::read(fd, block, sizeof block);
@@ -272,26 +283,28 @@ SOURCES_LOADED sources_unreadable(const std::string &name, int error)
    return loaded;
 }
 
-SOURCES_LOADED load_sources_from(int fd, const std::string &name, std::vector<SOURCE> *sources)
+SOURCES_LOADED load_sources_from(int fd, const std::string &name, std::vector<SOURCE> *sources,
+                                 const SOURCES_READING &reading)
 {
    SOURCES_MISTAKE mistake;
-   if (const int error = read_sources_from(fd, sources, &mistake))
+   if (const int error = read_sources_from(fd, sources, &mistake, reading))
       return sources_unreadable(name, error);
    SOURCES_LOADED loaded;
    if (mistake.line) {
-      loaded.result = SOURCES_LOADED::MISTAKE;
+      loaded.result = mistake.too_many ? SOURCES_LOADED::TOO_MANY : SOURCES_LOADED::MISTAKE;
       loaded.problem = name + ":" + std::to_string(mistake.line) + ": " + mistake.message;
    }
    return loaded;
 }
 
-SOURCES_LOADED load_sources_file(const std::string &path, std::vector<SOURCE> *sources)
+SOURCES_LOADED load_sources_file(const std::string &path, std::vector<SOURCE> *sources,
+                                 const SOURCES_READING &reading)
 {
    const std::string name = printable_text(path);
    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
    if (fd < 0)
       return sources_unreadable(name, errno);
-   const SOURCES_LOADED loaded = load_sources_from(fd, name, sources);
+   const SOURCES_LOADED loaded = load_sources_from(fd, name, sources, reading);
    close(fd);
    return loaded;
 }

@@ -35,12 +35,22 @@ const char *source_kind_name(int kind);
 struct SOURCES_MISTAKE {
    std::uint64_t line = 0; // 0: no mistake
    std::string message;
+   bool too_many = false; // the line's source is one more than SOURCES_READING allows
+};
+
+// What a reading may take, and what it notes beyond the sources.
+struct SOURCES_READING {
+   // More sources than this is a mistake (too_many): "not enough memory for
+   // more than N sources", so that endless text cannot take all memory.
+   std::uint64_t max_sources = UINT64_MAX;
+   // If set, each source's line is appended to it, in step with the sources.
+   std::vector<std::uint64_t> *lines = nullptr;
 };
 
 class SOURCES_READER {
  public:
    // The sources read are appended to *sources, in the order of their lines.
-   explicit SOURCES_READER(std::vector<SOURCE> *sources);
+   explicit SOURCES_READER(std::vector<SOURCE> *sources, const SOURCES_READING &reading = {});
 
    // Reads the next piece of the text. Returns false once a mistake is found
    // (see mistake()); later pieces are then ignored. May throw std::bad_alloc.
@@ -64,6 +74,8 @@ class SOURCES_READER {
    void set_field_problem(const std::string &message);
 
    std::vector<SOURCE> *sources_;
+   SOURCES_READING reading_;
+   std::uint64_t count_ = 0; // sources read
    SOURCES_MISTAKE mistake_;
    std::uint64_t line_ = 1;
    int byte_order_mark_ = 0; // bytes of a byte-order mark matched at the start; -1 when past it
@@ -85,28 +97,32 @@ class SOURCES_READER {
 // Reads the text from an open file descriptor to its end (fd stays open).
 // Returns 0 when the text was read (*mistake then tells whether it was
 // right), or the errno value of a failed read.
-int read_sources_from(int fd, std::vector<SOURCE> *sources, SOURCES_MISTAKE *mistake);
+int read_sources_from(int fd, std::vector<SOURCE> *sources, SOURCES_MISTAKE *mistake,
+                      const SOURCES_READING &reading = {});
 
 // What came of loading a sources file, with the one line velmora's programs
 // print after their name when it went wrong:
 //
 //     NAME: cannot read: REASON       (result CANNOT_READ, exit status 1)
 //     NAME:LINE: MESSAGE              (result MISTAKE, exit status 2)
+//     NAME:LINE: not enough memory... (result TOO_MANY, exit status 1)
 //
 // NAME is the file's name with anything unprintable escaped.
 struct SOURCES_LOADED {
-   enum RESULT { READ, CANNOT_READ, MISTAKE } result = READ;
+   enum RESULT { READ, CANNOT_READ, MISTAKE, TOO_MANY } result = READ;
    int error = 0;       // CANNOT_READ: the errno value (ENOENT: no such file)
    std::string problem; // "" when READ
 };
 
 // Reads the sources file at path, appending its sources to *sources. May
 // throw std::bad_alloc.
-SOURCES_LOADED load_sources_file(const std::string &path, std::vector<SOURCE> *sources);
+SOURCES_LOADED load_sources_file(const std::string &path, std::vector<SOURCE> *sources,
+                                 const SOURCES_READING &reading = {});
 
 // The same from an open file descriptor (which stays open), shown as name
 // (such as "<stdin>"; not escaped here).
-SOURCES_LOADED load_sources_from(int fd, const std::string &name, std::vector<SOURCE> *sources);
+SOURCES_LOADED load_sources_from(int fd, const std::string &name, std::vector<SOURCE> *sources,
+                                 const SOURCES_READING &reading = {});
 
 // The line for a file that cannot be read: "NAME: cannot read: REASON".
 SOURCES_LOADED sources_unreadable(const std::string &name, int error);

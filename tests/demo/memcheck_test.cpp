@@ -12,7 +12,7 @@ namespace {
 
 TEST(Memcheck, WholeDemonstrationHasNoErrorsAndNoLeaks)
 {
-   TempDir logs;
+   Scratch logs;
    const std::string log = logs.file("memcheck.log");
    Launch launch;
    launch.wrapper = {VALGRIND,

@@ -11,7 +11,6 @@
 
 #include <allegro.h>
 
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -24,7 +23,9 @@
 #include "sources/examples.h"
 #include <velmora/gradient.h>
 #include "sources/sources_writer.h"
+#include "support/full_disk.h"
 #include "support/png_reader.h"
+#include "support/sources_mistakes.h"
 #include "support/velmora_process.h"
 
 namespace {
@@ -167,7 +168,7 @@ const std::string UNSAVED = "unsaved changes - press Esc again to quit without s
 // the unsaved-changes mark following undo back to the state saved.
 TEST(EditProcess, AddDragResizeRecolourDeleteUndoRedoSaveAndExport)
 {
-   TempDir dir;
+   Scratch dir;
    const std::string file = dir.file("scene.txt");
    Editor editor({file, "--size", "320x240"}, "velmora-edit - scene.txt");
    ASSERT_NE(editor.window, 0u) << editor.process.err();
@@ -264,7 +265,7 @@ TEST(EditProcess, AddDragResizeRecolourDeleteUndoRedoSaveAndExport)
 // the result worked out by hand.
 TEST(EditProcess, KeysSelectRecolourMoveResizeAndDelete)
 {
-   TempDir dir;
+   Scratch dir;
    const std::string file = dir.file("keys.txt");
    std::ofstream(file) << "point 50 40 100 50 50 60\n"
                           "point 120 90 40 200 40 50\n"
@@ -297,7 +298,7 @@ TEST(EditProcess, KeysSelectRecolourMoveResizeAndDelete)
 // velmora-render would make of it.
 TEST(EditProcess, OpensAFileAndShowsExactlyItsPicture)
 {
-   TempDir dir;
+   Scratch dir;
    const std::string file = dir.file("dusk.txt");
    fs::copy_file(SAMPLES_DIR "/dusk.txt", file);
    SOURCES sources;
@@ -371,48 +372,16 @@ TEST(EditProcess, StartsAndShutsDownInTheOrderAllegroExpects)
                                        "remove_timer", "remove_mouse", "remove_keyboard", "allegro_exit"}));
 }
 
-// A small file system of the test's own, filled up.
-struct FullDisk {
-   std::string dir;
-   bool mounted = false;
-   explicit FullDisk(const std::string &where) : dir(where)
-   {
-      fs::create_directory(dir);
-      mounted = mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") == 0;
-   }
-   ~FullDisk()
-   {
-      if (mounted)
-         umount2(dir.c_str(), MNT_DETACH);
-   }
-   void fill() const
-   {
-      std::ofstream filler(dir + "/filler", std::ios::binary);
-      const std::string block(512, 'x');
-      while (filler.write(block.data(), block.size()))
-         filler.flush();
-      filler.close();
-      std::ofstream bytes(dir + "/bytes", std::ios::binary); // the last few bytes
-      for (int i = 0; i < 4096 && bytes.put('x'); i++)
-         bytes.flush();
-   }
-   void empty() const
-   {
-      fs::remove(dir + "/filler");
-      fs::remove(dir + "/bytes");
-   }
-};
-
 // A save or an export on a full disk says why, leaves nothing behind and
 // keeps the changes; once there is room, the same Ctrl+S saves them.
 TEST(EditProcess, AFailedSaveOrExportSaysWhyAndKeepsTheChanges)
 {
    if (geteuid() != 0)
       GTEST_SKIP() << "a full disk needs a tmpfs of the test's own: run as root";
-   TempDir dir;
-   FullDisk disk(dir.file("full"));
+   Scratch dir;
+   FullDisk disk(dir / "full");
    ASSERT_TRUE(disk.mounted) << "cannot mount a tmpfs";
-   const std::string file = disk.dir + "/scene.txt";
+   const std::string file = disk.dir / "scene.txt";
    Editor editor({file, "--size", "160x120"}, "velmora-edit - scene.txt", 160, 120);
    ASSERT_NE(editor.window, 0u) << editor.process.err();
    disk.fill();
@@ -427,11 +396,7 @@ TEST(EditProcess, AFailedSaveOrExportSaysWhyAndKeepsTheChanges)
    EXPECT_TRUE(editor.titled("velmora-edit - scene.txt *"));
    editor.type("e", {"Control_L"});
    EXPECT_EQ(editor.says("cannot export scene.png: No space left on device", PROBLEM_TEXT), "");
-   std::vector<std::string> left;
-   for (const auto &entry : fs::directory_iterator(disk.dir))
-      left.push_back(entry.path().filename());
-   std::sort(left.begin(), left.end());
-   EXPECT_EQ(left, (std::vector<std::string>{"bytes", "filler"})) << "no file, no temporary file";
+   EXPECT_EQ(disk.names(), (std::vector<std::string>{"filler"})) << "no file, no temporary file";
 
    disk.empty();
    editor.type("s", {"Control_L"});
@@ -445,9 +410,9 @@ TEST(EditProcess, AFailedSaveOrExportSaysWhyAndKeepsTheChanges)
 // suggests untitled.txt in the current folder; the gradient then has that name.
 TEST(EditProcess, WithoutAFileCtrlSAsksForAName)
 {
-   TempDir dir;
+   Scratch dir;
    Launch launch;
-   launch.working_dir = dir.path;
+   launch.working_dir = dir.dir;
    Editor editor({"--size=320x240"}, "velmora-edit - untitled", 320, 240, launch);
    ASSERT_NE(editor.window, 0u) << editor.process.err();
    editor.click_at(60, 60);
@@ -465,11 +430,11 @@ TEST(EditProcess, WithoutAFileCtrlSAsksForAName)
 // Cancel (C) leaves it alone and keeps the changes, Replace (R) saves.
 TEST(EditProcess, SavingOverAnExistingFileAsksFirst)
 {
-   TempDir dir;
+   Scratch dir;
    const std::string taken = "point 1 2 3 4 5 6\n";
    std::ofstream(dir.file("untitled.txt")) << taken;
    Launch launch;
-   launch.working_dir = dir.path;
+   launch.working_dir = dir.dir;
    Editor editor({"--size=320x240"}, "velmora-edit - untitled", 320, 240, launch);
    ASSERT_NE(editor.window, 0u) << editor.process.err();
    editor.click_at(60, 60);
@@ -544,11 +509,11 @@ class EditBadStart : public ::testing::TestWithParam<BadStart> {};
 TEST_P(EditBadStart, OneLineAndNoWindow)
 {
    const BadStart &b = GetParam();
-   TempDir dir;
+   Scratch dir;
    std::ofstream(dir.file("in.txt"), std::ios::binary) << b.file;
    fs::create_directory(dir.file("folder"));
    Launch launch;
-   launch.working_dir = dir.path;
+   launch.working_dir = dir.dir;
    launch.program = VELMORA_EDIT;
    launch.args = b.args;
    VelmoraProcess p(launch);
@@ -564,12 +529,6 @@ const std::string SEE_HELP = " (see velmora-edit --help)";
 INSTANTIATE_TEST_SUITE_P(
    Cases, EditBadStart,
    ::testing::Values(
-      BadStart{"componentOutOfRange", {"in.txt"}, GOOD + std::string("point 1 2 3 256 5 6\n"), 2,
-               "in.txt:2: G 256 is out of range 0..255"},
-      BadStart{"unknownKind", {"in.txt"}, "spot 1 2 3 4 5 6\n", 2,
-               "in.txt:1: unknown kind 'spot' (use ambient, point, hline, vline or a number)"},
-      BadStart{"escapeInAName", {"in.txt"}, "po\x1bint 1 2 3 4 5 6\n", 2,
-               "in.txt:1: control character \\x1b is not allowed"},
       BadStart{"aFolder", {"folder"}, GOOD, 1, "folder: cannot read: Is a directory"},
       BadStart{"noSuchFolder", {"nowhere/new.txt"}, GOOD, 1, "nowhere/new.txt: cannot create: No such file or directory"},
       BadStart{"exampleOverAFile", {"--example", "1", "in.txt"}, GOOD, 2,
@@ -582,8 +541,109 @@ INSTANTIATE_TEST_SUITE_P(
       BadStart{"twoFiles", {"in.txt", "other.txt"}, GOOD, 2, "more than one file: give at most one FILE" + SEE_HELP},
       BadStart{"standardInput", {"-"}, GOOD, 2, "standard input cannot be edited: give a file name" + SEE_HELP},
       BadStart{"unknownOption", {"--scale=2"}, GOOD, 2, "unknown option '--scale'" + SEE_HELP},
-      BadStart{"optionTwice", {"--size=8x8", "--size", "9x9"}, GOOD, 2, "--size is given more than once" + SEE_HELP}),
+      BadStart{"optionTwice", {"--size=8x8", "--size", "9x9"}, GOOD, 2, "--size is given more than once" + SEE_HELP},
+      BadStart{"emptySize", {"--size="}, GOOD, 2, "--size needs a value" + SEE_HELP}),
    [](const ::testing::TestParamInfo<BadStart> &info) { return info.param.what; });
+
+class EditSourcesMistake : public ::testing::TestWithParam<SourcesMistake> {};
+
+// The mistakes velmora-render's tests run too: the same line, status 2, and
+// no window.
+TEST_P(EditSourcesMistake, OneLineAndNoWindow)
+{
+   const SourcesMistake &m = GetParam();
+   Scratch dir;
+   dir.write("in.txt", m.text);
+   Launch launch;
+   launch.working_dir = dir.dir;
+   launch.program = VELMORA_EDIT;
+   launch.args = {"in.txt"};
+   VelmoraProcess p(launch);
+   EXPECT_EQ(p.wait_exit(), 2);
+   EXPECT_EQ(p.err(), "velmora-edit: in.txt:" + m.message + "\n");
+   EXPECT_EQ(p.calls(), std::vector<std::string>{}) << "no Allegro call at all";
+   EXPECT_TRUE(read_file(dir.file("in.txt")) == m.text) << "the file is left alone";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, EditSourcesMistake, ::testing::ValuesIn(SOURCES_MISTAKES),
+                         [](const ::testing::TestParamInfo<SourcesMistake> &info) { return info.param.what; });
+
+// Without an X display the editor says why, in one line.
+TEST(EditProcess, WithoutADisplayItSaysWhy)
+{
+   const struct {
+      const char *display, *message;
+   } cases[] = {
+      {"", "velmora-edit: cannot start Allegro: no X display (DISPLAY is not set)\n"},
+      {":99999", "velmora-edit: cannot start Allegro: cannot open the X display :99999\n"},
+   };
+   for (const auto &c : cases) {
+      Launch launch = with_env({{"DISPLAY", c.display}});
+      launch.program = VELMORA_EDIT;
+      VelmoraProcess p(launch);
+      EXPECT_EQ(p.wait_exit(), 1) << c.display;
+      EXPECT_EQ(p.err(), c.message);
+   }
+}
+
+// Ctrl+E onto an existing file asks first, as Save As does: Cancel keeps the
+// file, Replace replaces it; nothing else is left behind either way.
+TEST(EditProcess, ExportAsksBeforeReplacingAFile)
+{
+   Scratch dir;
+   const std::string PHOTO = "a photo, not to be lost";
+   dir.write("scene.png", PHOTO);
+   Editor editor({dir.file("scene.txt"), "--size", "320x240"}, "velmora-edit - scene.txt");
+   ASSERT_NE(editor.window, 0u) << editor.process.err();
+   ASSERT_EQ(editor.shows({}), "") << "a new file: black";
+   const auto asks = [&editor] {
+      tap_with("Control_L", "e");
+      return eventually([&editor] { return editor.canvas().at(160, 120) != 0; }); // the question over it
+   };
+
+   ASSERT_TRUE(asks());
+   tap_key("c", 100ms);
+   EXPECT_EQ(editor.says("not exported: scene.png is kept", 0xdcdcdc), "");
+   EXPECT_EQ(read_file(dir.file("scene.png")), PHOTO);
+
+   ASSERT_TRUE(asks());
+   tap_key("r", 100ms);
+   EXPECT_EQ(editor.says("exported scene.png (320x240)", 0xdcdcdc), "");
+   EXPECT_EQ(frame_difference(read_png_frame(dir.file("scene.png")), engine_frame({}, 320, 240)), "");
+   EXPECT_EQ(dir.names(), (std::vector<std::string>{"scene.png"}));
+   tap_key("Escape", 100ms);
+   EXPECT_EQ(editor.process.wait_exit(), 0);
+}
+
+// A save whose fsync, close or rename fails says why, keeps the file that
+// was there and the changes, and leaves no temporary file.
+TEST(EditProcess, ASaveWhoseLastStepsFailKeepsTheFile)
+{
+   for (const char *call : {"fsync", "close", "rename"}) {
+      Scratch dir;
+      const std::string before = "point 1 2 3 4 5 6\n";
+      dir.write("scene.txt", before);
+      Editor editor({dir.file("scene.txt"), "--size", "160x120"}, "velmora-edit - scene.txt", 160, 120,
+                    with_env({{"LD_PRELOAD", FAILING_CALLS_LIBRARY}, {"VELMORA_FAIL_CALL", call}}));
+      ASSERT_NE(editor.window, 0u) << editor.process.err();
+      move_pointer(editor.window, 40, 30);
+      click(1);
+      ASSERT_TRUE(editor.titled("velmora-edit - scene.txt *")) << call;
+      tap_with("Control_L", "s");
+      EXPECT_EQ(editor.says("cannot save scene.txt: Input/output error - the changes are kept; Ctrl+Shift+S saves "
+                            "elsewhere",
+                            PROBLEM_TEXT),
+                "")
+         << call;
+      EXPECT_TRUE(editor.titled("velmora-edit - scene.txt *")) << call;
+      EXPECT_EQ(read_file(dir.file("scene.txt")), before) << call;
+      EXPECT_EQ(dir.names(), (std::vector<std::string>{"scene.txt"})) << call;
+      send_close_request(editor.window); // unsaved: asked, then quit
+      EXPECT_EQ(editor.says(UNSAVED, PROBLEM_TEXT), "") << call;
+      send_close_request(editor.window);
+      EXPECT_EQ(editor.process.wait_exit(), 0) << call;
+   }
+}
 
 // --help lists every key of the program's table; --version gives the library's version.
 TEST(EditProcess, HelpAndVersion)

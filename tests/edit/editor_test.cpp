@@ -8,9 +8,11 @@
 #include <allegro.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <tuple>
@@ -298,6 +300,86 @@ TEST_F(Editing, SavingNamesAsksKeepsChangesOnFailureAndExports)
    e.path = (scratch / "odd.png").string();
    export_picture(&e);
    EXPECT_EQ(e.message, "cannot export odd.png: it is the sources file itself");
+}
+
+// Ctrl+E replaces a file only when the user says so, and never anything but
+// a regular file: each thing in the picture's place, each answer.
+TEST_F(Editing, ExportReplacesOnlyARegularFileAndOnlyWhenTheUserSaysSo)
+{
+   const std::string OLD = "an earlier picture";
+   const struct {
+      const char *what;
+      std::function<void(const Scratch &)> place; // puts something at scene.png
+      bool answer;
+      bool asked;
+      std::string message;
+      bool png_there; // afterwards
+   } cases[] = {
+      {"nothing", [](const Scratch &) {}, false, false, "exported scene.png (320x240)", true},
+      {"a file, kept", [&](const Scratch &s) { s.write("scene.png", OLD); }, false, true,
+       "not exported: scene.png is kept", false},
+      {"a file, replaced", [&](const Scratch &s) { s.write("scene.png", OLD); }, true, true,
+       "exported scene.png (320x240)", true},
+      {"a folder", [](const Scratch &s) { std::filesystem::create_directory(s / "scene.png"); }, true, false,
+       "cannot export scene.png: not a regular file; only regular files are replaced", false},
+      {"a pipe", [](const Scratch &s) { ASSERT_EQ(mkfifo(s.file("scene.png").c_str(), 0600), 0); }, true, false,
+       "cannot export scene.png: not a regular file; only regular files are replaced", false},
+   };
+   for (const auto &c : cases) {
+      Scratch scratch;
+      c.place(scratch);
+      std::vector<std::string> asked;
+      e.path = scratch.file("scene.txt");
+      e.confirm_replace = [&](const std::string &path) {
+         asked.push_back(path);
+         return c.answer;
+      };
+      export_picture(&e);
+      EXPECT_EQ(e.message, c.message) << c.what;
+      EXPECT_EQ(asked, c.asked ? std::vector<std::string>{scratch.file("scene.png")} : std::vector<std::string>{})
+         << c.what;
+      const bool regular = std::filesystem::is_regular_file(scratch / "scene.png");
+      const std::string bytes = regular ? slurp(scratch / "scene.png") : "";
+      EXPECT_EQ(bytes.rfind("\x89PNG", 0) == 0, c.png_there) << c.what;
+      EXPECT_TRUE(c.png_there || !regular || bytes == OLD) << c.what << ": the file that was there is kept";
+      EXPECT_EQ(scratch.names(), (std::vector<std::string>{"scene.png"})) << c.what << ": nothing else left";
+   }
+   // Without anyone to ask, an existing file is kept.
+   Scratch scratch;
+   scratch.write("scene.png", OLD);
+   e.path = scratch.file("scene.txt");
+   e.confirm_replace = nullptr;
+   export_picture(&e);
+   EXPECT_EQ(e.message, "not exported: scene.png is kept");
+   EXPECT_EQ(slurp(scratch / "scene.png"), OLD);
+}
+
+// Saves and exports follow velmora-render's rule for links: another user's
+// link in a world-writable sticky folder is not followed, and what it points
+// to is left alone.
+TEST_F(Editing, SavesAndExportsRefuseALinkAnotherUserPlanted)
+{
+   if (geteuid() != 0)
+      GTEST_SKIP() << "a link of another user's needs root to make";
+   const uid_t NOBODY = 65534;
+   Scratch scratch;
+   std::filesystem::permissions(scratch.dir, std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+   scratch.write("precious", "not to be lost");
+   for (const char *name : {"planted.txt", "planted.png"}) {
+      std::filesystem::create_symlink("precious", scratch / name);
+      ASSERT_EQ(lchown(scratch.file(name).c_str(), NOBODY, NOBODY), 0);
+   }
+   const std::string REFUSED = "a symbolic link that another user owns, in a world-writable sticky folder, is not followed";
+   click(100, 80);
+   e.path = scratch.file("planted.txt");
+   e.confirm_replace = [](const std::string &) { return true; };
+   save_gradient(&e);
+   EXPECT_EQ(e.message, "cannot save planted.txt: " + REFUSED + " - the changes are kept; Ctrl+Shift+S saves elsewhere");
+   EXPECT_TRUE(has_unsaved_changes(e));
+   export_picture(&e);
+   EXPECT_EQ(e.message, "cannot export planted.png: " + REFUSED);
+   EXPECT_EQ(slurp(scratch / "precious"), "not to be lost");
+   EXPECT_EQ(scratch.names(), (std::vector<std::string>{"planted.png", "planted.txt", "precious"}));
 }
 
 TEST(Editor, PicturePathReplacesTheExtension)

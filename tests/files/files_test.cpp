@@ -1,6 +1,7 @@
 // The pieces of velmora's file handling on their own, as velmora's programs
-// use them: the band renderer against one canvas call, the checked writer's
-// first failure, and the safe file's commit and abandon.
+// use them: the band renderer against one canvas call and when memory runs
+// out, the checked writer's first failure, and the safe file's commit and
+// abandon.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "files/band_renderer.h"
 #include <velmora/gradient.h>
 #include "files/safe_file.h"
+#include "support/allocation_failures.h"
 #include "support/tool_process.h"
 
 namespace {
@@ -80,6 +83,43 @@ TEST(BandRenderer, BandsOfAnySizeOnAnyThreadsMatchOneCanvasCall)
    int delivered = 0;
    EXPECT_FALSE(render_bands(list, settings, [&](const BAND &) { return ++delivered < 3; }));
    EXPECT_EQ(delivered, 3);
+   free_gradient_list(&list);
+}
+
+// Where the row renderer's memory cannot be had, the bands stop with
+// bad_alloc: never a picture finished pixel by pixel, right but hundreds of
+// times slower. Each allocation of a whole run is made to fail in turn.
+TEST(BandRenderer, MemoryRunningOutStopsInsteadOfSlowingDown)
+{
+   GRADIENT_LIST list;
+   init_gradient_list(&list);
+   add_gradient_source(&list, GS_POINT, 30, 20, 255, 128, 0, 40);
+   add_gradient_source(&list, GS_VLINE, 50, 0, 0, 0, 255, 25);
+   BAND_SETTINGS settings;
+   settings.width = 64;
+   settings.height = 40;
+   settings.band_rows = 8;
+   settings.threads = 1; // the allocations come in one order
+   const auto deliver = [](const BAND &) { return true; };
+
+   const long plenty = 1L << 40;
+   throwing_allocations_left = plenty;
+   const bool whole = render_bands(list, settings, deliver);
+   const long total = plenty - throwing_allocations_left;
+   throwing_allocations_left = -1;
+   ASSERT_TRUE(whole);
+   ASSERT_GT(total, 5) << "the bands and the row renderers allocate";
+   for (long n = 0; n < total; n++) {
+      bool ran_out = false;
+      throwing_allocations_left = n;
+      try {
+         render_bands(list, settings, deliver);
+      } catch (const std::bad_alloc &) {
+         ran_out = true;
+      }
+      throwing_allocations_left = -1;
+      EXPECT_TRUE(ran_out) << "allocation " << n + 1 << " of " << total << " failed, and the bands went on";
+   }
    free_gradient_list(&list);
 }
 

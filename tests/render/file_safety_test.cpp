@@ -1,16 +1,20 @@
-// velmora-render where things go wrong while it writes: a full disk, the file
-// size and memory limits, a signal halfway through, a file the user may not
-// write, closed or full standard streams. Each case checks the exit status,
-// the message, that the file that was there keeps its bytes, and that no
-// temporary file is left. Then what replacing a file keeps (permissions,
-// links), and a picture far larger than memory would allow whole.
+// velmora-render where things go wrong while it writes, or would go wrong if
+// it wrote: a full disk, the file size and memory limits, a memory budget
+// too small for the picture or the sources, a signal halfway through, fsync,
+// close or rename failing, a file the user may not write, a link another user
+// planted, the output that is the input, closed, full or terminal standard
+// streams. Each case checks the exit status, the message, that nothing went
+// to standard output, that the file that was there keeps its bytes, and that
+// no temporary file is left (nor, where the tool must refuse at once, ever
+// made). Then what replacing a file keeps (permissions, links), which links
+// in a sticky folder are followed, and a picture far larger than memory would
+// allow whole.
 
 #include <gtest/gtest.h>
 
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,17 +23,17 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
-#include "sources/examples.h"
 #include <velmora/gradient.h>
+#include "support/expected_examples.h"
+#include "support/full_disk.h"
 #include "support/png_reader.h"
 #include "support/tool_process.h"
 
 namespace {
-
-using namespace velmora;
 
 namespace fs = std::filesystem;
 
@@ -62,45 +66,25 @@ bool wait_for_temporary_file(const fs::path &dir, std::chrono::seconds limit)
    return seen;
 }
 
-// A small tmpfs of the test's own, filled up to the last byte.
-struct FullDisk {
-   fs::path dir;
-   bool mounted = false;
-   explicit FullDisk(const fs::path &where) : dir(where)
-   {
-      fs::create_directory(dir);
-      mounted = mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") == 0;
-   }
-   ~FullDisk()
-   {
-      if (mounted)
-         umount(dir.c_str());
-   }
-   void fill() const
-   {
-      std::FILE *f = std::fopen((dir / "filler").c_str(), "wb");
-      if (!f)
-         return;
-      std::setvbuf(f, nullptr, _IONBF, 0);
-      const char block[512] = {};
-      while (std::fwrite(block, 1, sizeof block, f) == sizeof block) {
-      }
-      while (std::fputc(0, f) != EOF) {
-      }
-      std::fclose(f);
-   }
-};
-
 struct Hazard {
    const char *what;
    std::vector<std::string> args;
    int status;          // exit status, or 128 + the signal
-   std::string message; // standard error, whole
+   std::string message; // standard error, whole (an ECMAScript pattern if message_is_pattern)
    // Sets the stage: files, limits, streams. Returns "" or why the case is skipped.
    std::function<std::string(const Scratch &, ToolSetup *)> arrange;
    std::string target = "keep.png"; // the file that was there, holding PRECIOUS
    std::vector<std::string> left = {"keep.png"}; // all that is in the folder afterwards
+   bool up_front = false; // refused before any temporary file is made
+   bool message_is_pattern = false;
 };
+
+// The same case, refused before anything is written.
+Hazard at_once(Hazard h)
+{
+   h.up_front = true;
+   return h;
+}
 
 void PrintTo(const Hazard &h, std::ostream *os) { *os << h.what; }
 
@@ -129,15 +113,19 @@ TEST_P(RenderToolHazard, NothingLostNothingLeft)
    }
    const ToolRun r = run_tool(scratch, setup);
    EXPECT_EQ(r.status, h.status);
-   EXPECT_EQ(r.err, h.message);
+   if (h.message_is_pattern)
+      EXPECT_TRUE(std::regex_match(r.err, std::regex(h.message))) << r.err;
+   else
+      EXPECT_EQ(r.err, h.message);
+   EXPECT_EQ(r.out, "") << "nothing goes to standard output";
    EXPECT_EQ(slurp(scratch / h.target), PRECIOUS);
    EXPECT_EQ(scratch.names(), h.left);
    if (disk) {
-      std::vector<std::string> on_disk;
-      for (const auto &entry : fs::directory_iterator(disk->dir))
-         on_disk.push_back(entry.path().filename());
-      std::sort(on_disk.begin(), on_disk.end());
-      EXPECT_EQ(on_disk, (std::vector<std::string>{"filler", fs::path(h.target).filename()}));
+      EXPECT_EQ(disk->names(), (std::vector<std::string>{"filler", fs::path(h.target).filename()}));
+   }
+   if (h.up_front) {
+      for (const std::string &name : r.made)
+         EXPECT_NE(name.rfind(".velmora-", 0), 0u) << "a temporary file was made: " << name;
    }
 }
 
@@ -167,15 +155,74 @@ std::string not_under_sanitizers()
 #endif
 }
 
-Hazard memory_case(const char *what, std::vector<std::string> args, const std::string &target)
+// Under an address-space limit of 160 MB: the budget is what is left of it,
+// which depends on what the program has mapped, so the sizes are patterns.
+Hazard memory_case(const char *what, std::vector<std::string> args, const std::string &target,
+                   const std::string &picture)
 {
    args.insert(args.end(), {"-o", target});
-   return {what, args, 1, "velmora-render: " + target + ": cannot write: not enough memory\n",
-           [](const Scratch &, ToolSetup *setup) {
-              setup->memory_limit = 160L << 20;
-              return not_under_sanitizers();
-           },
-           target, {target}};
+   Hazard h = {what, args, 1,
+               "velmora-render: " + std::regex_replace(target, std::regex("\\."), "\\.") +
+                  ": not enough memory: a " + picture +
+                  " picture needs [0-9.]+ [MG]iB, beyond the memory budget of [0-9.]+ MiB \\(see --memory\\)\n",
+               [](const Scratch &, ToolSetup *setup) {
+                  setup->memory_limit = 160L << 20;
+                  return not_under_sanitizers();
+               },
+               target, {target}, true, true};
+   return h;
+}
+
+// A memory budget given with --memory, too small for the picture.
+Hazard budget_case(const char *what, const char *size, const char *budget, const std::string &message)
+{
+   return at_once({what, {"--example", "1", "--size", size, "--threads", "2", "--memory", budget, "-o", "keep.png"}, 1,
+                   "velmora-render: keep.png: not enough memory: a " + std::string(size) + " png picture needs " +
+                      message + " (see --memory)\n",
+                   nullptr});
+}
+
+// fsync, close or rename failing for the temporary file.
+Hazard failing_call_case(const char *what, const char *call)
+{
+   return {what, {"--example", "1", "-o", "keep.png"}, 1, "velmora-render: keep.png: cannot write: Input/output error\n",
+           [call](const Scratch &, ToolSetup *setup) {
+              setup->failing_call = call;
+              return std::string();
+           }};
+}
+
+// The output is the sources file itself, reached through `output`, which
+// `arrange` makes.
+Hazard same_file_case(const char *what, const std::string &output,
+                      std::function<void(const Scratch &)> arrange, std::vector<std::string> left)
+{
+   return at_once({what, {"keep.png", "-o", output}, 2,
+                   "velmora-render: " + output + " and keep.png are the same file: the picture would replace its sources\n",
+                   [arrange](const Scratch &scratch, ToolSetup *) {
+                      arrange(scratch);
+                      return std::string();
+                   },
+                   "keep.png", left});
+}
+
+// A symbolic link `planted.png` to `to`, owned by another user (nobody), in a
+// world-writable sticky folder where root renders.
+Hazard planted_link_case(const char *what, const std::string &to)
+{
+   return at_once({what, {"--example", "1", "-o", "planted.png"}, 1,
+                   "velmora-render: planted.png: cannot write: a symbolic link that another user owns, in a "
+                   "world-writable sticky folder, is not followed\n",
+                   [to](const Scratch &scratch, ToolSetup *) {
+                      if (!running_as_root())
+                         return std::string("a link of another user's needs root to make");
+                      fs::permissions(scratch.dir, fs::perms::all | fs::perms::sticky_bit);
+                      fs::create_symlink(to, scratch / "planted.png");
+                      if (lchown((scratch / "planted.png").c_str(), NOBODY, NOBODY) != 0)
+                         return std::string("cannot give the link to nobody");
+                      return std::string();
+                   },
+                   "keep.png", {"keep.png", "planted.png"}});
 }
 
 Hazard full_disk_case(const char *what, const std::string &extension, const char *size)
@@ -198,9 +245,50 @@ INSTANTIATE_TEST_SUITE_P(
                 return std::string();
              },
              "keep.bmp", {"keep.bmp"}},
-      memory_case("memoryLimitBmp", {"--example", "1", "--size", "16384x4096"}, "keep.bmp"),
-      memory_case("memoryLimitWidePng", {"--example", "1", "--size", "2000000000x1"}, "keep.png"),
+      memory_case("memoryLimitBmp", {"--example", "1", "--size", "16384x4096"}, "keep.bmp", "16384x4096 bmp"),
+      memory_case("memoryLimitWidePng", {"--example", "1", "--size", "2000000000x1"}, "keep.png",
+                  "2000000000x1 png"),
+      budget_case("widePictureOverTheBudget", "2147483647x1", "3G",
+                  "48.0 GiB, beyond the memory budget of 3.0 GiB"),
+      budget_case("twoWideRowsOverTheBudget", "400000000x2", "3G", "10.5 GiB, beyond the memory budget of 3.0 GiB"),
+      at_once({"endlessInput", {"-", "--size", "4x4", "--memory", "64M", "-o", "keep.png"}, 1,
+               "velmora-render: <stdin>:300370: not enough memory for more than 300369 sources in the memory "
+               "budget of 64.0 MiB (see --memory)\n",
+               [](const Scratch &, ToolSetup *setup) {
+                  setup->endless_input = "point 1 1 1 1 1 1\n";
+                  return std::string();
+               }}),
       signal_case("sigint", SIGINT), signal_case("sigterm", SIGTERM), signal_case("sighup", SIGHUP),
+      signal_case("sigquit", SIGQUIT), signal_case("sigusr1", SIGUSR1), signal_case("sigusr2", SIGUSR2),
+      signal_case("sigalrm", SIGALRM), signal_case("sigpipe", SIGPIPE), signal_case("sigxcpu", SIGXCPU),
+      signal_case("sigvtalrm", SIGVTALRM), signal_case("sigprof", SIGPROF), signal_case("sigio", SIGIO),
+      signal_case("sigpwr", SIGPWR), signal_case("sigsys", SIGSYS), signal_case("sigstkflt", SIGSTKFLT),
+      signal_case("sigtrap", SIGTRAP), signal_case("sigabrt", SIGABRT), signal_case("sigbus", SIGBUS),
+      signal_case("sigfpe", SIGFPE), signal_case("sigill", SIGILL), signal_case("sigsegv", SIGSEGV),
+      signal_case("sigrtmin", SIGRTMIN), signal_case("sigrtmax", SIGRTMAX),
+      failing_call_case("fsyncFails", "fsync"), failing_call_case("closeFails", "close"),
+      failing_call_case("renameFails", "rename"),
+      planted_link_case("plantedLink", "keep.png"), planted_link_case("plantedDanglingLink", "made.png"),
+      at_once({"stickyFolderAnotherUsersFile", {"--example", "1", "-o", "keep.png"}, 1,
+               "velmora-render: keep.png: cannot write: Operation not permitted: in a sticky folder only the "
+               "file's owner or the folder's may replace it\n",
+               [](const Scratch &scratch, ToolSetup *setup) {
+                  if (!running_as_root())
+                     return std::string("another user's file needs root to make");
+                  fs::permissions(scratch.dir, fs::perms::all | fs::perms::sticky_bit);
+                  fs::permissions(scratch / "keep.png", fs::perms::owner_read | fs::perms::owner_write |
+                                                           fs::perms::group_read | fs::perms::group_write |
+                                                           fs::perms::others_read | fs::perms::others_write);
+                  setup->user = NOBODY; // root's file, writable by all: only the rename is refused
+                  return std::string();
+               }}),
+      same_file_case("sameFileThroughALink", "link.png",
+                     [](const Scratch &s) { fs::create_symlink("keep.png", s / "link.png"); },
+                     {"keep.png", "link.png"}),
+      same_file_case("sameFileThroughAHardLink", "hard.png",
+                     [](const Scratch &s) { fs::create_hard_link(s / "keep.png", s / "hard.png"); },
+                     {"hard.png", "keep.png"}),
+      same_file_case("sameFileThroughAnotherPath", "./keep.png", [](const Scratch &) {}, {"keep.png"}),
       Hazard{"notWritable", {"--example", "1", "-o", "keep.png"}, 1,
              "velmora-render: keep.png: cannot write: Permission denied\n",
              [](const Scratch &scratch, ToolSetup *setup) {
@@ -230,6 +318,20 @@ INSTANTIATE_TEST_SUITE_P(
                 setup->stdout_full = true;
                 return std::string();
              }},
+      at_once({"devStdoutOnATerminal", {"--example", "1", "-o", "/dev/stdout", "--format", "png"}, 1,
+               "velmora-render: /dev/stdout: cannot write: not a regular file; only regular files are replaced "
+               "(-o - writes to standard output)\n",
+               [](const Scratch &, ToolSetup *setup) {
+                  setup->stdout_on_terminal = true;
+                  return std::string();
+               }}),
+      at_once({"standardOutputIsATerminal", {"-", "-o", "-", "--format", "png"}, 2,
+               "velmora-render: standard output is a terminal: redirect it to a file or a program\n",
+               [](const Scratch &, ToolSetup *setup) {
+                  setup->stdout_on_terminal = true;
+                  setup->endless_input = "point 1 1 1 1 1 1\n"; // refused before reading it
+                  return std::string();
+               }}),
       Hazard{"helpToAFullStandardOutput", {"--help"}, 1,
              "velmora-render: standard output: No space left on device\n",
              [](const Scratch &, ToolSetup *setup) {
@@ -237,6 +339,27 @@ INSTANTIATE_TEST_SUITE_P(
                 return std::string();
              }}),
    [](const ::testing::TestParamInfo<Hazard> &info) { return info.param.what; });
+
+// A signal the tool was started with ignored (nohup's SIGHUP) stays ignored:
+// the picture is finished.
+TEST(RenderTool, ASignalIgnoredFromTheStartStaysIgnored)
+{
+   Scratch scratch;
+   ToolSetup setup;
+   setup.args = {"--example", "1", "--size", "3000x3000", "-o", "out.png"};
+   setup.ignored_signals = {SIGHUP};
+   const fs::path dir = scratch.dir;
+   int sent = -1;
+   setup.while_running = [dir, &sent](pid_t pid) {
+      EXPECT_TRUE(wait_for_temporary_file(dir, std::chrono::seconds(30)));
+      sent = kill(pid, SIGHUP);
+   };
+   const ToolRun r = run_tool(scratch, setup);
+   EXPECT_EQ(sent, 0);
+   EXPECT_EQ(r.status, 0) << r.err;
+   EXPECT_EQ(slurp(scratch / "out.png").rfind("\x89PNG\r\n\x1a\n", 0), 0u);
+   EXPECT_EQ(scratch.names(), (std::vector<std::string>{"out.png"}));
+}
 
 mode_t mode_of(const fs::path &p)
 {
@@ -280,6 +403,80 @@ TEST(RenderTool, ReplacingAFileKeepsItsPermissionsAndLinks)
    EXPECT_EQ(mode_of(scratch / "real/new.png"), 0666u & ~mask);
    EXPECT_EQ(scratch.names(), (std::vector<std::string>{"dangling.png", "fresh.png", "link-to-link.png",
                                                         "link.png", "private.png", "real"}));
+}
+
+long peak_memory_kb(pid_t pid);
+
+// In a world-writable sticky folder a link is followed only if the one who
+// renders or the folder's owner owns it; elsewhere, whoever owns it. Run as
+// nobody, in a folder of daemon's (uid 1), with links of each owner.
+TEST(RenderTool, LinksInAStickyFolderAreFollowedOnlyFromTheirOwnerOrTheFoldersOwner)
+{
+   if (!running_as_root())
+      GTEST_SKIP() << "links of other users need root to make";
+   const uid_t DAEMON = 1, BIN = 2;
+   const struct {
+      const char *what;
+      bool sticky;
+      uid_t link_owner;
+      bool followed;
+   } cases[] = {
+      {"the renderer's own link", true, NOBODY, true},
+      {"the folder owner's link", true, DAEMON, true},
+      {"a third user's link", true, BIN, false},
+      {"a third user's link, the folder not sticky", false, BIN, true},
+   };
+   for (const auto &c : cases) {
+      Scratch scratch;
+      fs::permissions(scratch.dir, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+      const fs::path shared = scratch / "shared";
+      fs::create_directory(shared);
+      ASSERT_EQ(chown(shared.c_str(), DAEMON, DAEMON), 0);
+      fs::permissions(shared, c.sticky ? fs::perms::all | fs::perms::sticky_bit : fs::perms::all);
+      scratch.write("shared/real.png", PRECIOUS);
+      ASSERT_EQ(chown((shared / "real.png").c_str(), NOBODY, NOBODY), 0);
+      fs::create_symlink("real.png", shared / "link.png");
+      ASSERT_EQ(lchown((shared / "link.png").c_str(), c.link_owner, c.link_owner), 0);
+      ToolSetup setup;
+      setup.args = {"--example", "3", "--size", "8x8", "-o", "shared/link.png"};
+      setup.user = NOBODY;
+      const ToolRun r = run_tool(scratch, setup);
+      EXPECT_EQ(r.status, c.followed ? 0 : 1) << c.what << ": " << r.err;
+      EXPECT_EQ(is_png(slurp(shared / "real.png")), c.followed) << c.what;
+      EXPECT_TRUE(fs::is_symlink(shared / "link.png")) << c.what;
+      EXPECT_EQ(names_in(shared), (std::vector<std::string>{"link.png", "real.png"})) << c.what;
+   }
+}
+
+// The memory budget holds what the tool works out a picture takes: given
+// just enough (--memory), it renders and its peak stays within it; given a
+// little less, it refuses at once. Two rows 16 million pixels wide on two
+// threads: two bands of 64 MB, two row renderers of 8 MiB of tables and
+// 4 MiB of scratch rows, 20 bytes a pixel for libpng's rows and 1 MiB for
+// zlib: 474214400 bytes, 452.2 MiB.
+TEST(RenderTool, StaysWithinTheMemoryBudgetItAccepts)
+{
+   Scratch scratch;
+   scratch.write("keep.png", PRECIOUS);
+   ToolSetup setup;
+   setup.args = {"--example", "1", "--size", "16000000x2", "--threads", "2", "--memory", "452M", "-o", "keep.png"};
+   const ToolRun refused = run_tool(scratch, setup);
+   EXPECT_EQ(refused.status, 1);
+   EXPECT_EQ(refused.err, "velmora-render: keep.png: not enough memory: a 16000000x2 png picture needs 452.2 MiB, "
+                          "beyond the memory budget of 452.0 MiB (see --memory)\n");
+   EXPECT_EQ(slurp(scratch / "keep.png"), PRECIOUS);
+
+   setup.args[7] = "453M";
+   long peak_kb = 0;
+   setup.while_running = [&peak_kb](pid_t pid) { peak_kb = peak_memory_kb(pid); };
+   const ToolRun rendered = run_tool(scratch, setup);
+   ASSERT_EQ(rendered.status, 0) << rendered.err;
+   std::printf("peak memory of a 16000000x2 PNG: %ld KB\n", peak_kb);
+   EXPECT_GT(peak_kb, 0);
+#ifndef VELMORA_SANITIZE
+   EXPECT_LE(peak_kb, 453 * 1024);
+#endif
+   EXPECT_TRUE(is_png(slurp(scratch / "keep.png")));
 }
 
 // A running process's peak resident memory (VmHWM), read until it exits.
@@ -337,8 +534,7 @@ TEST(RenderTool, HugePictureStreamedInBoundedMemoryWithProgress)
 
    GRADIENT_LIST list;
    init_gradient_list(&list);
-   for (int i = 0; i < examples[0].count; i++) {
-      const SOURCE &s = examples[0].sources[i];
+   for (const velmora::SOURCE &s : expected_example(1)) {
       const bool ambient = s.kind == GS_AMBIENT;
       add_gradient_source(&list, s.kind, ambient ? s.x : int(s.x * 31.25 + 0.5),
                           ambient ? s.y : int(s.y * 31.25 + 0.5), s.r, s.g, s.b,

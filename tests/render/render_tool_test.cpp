@@ -1,7 +1,8 @@
-// velmora-render as a real program: its images against the engine's own
-// pixels (read back from the files), a sources file with every kind, and bad
-// input and bad command lines of every sort, each with its message and exit
-// status, never touching an existing output file.
+// velmora-render as a real program: its images (read back from the files)
+// against the yardstick renderer's pixels for the tests' own copy of the
+// examples, a sources file with every kind, and bad input and bad command
+// lines of every sort, each with its message and exit status, never touching
+// an existing output file.
 
 #include <gtest/gtest.h>
 
@@ -15,15 +16,15 @@
 #include <string>
 #include <vector>
 
-#include "sources/examples.h"
 #include <velmora/gradient.h>
+#include "support/expected_examples.h"
 #include "support/memory_bitmaps.h"
 #include "support/png_reader.h"
+#include "support/reference_render.h"
+#include "support/sources_mistakes.h"
 #include "support/tool_process.h"
 
 namespace {
-
-using namespace velmora;
 
 namespace fs = std::filesystem;
 
@@ -53,14 +54,14 @@ BitmapPtr read_png_bytes(const std::string &bytes)
 
 using Source = velmora::SOURCE;
 
-// The engine's own picture of a list of sources, added in order.
-BitmapPtr engine_picture(const std::vector<Source> &sources, int w, int h)
+// The yardstick's picture of a list of sources, added in order.
+BitmapPtr expected_picture(const std::vector<Source> &sources, int w, int h)
 {
    ScopedList list;
    for (const Source &s : sources)
       add_gradient_source(&list, s.kind, s.x, s.y, s.r, s.g, s.b, s.radius);
    BitmapPtr bmp = make_bitmap(w, h);
-   render_gradient(bmp.get(), &list);
+   reference_render(bmp.get(), &list);
    return bmp;
 }
 
@@ -74,20 +75,20 @@ BitmapPtr tool_example(const Scratch &scratch, int n)
    return read_png(scratch / name);
 }
 
-TEST(RenderTool, ExamplesMatchTheEngine)
+TEST(RenderTool, ExamplesMatchTheYardstick)
 {
    Scratch scratch;
-   for (int n = 1; n <= EXAMPLE_COUNT; n++) {
+   for (int n = 1; n <= 5; n++) {
       BitmapPtr got = tool_example(scratch, n);
       ASSERT_TRUE(got) << "example " << n << " gave no PNG file";
-      BitmapPtr expected = engine_picture(example_sources(n), 640, 480);
+      BitmapPtr expected = expected_picture(expected_example(n), 640, 480);
       EXPECT_EQ(first_difference(got.get(), expected.get()), "") << "example " << n;
    }
    const ToolRun r = run_tool(scratch, {"--example", "2", "--size", "123x45", "-o", "small.png"});
    ASSERT_EQ(r.status, 0) << r.err;
    BitmapPtr got = read_png(scratch / "small.png");
    ASSERT_TRUE(got);
-   EXPECT_EQ(first_difference(got.get(), engine_picture(example_sources(2), 123, 45).get()), "");
+   EXPECT_EQ(first_difference(got.get(), expected_picture(expected_example(2), 123, 45).get()), "");
 }
 
 const char *const EVERY_KIND =
@@ -110,7 +111,7 @@ TEST(RenderTool, SourcesFileWithEveryKindFromAFileAndFromStdin)
 {
    Scratch scratch;
    scratch.write("scene.txt", EVERY_KIND);
-   BitmapPtr expected = engine_picture(EVERY_KIND_SOURCES, 120, 60);
+   BitmapPtr expected = expected_picture(EVERY_KIND_SOURCES, 120, 60);
    for (const std::vector<std::string> &args :
         {std::vector<std::string>{"scene.txt", "--size", "120x60", "-o", "scene.png"},
          std::vector<std::string>{"-", "-o", "scene.png", "--size", "120x60"}}) {
@@ -125,7 +126,7 @@ TEST(RenderTool, SourcesFileWithEveryKindFromAFileAndFromStdin)
 TEST(RenderTool, BmpAndTgaByExtension)
 {
    Scratch scratch;
-   BitmapPtr expected = engine_picture(example_sources(4), 96, 64);
+   BitmapPtr expected = expected_picture(expected_example(4), 96, 64);
    for (const char *name : {"four.bmp", "four.TGA"}) {
       const ToolRun r = run_tool(scratch, {"--example", "4", "--size", "96x64", "-o", name});
       ASSERT_EQ(r.status, 0) << r.err;
@@ -184,7 +185,7 @@ TEST(RenderTool, SameBytesForEveryThreadCountAndFromStandardOutput)
       EXPECT_TRUE(png_bytes(scratch, with({"--threads", threads})) == one) << threads << " threads";
    BitmapPtr got = read_png_bytes(one);
    ASSERT_TRUE(got);
-   EXPECT_EQ(first_difference(got.get(), engine_picture(example_sources(2), 1000, 777).get()), "");
+   EXPECT_EQ(first_difference(got.get(), expected_picture(expected_example(2), 1000, 777).get()), "");
 
    const ToolRun piped = run_tool(scratch, with({"-o", "-", "--format=PNG", "--threads=2"}));
    EXPECT_EQ(piped.status, 0) << piped.err;
@@ -200,7 +201,7 @@ TEST(RenderTool, SameBytesForEveryThreadCountAndFromStandardOutput)
 TEST(RenderTool, ScaleMultipliesPositionsRadiiAndTheDefaultSize)
 {
    Scratch scratch;
-   std::vector<Source> scaled = example_sources(1);
+   std::vector<Source> scaled = expected_example(1);
    for (Source &s : scaled)
       if (s.kind != GS_AMBIENT) {
          s.x *= 3;
@@ -211,7 +212,7 @@ TEST(RenderTool, ScaleMultipliesPositionsRadiiAndTheDefaultSize)
    ASSERT_TRUE(got);
    ASSERT_EQ(got->w, 1920);
    ASSERT_EQ(got->h, 1440);
-   EXPECT_EQ(first_difference(got.get(), engine_picture(scaled, 1920, 1440).get()), "");
+   EXPECT_EQ(first_difference(got.get(), expected_picture(scaled, 1920, 1440).get()), "");
 
    // Rounded half away from zero, in double: 0.5 * 3 = 1.5 -> 2, -5 * 0.5 = -2.5 -> -3;
    // a horizontal line's X and an ambient source's fields are left alone.
@@ -222,7 +223,7 @@ TEST(RenderTool, ScaleMultipliesPositionsRadiiAndTheDefaultSize)
    const std::vector<Source> expected = {{GS_POINT, 2, -3, 10, 20, 30, 4},
                                          {GS_HLINE, 3, 5, 1, 2, 3, 3},
                                          {GS_AMBIENT, 40, 3, 9, 9, 9, 3}};
-   EXPECT_EQ(first_difference(half.get(), engine_picture(expected, 320, 240).get()), "");
+   EXPECT_EQ(first_difference(half.get(), expected_picture(expected, 320, 240).get()), "");
 }
 
 // Text a user may well have: a byte-order mark, CR LF line ends, signs,
@@ -233,7 +234,7 @@ TEST(RenderTool, FriendlyTextAndAnEmptyFile)
    scratch.write("in.txt", "\xEF\xBB\xBFpoint\t+20 15 255 128 0 30\r\n# \xC3\xA9t\xC3\xA9\r\nhline 0 -0 0 255 255 12");
    BitmapPtr got = read_png_bytes(png_bytes(scratch, {"in.txt", "--size", "64x48"}));
    ASSERT_TRUE(got);
-   EXPECT_EQ(first_difference(got.get(), engine_picture({{GS_POINT, 20, 15, 255, 128, 0, 30},
+   EXPECT_EQ(first_difference(got.get(), expected_picture({{GS_POINT, 20, 15, 255, 128, 0, 30},
                                                          {GS_HLINE, 0, 0, 0, 255, 255, 12}},
                                                         64, 48).get()),
              "");
@@ -255,7 +256,7 @@ TEST(RenderTool, FriendlyTextAndAnEmptyFile)
 TEST(RenderTool, GalleryPicturesAreUpToDate)
 {
    Scratch scratch;
-   for (int n = 1; n <= EXAMPLE_COUNT; n++) {
+   for (int n = 1; n <= 5; n++) {
       const std::string name = "example-" + std::to_string(n) + ".png";
       BitmapPtr fresh = tool_example(scratch, n);
       BitmapPtr committed = read_png(fs::path(GALLERY_DIR) / name);
@@ -294,43 +295,30 @@ TEST_P(RenderToolBadInput, OneLineAndTheOutputUntouched)
 }
 
 const char *const GOOD = "point 1 2 3 4 5 6\n";
-const std::vector<std::string> FROM_FILE = {"in.txt", "-o", "out.png"};
 const std::string SEE_HELP = " (see velmora-render --help)";
-const std::string INT_RANGE = "is not a whole number from -2147483648 to 2147483647";
+
+class RenderToolSourcesMistake : public ::testing::TestWithParam<SourcesMistake> {};
+
+// The mistakes velmora-edit's tests run too: the same line, status 2.
+TEST_P(RenderToolSourcesMistake, OneLineAndTheOutputUntouched)
+{
+   const SourcesMistake &m = GetParam();
+   Scratch scratch;
+   scratch.write("in.txt", m.text);
+   scratch.write("out.png", "an earlier picture");
+   const ToolRun r = run_tool(scratch, {"in.txt", "-o", "out.png"});
+   EXPECT_EQ(r.status, 2);
+   EXPECT_EQ(r.err, "velmora-render: in.txt:" + m.message + "\n");
+   EXPECT_EQ(slurp(scratch / "out.png"), "an earlier picture");
+   EXPECT_EQ(scratch.names(), (std::vector<std::string>{"in.txt", "out.png"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, RenderToolSourcesMistake, ::testing::ValuesIn(SOURCES_MISTAKES),
+                         [](const ::testing::TestParamInfo<SourcesMistake> &info) { return info.param.what; });
 
 INSTANTIATE_TEST_SUITE_P(
    Sources, RenderToolBadInput,
    ::testing::Values(
-      BadInput{"tooFewFields", FROM_FILE, "point 1 2 3\n", 2,
-               "in.txt:1: expected 7 fields (KIND X Y R G B RADIUS), found 4"},
-      BadInput{"unknownKind", FROM_FILE, "# a comment\n\nspot 1 2 3 4 5 6\n", 2,
-               "in.txt:3: unknown kind 'spot' (use ambient, point, hline, vline or a number)"},
-      BadInput{"notANumber", FROM_FILE, "point 1 2x 3 4 5 6\n", 2, "in.txt:1: Y '2x' " + INT_RANGE},
-      BadInput{"beyondInt", FROM_FILE, "vline 3000000000 0 1 2 3 4\n", 2,
-               "in.txt:1: X '3000000000' " + INT_RANGE},
-      BadInput{"componentOutOfRange", FROM_FILE, "point 1 2 3 256 5 6\n", 2,
-               "in.txt:1: G 256 is out of range 0..255"},
-      BadInput{"negativeComponent", FROM_FILE, "ambient 40 0 -1 0 0 0\n", 2,
-               "in.txt:1: R -1 is out of range 0..255"},
-      BadInput{"ambientAbove100", FROM_FILE, GOOD + std::string("ambient 101 0 1 2 3 0\n"), 2,
-               "in.txt:2: ambient intensity X 101 is out of range 0..100"},
-      BadInput{"ambientNegative", FROM_FILE, "0 -5 0 1 2 3 0\n", 2,
-               "in.txt:1: ambient intensity X -5 is out of range 0..100"},
-      BadInput{"negativeRadius", FROM_FILE, "hline 0 5 1 2 3 -1\n", 2, "in.txt:1: RADIUS -1 is negative"},
-      // A NUL byte no longer cuts a field short: the line is refused.
-      BadInput{"nulByte", FROM_FILE, std::string("point 10\0garbage 10 255 0 0 50\n", 31), 2,
-               "in.txt:1: control character \\x00 is not allowed"},
-      BadInput{"escapeInAKind", FROM_FILE, GOOD + std::string("po\x1b[31mint 1 2 3 4 5 6\n"), 2,
-               "in.txt:2: control character \\x1b is not allowed"},
-      BadInput{"loneCarriageReturn", FROM_FILE, "point 1 2 3 4 5 6\rpoint 1 2 3 4 5 6\n", 2,
-               "in.txt:1: control character \\x0d is not allowed (lines end with LF or CR LF)"},
-      BadInput{"byteOrderMarkNotAtTheStart", FROM_FILE, "\n\xEF\xBB\xBFpoint 1 2 3 4 5 6\n", 2,
-               "in.txt:2: unknown kind '\\xef\\xbb\\xbfpoint' (use ambient, point, hline, vline or a number)"},
-      BadInput{"hugeToken", FROM_FILE, std::string(10 << 20, 'z') + " 1 2 3 4 5 6\n", 2,
-               "in.txt:1: unknown kind '" + std::string(40, 'z') +
-                  "...' (use ambient, point, hline, vline or a number)"},
-      BadInput{"hugeLine", FROM_FILE, "point" + std::string(5 << 20, ' ') + "1 2 3 4 5 6 7" + "\n", 2,
-               "in.txt:1: expected 7 fields (KIND X Y R G B RADIUS), found 8"},
       BadInput{"sourcesIsAFolder", {"folder.png", "-o", "out.png"}, GOOD, 1,
                "folder.png: cannot read: Is a directory"},
       BadInput{"missingFile", {"nowhere.txt", "-o", "out.png"}, GOOD, 1,
@@ -393,8 +381,26 @@ INSTANTIATE_TEST_SUITE_P(
                "--scale '0' is not a positive number" + SEE_HELP},
       BadInput{"scaleNotANumber", {"in.txt", "-o", "out.png", "--scale=nan"}, GOOD, 2,
                "--scale 'nan' is not a positive number" + SEE_HELP},
-      BadInput{"scaleBeyondInt", {"in.txt", "-o", "out.png", "--size=8x8", "--scale=1e9"}, GOOD, 2,
-               "--scale: source 1's RADIUS scaled is beyond the range of an int"},
+      BadInput{"scaleBeyondInt", {"in.txt", "-o", "out.png", "--size=8x8", "--scale=1e9"},
+               "point 1 2 3 4 5 0\n# the next one is too large\nvline 0 0 1 1 1 3\n", 2,
+               "in.txt:3: RADIUS 3 scaled by 1e+09 is beyond the range of an int (--scale)"},
+      BadInput{"scaleBeyondIntInAnExample", {"--example", "2", "-o", "out.png", "--size=8x8", "--scale=1e7"}, GOOD, 2,
+               "--scale: example 2, source 1: RADIUS 500 scaled by 1e+07 is beyond the range of an int"},
+      BadInput{"scaleTooLarge", {"in.txt", "-o", "out.png", "--scale", "1e17"}, GOOD, 2,
+               "--scale '1e17' makes the picture 64000000000000000000x48000000000000000000, beyond 2147483647 a "
+               "side" + SEE_HELP},
+      BadInput{"scaleTooSmall", {"in.txt", "-o", "out.png", "--scale", "0.0001"}, GOOD, 2,
+               "--scale '0.0001' makes the picture smaller than a pixel" + SEE_HELP},
+      BadInput{"emptySize", {"in.txt", "-o", "out.png", "--size="}, GOOD, 2, "--size needs a value" + SEE_HELP},
+      BadInput{"emptySizeApart", {"in.txt", "-o", "out.png", "--size", ""}, GOOD, 2, "--size needs a value" + SEE_HELP},
+      BadInput{"emptyScale", {"in.txt", "-o", "out.png", "--scale="}, GOOD, 2, "--scale needs a value" + SEE_HELP},
+      BadInput{"emptyFormat", {"in.txt", "-o", "out.png", "--format="}, GOOD, 2, "--format needs a value" + SEE_HELP},
+      BadInput{"emptyOutput", {"in.txt", "--output="}, GOOD, 2, "--output needs a value" + SEE_HELP},
+      BadInput{"emptyShortOutput", {"in.txt", "-o", ""}, GOOD, 2, "-o needs a value" + SEE_HELP},
+      BadInput{"memoryNotASize", {"in.txt", "-o", "out.png", "--memory", "12Q"}, GOOD, 2,
+               "--memory '12Q' is not a size such as 512M or 2G" + SEE_HELP},
+      BadInput{"memoryZero", {"in.txt", "-o", "out.png", "--memory=0"}, GOOD, 2,
+               "--memory '0' is not a size such as 512M or 2G" + SEE_HELP},
       // After --, a name that starts with a dash is a file.
       BadInput{"dashedFileAfterDoubleDash", {"-o", "out.png", "--", "--in.txt"}, GOOD, 1,
                "--in.txt: cannot read: No such file or directory"}),

@@ -76,4 +76,43 @@ TEST(SourcesReader, PiecesOfAnySizeReadAlike)
              (std::vector<SOURCE>{{INT_MIN, INT_MAX, 0, 0, 255, 0, INT_MAX}}));
 }
 
+// A cap on the count stops the reading at the first source beyond it, as a
+// mistake of its own (too_many) on that source's line; each source's line is
+// noted, comments and blank lines counted.
+TEST(SourcesReader, TheCapStopsAtTheLineBeyondItAndLinesAreNoted)
+{
+   const std::string text = "# three sources\npoint 1 1 1 1 1 1\n\nhline 0 2 3 4 5 6\n  # more\nvline 7 0 1 1 1 1\n";
+   const struct {
+      std::uint64_t cap;
+      std::size_t read;
+      std::uint64_t mistake_line;
+      std::string message;
+   } cases[] = {
+      {0, 0, 2, "not enough memory for more than 0 sources"},
+      {2, 2, 6, "not enough memory for more than 2 sources"},
+      {3, 3, 0, ""}, // exactly as many: no mistake
+   };
+   for (const auto &c : cases) {
+      std::vector<SOURCE> sources;
+      std::vector<std::uint64_t> lines;
+      SOURCES_READING reading;
+      reading.max_sources = c.cap;
+      reading.lines = &lines;
+      SOURCES_READER reader(&sources, reading);
+      reader.read(text.data(), text.size());
+      reader.finish();
+      EXPECT_EQ(sources.size(), c.read) << c.cap;
+      EXPECT_EQ(reader.mistake().line, c.mistake_line) << c.cap;
+      EXPECT_EQ(reader.mistake().message, c.message) << c.cap;
+      EXPECT_EQ(reader.mistake().too_many, c.mistake_line != 0) << c.cap;
+      std::vector<std::uint64_t> expected_lines = {2, 4, 6};
+      expected_lines.resize(c.read);
+      EXPECT_EQ(lines, expected_lines) << c.cap;
+   }
+   // A mistake of another kind is not too_many.
+   SOURCES_READER reader(nullptr);
+   EXPECT_FALSE(reader.read("spot\n", 5));
+   EXPECT_FALSE(reader.mistake().too_many);
+}
+
 } // namespace

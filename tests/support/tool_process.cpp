@@ -2,50 +2,19 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <signal.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <memory>
 #include <thread>
 
+extern char **environ;
+
 namespace fs = std::filesystem;
-
-Scratch::Scratch()
-{
-   char pattern[] = "/tmp/velmora-render-test-XXXXXX";
-   dir = mkdtemp(pattern);
-}
-
-Scratch::~Scratch()
-{
-   std::error_code ignored;
-   fs::remove_all(dir, ignored);
-}
-
-void Scratch::write(const std::string &name, const std::string &text) const
-{
-   std::ofstream(dir / name, std::ios::binary) << text;
-}
-
-std::vector<std::string> Scratch::names() const
-{
-   std::vector<std::string> left;
-   for (const auto &entry : fs::directory_iterator(dir))
-      left.push_back(entry.path().filename());
-   std::sort(left.begin(), left.end());
-   return left;
-}
-
-std::string slurp(const fs::path &p)
-{
-   std::ifstream in(p, std::ios::binary);
-   std::ostringstream s;
-   s << in.rdbuf();
-   return s.str();
-}
 
 bool running_as_root()
 {
@@ -54,33 +23,136 @@ bool running_as_root()
 
 namespace {
 
-// In the child, between fork() and exec(): only async-signal-safe calls.
-[[noreturn]] void exec_tool(const ToolSetup &setup, char *const *argv, const char *dir, int in,
-                            int out, int err)
+// The child's side of the run, set up before fork(): the child itself may
+// only make async-signal-safe calls.
+struct CHILD {
+   char *const *argv;
+   char *const *envp;
+   const char *dir;
+   int streams[3]; // -1: closed
+   const ToolSetup &setup;
+};
+
+[[noreturn]] void exec_tool(const CHILD &c)
 {
-   if (chdir(dir) != 0)
+   if (chdir(c.dir) != 0)
       _exit(126);
-   const int streams[3] = {in, out, err};
    for (int fd = 0; fd < 3; fd++) {
-      if (streams[fd] < 0)
+      if (c.streams[fd] < 0)
          close(fd);
-      else if (dup2(streams[fd], fd) < 0)
+      else if (dup2(c.streams[fd], fd) < 0)
          _exit(126);
    }
    for (int fd = 3; fd < 1024; fd++)
       close(fd);
-   if (setup.memory_limit) {
-      const rlimit r = {rlim_t(setup.memory_limit), rlim_t(setup.memory_limit)};
-      setrlimit(RLIMIT_AS, &r);
-   }
-   if (setup.file_size_limit) {
-      const rlimit r = {rlim_t(setup.file_size_limit), rlim_t(setup.file_size_limit)};
-      setrlimit(RLIMIT_FSIZE, &r);
-   }
-   if (setup.user && (setgid(setup.user) != 0 || setuid(setup.user) != 0))
+   const struct {
+      int resource;
+      long value;
+   } limits[] = {{RLIMIT_AS, c.setup.memory_limit}, {RLIMIT_FSIZE, c.setup.file_size_limit}};
+   for (const auto &l : limits)
+      if (l.value) {
+         const rlimit r = {rlim_t(l.value), rlim_t(l.value)};
+         setrlimit(l.resource, &r);
+      }
+   const rlimit no_core = {0, 0}; // a signal that dumps core leaves no file in the scratch folder
+   setrlimit(RLIMIT_CORE, &no_core);
+   for (int s : c.setup.ignored_signals)
+      signal(s, SIG_IGN);
+   if (c.setup.user && (setgid(c.setup.user) != 0 || setuid(c.setup.user) != 0))
       _exit(126);
-   execv(argv[0], argv);
+   execve(c.argv[0], c.argv, c.envp);
    _exit(127);
+}
+
+// A terminal for one standard stream: what the tool writes there is read as
+// it comes, so that the tool never blocks on it.
+struct TERMINAL {
+   int ours = -1, tools = -1;
+   std::string got;
+   std::thread reader;
+
+   bool open() { return openpty(&ours, &tools, nullptr, nullptr, nullptr) == 0; }
+   void start_reading()
+   {
+      reader = std::thread([this] {
+         char buffer[4096];
+         ssize_t n;
+         while ((n = read(ours, buffer, sizeof buffer)) > 0) // EIO once the tool is gone
+            got.append(buffer, std::size_t(n));
+      });
+   }
+   ~TERMINAL()
+   {
+      if (reader.joinable())
+         reader.join();
+      if (ours >= 0)
+         close(ours);
+   }
+};
+
+// Standard input that never ends: the line again and again, until the tool
+// stops reading (a socket, so that the writer sees that without SIGPIPE).
+struct ENDLESS {
+   int ours = -1, tools = -1;
+   std::thread writer;
+
+   void start_writing(const std::string &line)
+   {
+      writer = std::thread([this, line] {
+         std::string block;
+         while (block.size() < 65536)
+            block += line;
+         while (send(ours, block.data(), block.size(), MSG_NOSIGNAL) > 0) {
+         }
+      });
+   }
+   ~ENDLESS()
+   {
+      if (writer.joinable())
+         writer.join();
+      if (ours >= 0)
+         close(ours);
+   }
+};
+
+// The names made in a folder, from the events of a watch set up before the run.
+std::vector<std::string> names_made(int watch)
+{
+   std::vector<std::string> made;
+   alignas(inotify_event) char events[64 * 1024];
+   ssize_t n;
+   while ((n = read(watch, events, sizeof events)) > 0)
+      for (char *p = events; p < events + n;) {
+         const auto *e = reinterpret_cast<const inotify_event *>(p);
+         if (e->len)
+            made.push_back(e->name);
+         p += sizeof(inotify_event) + e->len;
+      }
+   return made;
+}
+
+std::vector<std::string> environment(const ToolSetup &setup)
+{
+   std::vector<std::string> env;
+   for (char **e = environ; *e; e++)
+      env.push_back(*e);
+   if (!setup.failing_call.empty()) {
+      env.push_back(std::string("LD_PRELOAD=") + FAILING_CALLS_LIBRARY);
+      env.push_back("VELMORA_FAIL_CALL=" + setup.failing_call);
+      // A sanitized build wants its runtime first; the shim only forwards calls.
+      const char *asan = getenv("ASAN_OPTIONS");
+      env.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0");
+   }
+   return env;
+}
+
+std::vector<char *> pointers(std::vector<std::string> &strings)
+{
+   std::vector<char *> p;
+   for (std::string &s : strings)
+      p.push_back(s.data());
+   p.push_back(nullptr);
+   return p;
 }
 
 } // namespace
@@ -88,58 +160,66 @@ namespace {
 ToolRun run_tool(const Scratch &scratch, const ToolSetup &setup)
 {
    scratch.write(".stdin", setup.input);
-   std::vector<std::string> argv_s = {VELMORA_RENDER};
-   argv_s.insert(argv_s.end(), setup.args.begin(), setup.args.end());
-   std::vector<char *> argv;
-   for (std::string &a : argv_s)
-      argv.push_back(a.data());
-   argv.push_back(nullptr);
+   std::vector<std::string> args = {VELMORA_RENDER};
+   args.insert(args.end(), setup.args.begin(), setup.args.end());
+   std::vector<std::string> env = environment(setup);
+   const std::vector<char *> argv = pointers(args), envp = pointers(env);
 
    const std::string in = scratch / ".stdin", out = scratch / ".stdout", err = scratch / ".stderr";
-   const int in_fd = setup.close_stdin ? -1 : open(in.c_str(), O_RDONLY | O_CLOEXEC);
-   const int out_fd = setup.close_stdout ? -1
-                      : setup.stdout_full
-                         ? open("/dev/full", O_WRONLY | O_CLOEXEC)
-                         : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-   int err_fd = -1, terminal = -1;
-   if (setup.stderr_on_terminal) {
-      if (openpty(&terminal, &err_fd, nullptr, nullptr, nullptr) != 0)
-         return {};
-   } else {
-      err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-   }
+   ToolRun r;
+   TERMINAL out_terminal, err_terminal;
+   ENDLESS endless;
+   int pair[2] = {-1, -1};
+   if ((setup.stdout_on_terminal && !out_terminal.open()) || (setup.stderr_on_terminal && !err_terminal.open()) ||
+       (!setup.endless_input.empty() && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0))
+      return r;
+   endless.ours = pair[0];
+   endless.tools = pair[1];
+   const int in_fd = setup.close_stdin               ? -1
+                     : !setup.endless_input.empty() ? endless.tools
+                                                    : open(in.c_str(), O_RDONLY | O_CLOEXEC);
+   const int out_fd = setup.close_stdout         ? -1
+                      : setup.stdout_on_terminal ? out_terminal.tools
+                      : setup.stdout_full        ? open("/dev/full", O_WRONLY | O_CLOEXEC)
+                                                 : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+   const int err_fd = setup.stderr_on_terminal
+                         ? err_terminal.tools
+                         : open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+   const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+   inotify_add_watch(watch, scratch.dir.c_str(), IN_CREATE);
+
    const std::string dir = scratch.dir;
+   const CHILD child{argv.data(), envp.data(), dir.c_str(), {in_fd, out_fd, err_fd}, setup};
    const pid_t pid = fork();
    if (pid == 0)
-      exec_tool(setup, argv.data(), dir.c_str(), in_fd, out_fd, err_fd);
+      exec_tool(child);
    for (int fd : {in_fd, out_fd, err_fd})
       if (fd >= 0)
          close(fd);
-   ToolRun r;
-   if (pid < 0)
+   out_terminal.tools = err_terminal.tools = endless.tools = -1;
+   if (pid < 0) {
+      close(watch);
       return r;
-   // What the child writes on the terminal, read as it comes so that it never blocks.
-   std::string on_terminal;
-   std::thread reader;
-   if (terminal >= 0)
-      reader = std::thread([terminal, &on_terminal] {
-         char buffer[4096];
-         ssize_t n;
-         while ((n = read(terminal, buffer, sizeof buffer)) > 0) // EIO once the child is gone
-            on_terminal.append(buffer, std::size_t(n));
-      });
+   }
+   if (setup.stdout_on_terminal)
+      out_terminal.start_reading();
+   if (setup.stderr_on_terminal)
+      err_terminal.start_reading();
+   if (!setup.endless_input.empty())
+      endless.start_writing(setup.endless_input);
    if (setup.while_running)
       setup.while_running(pid);
    int st = 0;
    waitpid(pid, &st, 0);
-   if (reader.joinable()) {
-      reader.join();
-      close(terminal);
-   }
+   r.made = names_made(watch);
+   close(watch);
+   for (TERMINAL *t : {&out_terminal, &err_terminal})
+      if (t->reader.joinable())
+         t->reader.join();
    r.signal = WIFSIGNALED(st) ? WTERMSIG(st) : 0;
    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + r.signal;
-   r.out = slurp(out);
-   r.err = terminal >= 0 ? on_terminal : slurp(err);
+   r.out = setup.stdout_on_terminal ? out_terminal.got : slurp(out);
+   r.err = setup.stderr_on_terminal ? err_terminal.got : slurp(err);
    for (const char *f : {".stdin", ".stdout", ".stderr"})
       fs::remove(scratch / f);
    return r;

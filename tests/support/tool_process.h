@@ -1,39 +1,32 @@
 // velmora-render run as a real process, the way a user or a script runs it:
-// with a file, nothing (closed) or /dev/full as its standard streams, with
-// resource limits, as another user, or with standard error on a terminal.
+// with a file, nothing (closed), /dev/full, a terminal or endless text as its
+// standard streams, with resource limits, as another user, with signals
+// ignored, or with a system call failing for its temporary files.
 #ifndef VELMORA_TESTS_TOOL_PROCESS_H
 #define VELMORA_TESTS_TOOL_PROCESS_H
 
+#include "support/scratch.h"
+
 #include <sys/types.h>
 
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
-// A scratch folder that goes away at the end of the test.
-struct Scratch {
-   std::filesystem::path dir;
-   Scratch();
-   ~Scratch();
-   std::filesystem::path operator/(const std::string &name) const { return dir / name; }
-   void write(const std::string &name, const std::string &text) const;
-   // The names in the folder, sorted (dot files included).
-   std::vector<std::string> names() const;
-};
-
-// A file's bytes ("" if it cannot be read).
-std::string slurp(const std::filesystem::path &p);
-
 struct ToolSetup {
    std::vector<std::string> args;
    std::string input;            // standard input's contents
+   std::string endless_input;    // if set: standard input is this, again and again, for ever
    bool close_stdin = false, close_stdout = false;
    bool stdout_full = false;     // standard output is /dev/full
+   bool stdout_on_terminal = false, stderr_on_terminal = false;
    long memory_limit = 0;        // RLIMIT_AS in bytes (ulimit -v), 0: none
    long file_size_limit = 0;     // RLIMIT_FSIZE in bytes (ulimit -f), 0: none
    uid_t user = 0;               // run as this user (needs root), 0: as we are
-   bool stderr_on_terminal = false;
+   std::vector<int> ignored_signals; // ignored from the start, as nohup does
+   // "fsync", "close" or "rename": fails with EIO for the tool's temporary
+   // files (support/failing_calls.c).
+   std::string failing_call;
    // Called with the child's pid once it runs (and before it is waited for).
    std::function<void(pid_t)> while_running;
 };
@@ -41,10 +34,13 @@ struct ToolSetup {
 struct ToolRun {
    int status = -1;          // the exit status, or 128 + the signal that ended it
    int signal = 0;           // the signal that ended it, or 0
-   std::string out, err;     // standard output and error
+   std::string out, err;     // standard output and error (what reached a terminal)
+   // Every name made in the scratch folder while the tool ran, in order, even
+   // if it is gone again.
+   std::vector<std::string> made;
 };
 
-// Runs velmora-render in the scratch folder.
+// Runs velmora-render in the scratch folder (no core files are written).
 ToolRun run_tool(const Scratch &scratch, const ToolSetup &setup);
 ToolRun run_tool(const Scratch &scratch, const std::vector<std::string> &args,
                  const std::string &input = "");

@@ -210,20 +210,6 @@ MouseSeen last_mouse(VelmoraProcess &p)
 
 } // namespace
 
-TempDir::TempDir()
-{
-   char pattern[] = "/tmp/velmora-test-XXXXXX";
-   if (!mkdtemp(pattern))
-      throw std::runtime_error("mkdtemp failed");
-   path = pattern;
-}
-
-TempDir::~TempDir()
-{
-   std::error_code ignored;
-   std::filesystem::remove_all(path, ignored);
-}
-
 std::string read_file(const std::string &path)
 {
    std::ifstream in(path, std::ios::binary);

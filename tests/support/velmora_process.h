@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "support/frame.h"
+#include "support/scratch.h"
 
 // The X types used here, as Xlib defines them, without Xlib's macros (None,
 // Bool, ...) that would clash with GoogleTest's names.
@@ -30,14 +31,6 @@ typedef unsigned long Window;
 
 using namespace std::chrono_literals;
 using Millis = std::chrono::milliseconds;
-
-// A scratch folder for one test, removed at the end.
-struct TempDir {
-   std::string path;
-   TempDir();
-   ~TempDir();
-   std::string file(const std::string &name) const { return path + "/" + name; }
-};
 
 std::string read_file(const std::string &path);
 std::vector<std::string> read_lines(const std::string &path);
@@ -103,7 +96,7 @@ struct VelmoraProcess {
    // on the key state has looked at it again and again by then.
    void runs_for(std::chrono::nanoseconds time);
 
-   TempDir dir;
+   Scratch dir;
    int pid = -1;
    Millis patience;
    std::optional<int> status;
