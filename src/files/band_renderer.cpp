@@ -1,5 +1,6 @@
 // The bands go round a ring of buffers. Band b is rendered into buffer
-// b % slots, by whichever thread takes it first, once band b - slots has been
+// b % slots (with the rows asked for above it, rendered again for it), and
+// prepared, by whichever thread takes it first, once band b - slots has been
 // delivered; the calling thread delivers bands in order and, while the next
 // band is not ready, renders one itself.
 
@@ -22,13 +23,16 @@ const std::size_t RING_BYTES = std::size_t(16) << 20; // what the ring may hold,
 
 class BAND_RING {
  public:
-   BAND_RING(const GRADIENT_LIST &list, const BAND_SETTINGS &settings)
-      : list_(list), settings_(settings),
+   BAND_RING(const GRADIENT_LIST &list, const BAND_SETTINGS &settings,
+             const std::function<void(const BAND &)> &prepare)
+      : list_(list), settings_(settings), prepare_(prepare),
         band_rows_(settings.band_rows > 0 ? std::min(settings.band_rows, settings.height)
                                           : default_band_rows(settings.width, settings.height)),
-        bands_((std::int64_t(settings.height) + band_rows_ - 1) / band_rows_)
+        bands_((std::int64_t(settings.height) + band_rows_ - 1) / band_rows_),
+        rows_above_(std::min(std::max(settings.rows_above, 0), settings.height - 1))
    {
-      const std::size_t band_pixels = std::size_t(settings.width) * std::size_t(band_rows_);
+      const std::size_t band_pixels =
+         std::size_t(settings.width) * (std::size_t(band_rows_) + std::size_t(rows_above_));
       const std::size_t affordable = std::max<std::size_t>(2, RING_BYTES / (band_pixels * 4));
       slots_ = int(std::min<std::int64_t>({std::int64_t(std::max(settings.threads, 1)) + 1,
                                            std::int64_t(affordable), std::max<std::int64_t>(bands_, 1)}));
@@ -88,8 +92,10 @@ class BAND_RING {
    BAND band_at(std::int64_t band) const
    {
       const int top = int(band * band_rows_);
+      const int above = std::min(rows_above_, top);
       return {top, std::min(band_rows_, settings_.height - top),
-              memory_.get() + slot(band) * band_pixels_};
+              memory_.get() + slot(band) * band_pixels_ + std::size_t(above) * std::size_t(settings_.width),
+              above};
    }
 
    // Takes the next band and renders it without holding the lock.
@@ -99,16 +105,18 @@ class BAND_RING {
       lock.unlock();
       const BAND b = band_at(band);
       GRADIENT_CANVAS canvas = {};
-      canvas.pixels = const_cast<std::uint32_t *>(b.pixels);
+      canvas.pixels = const_cast<std::uint32_t *>(b.pixels) - std::size_t(b.rows_above) * std::size_t(settings_.width);
       canvas.width = canvas.stride = settings_.width;
-      canvas.height = b.rows;
+      canvas.height = b.rows_above + b.rows;
       canvas.left = 0;
-      canvas.top = b.top;
+      canvas.top = b.top - b.rows_above;
       canvas.red_shift = settings_.red_shift;
       canvas.green_shift = settings_.green_shift;
       canvas.blue_shift = settings_.blue_shift;
       canvas.fill_bits = settings_.fill_bits;
       render_gradient_canvas(&canvas, &list_);
+      if (prepare_)
+         prepare_(b);
       lock.lock();
       ready_[slot(band)] = true;
       changed_.notify_all();
@@ -116,8 +124,10 @@ class BAND_RING {
 
    const GRADIENT_LIST &list_;
    const BAND_SETTINGS &settings_;
+   const std::function<void(const BAND &)> &prepare_;
    const int band_rows_;
    const std::int64_t bands_;
+   const int rows_above_;
    int slots_ = 0;
    std::size_t band_pixels_ = 0;
    std::unique_ptr<std::uint32_t[]> memory_;
@@ -154,9 +164,16 @@ int default_band_rows(int width, int height)
 bool render_bands(const GRADIENT_LIST &list, const BAND_SETTINGS &settings,
                   const std::function<bool(const BAND &)> &deliver)
 {
+   return render_bands(list, settings, std::function<void(const BAND &)>(), deliver);
+}
+
+bool render_bands(const GRADIENT_LIST &list, const BAND_SETTINGS &settings,
+                  const std::function<void(const BAND &)> &prepare,
+                  const std::function<bool(const BAND &)> &deliver)
+{
    if (settings.width < 1 || settings.height < 1)
       return true;
-   BAND_RING ring(list, settings);
+   BAND_RING ring(list, settings, prepare);
    HELPERS helpers{ring, {}};
    for (int i = 1; i < settings.threads; i++) {
       try {
