@@ -55,11 +55,12 @@ std::string export_png(const GRADIENT_LIST &list, const EXPORT_SETTINGS &setting
    std::string problem = png.start(sink, settings.width, settings.height, settings.compression);
    if (!problem.empty())
       return problem;
-   const BAND_SETTINGS bands =
+   BAND_SETTINGS bands =
       band_settings(settings, PNG_ROW_RED_SHIFT, PNG_ROW_GREEN_SHIFT, PNG_ROW_BLUE_SHIFT);
-   render_bands(list, bands, [&](const BAND &band) {
-      for (int row = 0; row < band.rows && problem.empty(); row++)
-         problem = png.write_row(band.pixels + std::size_t(row) * std::size_t(settings.width));
+   bands.rows_above = png.rows_above();
+   const auto encode = [&](const BAND &band) { png.encode_band(band); };
+   render_bands(list, bands, encode, [&](const BAND &band) {
+      problem = png.write_band(band);
       report(settings, EXPORT_STEP::RENDERING_AND_WRITING, std::uint64_t(band.top) + band.rows,
              std::uint64_t(settings.height));
       return problem.empty();
