@@ -35,8 +35,9 @@ bool start_stream(z_stream *z, int level, int strategy)
 }
 
 // Compresses data after window with z into out (replacing what it held);
-// ends with `flush_at_end`. Returns false when zlib fails.
-bool deflate_with(z_stream *z, const std::uint8_t *window, std::size_t window_size,
+// ends with `flush_at_end`; `stored` says z is at level 0. Returns false when
+// zlib fails.
+bool deflate_with(z_stream *z, bool stored, const std::uint8_t *window, std::size_t window_size,
                   const std::uint8_t *data, std::size_t size, int flush_at_end,
                   std::vector<std::uint8_t> *out)
 {
@@ -44,7 +45,9 @@ bool deflate_with(z_stream *z, const std::uint8_t *window, std::size_t window_si
       return false;
    if (window_size > 0 && deflateSetDictionary(z, window, uInt(window_size)) != Z_OK)
       return false;
-   out->resize(std::max<std::size_t>(4096, size / 8));
+   // Room for stored data at once; compressed data grows into what it needs.
+   const std::size_t bound = deflateBound(z, uLong(std::min(size, MOST_AT_ONCE)));
+   out->resize(stored ? bound : std::min(bound, std::max<std::size_t>(4096, size / 8)));
    std::size_t written = 0, read = 0;
    for (;;) {
       const std::size_t part = std::min(size - read, MOST_AT_ONCE);
@@ -143,8 +146,8 @@ bool PIECE_DEFLATER::compress(const std::uint8_t *window, std::size_t window_siz
       const std::size_t sample = std::min(size, SAMPLE_BYTES);
       const int sample_flush = sample == size ? flush : Z_SYNC_FLUSH;
       std::vector<std::uint8_t> &trial = streams_->trial;
-      if (!deflate_with(&streams_->searching, window, window_size, data, sample, sample_flush, &trial) ||
-          !deflate_with(&streams_->runs, window, window_size, data, sample, sample_flush, &piece->bytes))
+      if (!deflate_with(&streams_->searching, false, window, window_size, data, sample, sample_flush, &trial) ||
+          !deflate_with(&streams_->runs, false, window, window_size, data, sample, sample_flush, &piece->bytes))
          return false;
       const bool runs_do = piece->bytes.size() * 100 <= trial.size() * (100 + RUN_MARGIN_PERCENT);
       if (sample == size) {
@@ -155,7 +158,7 @@ bool PIECE_DEFLATER::compress(const std::uint8_t *window, std::size_t window_siz
       if (runs_do)
          chosen = &streams_->runs;
    }
-   return deflate_with(chosen, window, window_size, data, size, flush, &piece->bytes);
+   return deflate_with(chosen, level_ == 0, window, window_size, data, size, flush, &piece->bytes);
 }
 
 } // namespace velmora
