@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <new>
 
 namespace velmora {
@@ -72,13 +73,36 @@ bool deflate_with(z_stream *z, bool stored, const std::uint8_t *window, std::siz
    return true;
 }
 
+// 0x01 in each byte of x that is not zero, 0x00 in the others.
+inline std::uint64_t nonzero_bytes(std::uint64_t x)
+{
+   x |= x >> 4;
+   x |= x >> 2;
+   x |= x >> 1;
+   return x & 0x0101010101010101u;
+}
+
+inline std::uint64_t eight_bytes(const std::uint8_t *at)
+{
+   std::uint64_t v;
+   std::memcpy(&v, at, 8);
+   return v;
+}
+
 // Whether most bytes that break a run (over 4 in 5) repeat the byte one
 // pixel back. Smooth light, Up-filtered, has about 1 in 2 to 3 in 4 of them:
-// a channel that steps while the others stay.
+// a channel that steps while the others stay. Counted eight bytes at a time.
 bool repeats_beyond_runs(const std::uint8_t *data, std::size_t size)
 {
-   std::size_t breaks = 0, pixel_repeats = 0;
-   for (std::size_t i = 3; i < size; i++) {
+   std::size_t breaks = 0, pixel_repeats = 0, i = 3;
+   for (; i + 8 <= size; i += 8) {
+      const std::uint64_t here = eight_bytes(data + i);
+      const std::uint64_t broken = nonzero_bytes(here ^ eight_bytes(data + i - 1));
+      const std::uint64_t unlike_pixel_back = nonzero_bytes(here ^ eight_bytes(data + i - 3));
+      breaks += std::size_t(__builtin_popcountll(broken));
+      pixel_repeats += std::size_t(__builtin_popcountll(broken & ~unlike_pixel_back));
+   }
+   for (; i < size; i++) {
       const bool broken = data[i] != data[i - 1];
       breaks += broken;
       pixel_repeats += broken & (data[i] == data[i - 3]);
