@@ -79,8 +79,9 @@ BENCHMARK(BM_WholeFrame)->Args({3840, 2160})->Unit(benchmark::kMillisecond)->Use
 // state.range(1) threads at its default level, 6, against what a user would
 // otherwise write: one canvas call for the whole picture, then libpng with
 // its default settings (level 6, every filter tried on every row), one
-// thread. Both report the file's size. The scene is state.range(0): one
-// radial light, or example 1 scaled 12 times.
+// thread. Both report the file's size; CPU is all threads' time, so that on
+// a busy machine the work is seen apart from the waiting. The scene is
+// state.range(0): one radial light, or example 1 scaled 12 times.
 const int PNG_WIDTH = 7680, PNG_HEIGHT = 4320;
 
 enum PngScene { RADIAL_LIGHT = 0, EXAMPLE_1 = 1 };
@@ -179,10 +180,10 @@ void BM_PngFile_PlainLibpng(benchmark::State &state)
 BENCHMARK(BM_PngFile_Velmora)
    ->ArgNames({"scene", "threads"})
    ->Args({RADIAL_LIGHT, 1})->Args({RADIAL_LIGHT, 2})->Args({EXAMPLE_1, 1})->Args({EXAMPLE_1, 2})
-   ->Unit(benchmark::kMillisecond)->UseRealTime();
+   ->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_PngFile_PlainLibpng)
    ->ArgNames({"scene"})->Arg(RADIAL_LIGHT)->Arg(EXAMPLE_1)
-   ->Unit(benchmark::kMillisecond)->UseRealTime();
+   ->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // 8 MiB of sources text of one kind, read from memory.
 void read_text(benchmark::State &state, const std::string &line)
