@@ -75,6 +75,7 @@ struct PNG_ENCODER::STATE {
    std::mutex mutex; // guards what follows
    std::vector<std::unique_ptr<WORKER>> idle;
    std::map<std::int64_t, ENCODED> encoded; // by the band's top row
+   bool band_lost = false;                   // a band could not be kept: no memory
 
    std::unique_ptr<WORKER> take_worker()
    {
@@ -204,7 +205,11 @@ void PNG_ENCODER::encode_band(const BAND &band)
       result.problem = "not enough memory";
    }
    std::lock_guard<std::mutex> lock(s.mutex);
-   s.encoded[band.top] = std::move(result);
+   try {
+      s.encoded[band.top] = std::move(result);
+   } catch (const std::bad_alloc &) {
+      s.band_lost = true; // write_band() finds no band, and says why
+   }
 }
 
 std::string PNG_ENCODER::write_band(const BAND &band)
@@ -219,7 +224,7 @@ std::string PNG_ENCODER::write_band(const BAND &band)
       std::lock_guard<std::mutex> lock(s.mutex);
       auto found = s.encoded.find(band.top);
       if (found == s.encoded.end())
-         return fail("a band was written before it was encoded");
+         return fail(s.band_lost ? "not enough memory" : "a band was written before it was encoded");
       band_bytes = std::move(found->second);
       s.encoded.erase(found);
    }
