@@ -20,6 +20,7 @@ build_tree build-bench -DCMAKE_BUILD_TYPE=Release -DVELMORA_PROGRAMS=OFF -DVELMO
    -DVELMORA_BENCH=ON
 build-bench/bench/gradient_bench --benchmark_repetitions=15 --benchmark_min_time=0.1 \
    --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true "$@"
-# velmora-render's bands on one thread and on two, and its sources reader.
+# velmora-render's bands on one thread and on two, its PNG files at 7680x4320
+# beside a plain libpng writer's (time and file_bytes), and its sources reader.
 build-bench/bench/files_bench --benchmark_repetitions=15 --benchmark_min_time=0.1 \
    --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true "$@"

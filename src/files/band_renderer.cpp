@@ -1,5 +1,6 @@
 // The bands go round a ring of buffers. Band b is rendered into buffer
-// b % slots, by whichever thread takes it first, once band b - slots has been
+// b % slots (with the rows asked for above it, rendered again for it), and
+// prepared, by whichever thread takes it first, once band b - slots has been
 // delivered; the calling thread delivers bands in order and, while the next
 // band is not ready, renders one itself.
 
@@ -24,54 +25,36 @@ namespace {
 const std::size_t BAND_BYTES = std::size_t(1) << 20;  // what a band aims at
 const std::size_t RING_BYTES = std::size_t(16) << 20; // what the ring may hold, beyond 2 bands
 
-// How the picture is cut, and how many bands the ring holds.
-struct RING_LAYOUT {
-   int band_rows;
-   std::int64_t bands;
-   int slots;
-   std::uint64_t band_pixels;
-};
-
-RING_LAYOUT ring_layout(const BAND_SETTINGS &settings)
-{
-   RING_LAYOUT l;
-   l.band_rows = settings.band_rows > 0 ? std::min(settings.band_rows, settings.height)
-                                        : default_band_rows(settings.width, settings.height);
-   l.bands = (std::int64_t(settings.height) + l.band_rows - 1) / l.band_rows;
-   l.band_pixels = std::uint64_t(settings.width) * std::uint64_t(l.band_rows);
-   const std::uint64_t affordable = std::max<std::uint64_t>(2, RING_BYTES / (l.band_pixels * 4));
-   l.slots = int(std::min<std::int64_t>({std::int64_t(std::max(settings.threads, 1)) + 1,
-                                         std::int64_t(affordable), std::max<std::int64_t>(l.bands, 1)}));
-   return l;
-}
-
-// Renders one band with the row renderer, a strip of at most MAX_ROW_WIDTH
-// columns at a time, as the canvas call does, but never pixel by pixel: where
-// the row renderer's memory cannot be had, std::bad_alloc.
+// Renders one band and the rows above it with the row renderer, a strip of
+// at most MAX_ROW_WIDTH columns at a time, as the canvas call does, but never
+// pixel by pixel: where the row renderer's memory cannot be had,
+// std::bad_alloc.
 void render_band(const GRADIENT_LIST &list, const BAND_SETTINGS &settings, const BAND &band)
 {
    const PIXEL_FORMAT format = {{settings.red_shift, settings.green_shift, settings.blue_shift},
                                 settings.fill_bits};
+   const int top = band.top - band.rows_above, rows = band.rows_above + band.rows;
+   std::uint32_t *const first = const_cast<std::uint32_t *>(band.pixels) -
+                                std::size_t(band.rows_above) * std::size_t(settings.width);
    for (std::int64_t x0 = 0; x0 < settings.width; x0 += MAX_ROW_WIDTH) {
       const int x1 = int(std::min<std::int64_t>(settings.width, x0 + MAX_ROW_WIDTH));
-      ROW_RENDERER rows;
+      ROW_RENDERER renderer;
       // It declines only empty regions and wider ones than these strips.
-      if (!prepare_row_renderer(rows, list, {int(x0), x1, band.top, band.top + band.rows}, format,
-                                best_row_kernels()))
+      if (!prepare_row_renderer(renderer, list, {int(x0), x1, top, top + rows}, format, best_row_kernels()))
          throw std::bad_alloc();
-      for (int y = 0; y < band.rows; y++)
-         render_row(rows, band.top + y,
-                    const_cast<std::uint32_t *>(band.pixels) + std::size_t(y) * std::size_t(settings.width) +
-                       std::size_t(x0),
+      for (int y = 0; y < rows; y++)
+         render_row(renderer, top + y, first + std::size_t(y) * std::size_t(settings.width) + std::size_t(x0),
                     x1 - int(x0));
    }
 }
 
 class BAND_RING {
  public:
-   BAND_RING(const GRADIENT_LIST &list, const BAND_SETTINGS &settings)
-      : list_(list), settings_(settings), layout_(ring_layout(settings)), band_rows_(layout_.band_rows),
-        bands_(layout_.bands), slots_(layout_.slots), band_pixels_(std::size_t(layout_.band_pixels))
+   BAND_RING(const GRADIENT_LIST &list, const BAND_SETTINGS &settings,
+             const std::function<void(const BAND &)> &prepare)
+      : list_(list), settings_(settings), prepare_(prepare), layout_(band_ring_shape(settings)),
+        band_rows_(layout_.band_rows), bands_(layout_.bands), rows_above_(layout_.rows_above),
+        slots_(layout_.slots), band_pixels_(std::size_t(layout_.slot_pixels))
    {
       memory_.reset(new std::uint32_t[band_pixels_ * std::size_t(slots_)]);
       ready_.assign(std::size_t(slots_), false);
@@ -130,8 +113,10 @@ class BAND_RING {
    BAND band_at(std::int64_t band) const
    {
       const int top = int(band * band_rows_);
+      const int above = std::min(rows_above_, top);
       return {top, std::min(band_rows_, settings_.height - top),
-              memory_.get() + slot(band) * band_pixels_};
+              memory_.get() + slot(band) * band_pixels_ + std::size_t(above) * std::size_t(settings_.width),
+              above};
    }
 
    // Takes the next band and renders it without holding the lock.
@@ -139,12 +124,15 @@ class BAND_RING {
    {
       const std::int64_t band = next_++;
       lock.unlock();
+      const BAND b = band_at(band);
       bool rendered = true;
       try {
-         render_band(list_, settings_, band_at(band));
+         render_band(list_, settings_, b);
       } catch (const std::bad_alloc &) {
          rendered = false;
       }
+      if (rendered && prepare_)
+         prepare_(b);
       lock.lock();
       ready_[slot(band)] = rendered;
       out_of_memory_ = out_of_memory_ || !rendered;
@@ -153,9 +141,11 @@ class BAND_RING {
 
    const GRADIENT_LIST &list_;
    const BAND_SETTINGS &settings_;
-   const RING_LAYOUT layout_;
+   const std::function<void(const BAND &)> &prepare_;
+   const BAND_RING_SHAPE layout_;
    const int band_rows_;
    const std::int64_t bands_;
+   const int rows_above_;
    const int slots_;
    const std::size_t band_pixels_;
    std::unique_ptr<std::uint32_t[]> memory_;
@@ -194,20 +184,41 @@ std::uint64_t band_memory(const BAND_SETTINGS &settings, std::uint64_t sources)
 {
    if (settings.width < 1 || settings.height < 1)
       return 0;
-   const RING_LAYOUT l = ring_layout(settings);
+   const BAND_RING_SHAPE l = band_ring_shape(settings);
    const std::uint64_t renderers = std::uint64_t(std::min<std::int64_t>(std::max(settings.threads, 1), l.bands));
    const std::uint64_t columns = std::uint64_t(std::min(settings.width, MAX_ROW_WIDTH));
    const std::uint64_t renderer = ROW_RENDERER_TABLE_BYTES + columns * ROW_RENDERER_COLUMN_BYTES +
                                   sources * ROW_RENDERER_SOURCE_BYTES;
-   return l.band_pixels * std::uint64_t(l.slots) * 4 + renderers * renderer;
+   return l.slot_pixels * std::uint64_t(l.slots) * 4 + renderers * renderer;
+}
+
+BAND_RING_SHAPE band_ring_shape(const BAND_SETTINGS &settings)
+{
+   BAND_RING_SHAPE l;
+   l.band_rows = settings.band_rows > 0 ? std::min(settings.band_rows, settings.height)
+                                        : default_band_rows(settings.width, settings.height);
+   l.bands = (std::int64_t(settings.height) + l.band_rows - 1) / l.band_rows;
+   l.rows_above = std::min(std::max(settings.rows_above, 0), settings.height - 1);
+   l.slot_pixels = std::uint64_t(settings.width) * (std::uint64_t(l.band_rows) + std::uint64_t(l.rows_above));
+   const std::uint64_t affordable = std::max<std::uint64_t>(2, RING_BYTES / (l.slot_pixels * 4));
+   l.slots = int(std::min<std::int64_t>({std::int64_t(std::max(settings.threads, 1)) + 1,
+                                         std::int64_t(affordable), std::max<std::int64_t>(l.bands, 1)}));
+   return l;
 }
 
 bool render_bands(const GRADIENT_LIST &list, const BAND_SETTINGS &settings,
                   const std::function<bool(const BAND &)> &deliver)
 {
+   return render_bands(list, settings, std::function<void(const BAND &)>(), deliver);
+}
+
+bool render_bands(const GRADIENT_LIST &list, const BAND_SETTINGS &settings,
+                  const std::function<void(const BAND &)> &prepare,
+                  const std::function<bool(const BAND &)> &deliver)
+{
    if (settings.width < 1 || settings.height < 1)
       return true;
-   BAND_RING ring(list, settings);
+   BAND_RING ring(list, settings, prepare);
    HELPERS helpers{ring, {}};
    for (int i = 1; i < settings.threads; i++) {
       try {

@@ -26,20 +26,34 @@ struct BAND_SETTINGS {
    int width = 0, height = 0; // the picture, 1 .. INT_MAX each
    int band_rows = 0;         // rows a band; 0 picks about 1 MiB of pixels a band
    int threads = 1;           // rendering threads, the calling one included
+   int rows_above = 0;        // rows above each band rendered with it, for prepare()
    int red_shift = 16, green_shift = 8, blue_shift = 0; // as in GRADIENT_CANVAS
    std::uint32_t fill_bits = 0;
 };
 
 // One band: rows top .. top + rows - 1 of the picture, `width` pixels each,
-// the first at pixels, the next row `width` pixels further on.
+// the first at pixels, the next row `width` pixels further on. The
+// rows_above rows before it (settings.rows_above, fewer at the top of the
+// picture) are in the memory before pixels.
 struct BAND {
    int top, rows;
    const std::uint32_t *pixels;
+   int rows_above = 0;
 };
 
 // The band size band_rows = 0 stands for: rows of about 1 MiB of pixels, at
 // least 1 and at most the height.
 int default_band_rows(int width, int height);
+
+// How render_bands() cuts the picture and how many bands it holds at once.
+struct BAND_RING_SHAPE {
+   int band_rows;             // rows a band (the last may have fewer)
+   std::int64_t bands;
+   int rows_above;            // rendered again above each band (settings.rows_above, at most height - 1)
+   int slots;                 // bands held at once
+   std::uint64_t slot_pixels; // a held band's pixels, the rows above included
+};
+BAND_RING_SHAPE band_ring_shape(const BAND_SETTINGS &settings);
 
 // What render_bands() takes at most for a list of `sources` sources, in
 // bytes: the bands it holds, and the row renderer of each thread that renders
@@ -62,6 +76,14 @@ std::uint64_t band_memory(const BAND_SETTINGS &settings, std::uint64_t sources);
 // bands' memory or a row renderer's cannot be had; exceptions from deliver()
 // pass through, the helper threads stopped.
 bool render_bands(const GRADIENT_LIST &list, const BAND_SETTINGS &settings,
+                  const std::function<bool(const BAND &)> &deliver);
+
+// The same, with work on each band done by the thread that rendered it,
+// before the band is delivered: prepare() is called for several bands at
+// once on different threads, in any order, and must not throw. What it makes
+// of a band is for deliver() to pick up.
+bool render_bands(const GRADIENT_LIST &list, const BAND_SETTINGS &settings,
+                  const std::function<void(const BAND &)> &prepare,
                   const std::function<bool(const BAND &)> &deliver);
 
 } // namespace velmora

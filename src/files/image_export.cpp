@@ -56,11 +56,12 @@ std::string export_png(const GRADIENT_LIST &list, const EXPORT_SETTINGS &setting
    std::string problem = png.start(sink, settings.width, settings.height, settings.compression);
    if (!problem.empty())
       return problem;
-   const BAND_SETTINGS bands =
+   BAND_SETTINGS bands =
       band_settings(settings, PNG_ROW_RED_SHIFT, PNG_ROW_GREEN_SHIFT, PNG_ROW_BLUE_SHIFT);
-   render_bands(list, bands, [&](const BAND &band) {
-      for (int row = 0; row < band.rows && problem.empty(); row++)
-         problem = png.write_row(band.pixels + std::size_t(row) * std::size_t(settings.width));
+   bands.rows_above = png.rows_above();
+   const auto encode = [&](const BAND &band) { png.encode_band(band); };
+   render_bands(list, bands, encode, [&](const BAND &band) {
+      problem = png.write_band(band);
       report(settings, EXPORT_STEP::RENDERING_AND_WRITING, std::uint64_t(band.top) + band.rows,
              std::uint64_t(settings.height));
       return problem.empty();
@@ -162,12 +163,16 @@ bool image_size_allowed(IMAGE_FORMAT format, std::int64_t width, std::int64_t he
 
 std::uint64_t export_memory(const EXPORT_SETTINGS &settings, std::uint64_t sources)
 {
-   const std::uint64_t width = std::uint64_t(std::max(settings.width, 0));
-   const std::uint64_t encoder = settings.format == IMAGE_FORMAT::PNG
-                                    ? width * PNG_ROW_ALLOWANCE
-                                    : width * std::uint64_t(std::max(settings.height, 0)) * 4;
-   const BAND_SETTINGS bands = band_settings(settings, 16, 8, 0);
-   return band_memory(bands, sources) + encoder + ENCODER_BYTES;
+   BAND_SETTINGS bands = band_settings(settings, 16, 8, 0);
+   if (settings.format != IMAGE_FORMAT::PNG)
+      return band_memory(bands, sources) +
+             std::uint64_t(std::max(settings.width, 0)) * std::uint64_t(std::max(settings.height, 0)) * 4 +
+             ENCODER_BYTES;
+   if (settings.width < 1 || settings.height < 1)
+      return 0;
+   bands.rows_above = png_rows_above(settings.width, settings.height, settings.compression);
+   return band_memory(bands, sources) +
+          png_encoder_memory(settings.width, band_ring_shape(bands), std::max(settings.threads, 1));
 }
 
 std::string export_image(const GRADIENT_LIST &list, const EXPORT_SETTINGS &settings,

@@ -2,9 +2,9 @@
 // BYTE_SINK (a SAFE_FILE's, standard output's). What velmora's programs share
 // for saving pictures, so that they write the same bytes.
 //
-// PNG is rendered band by band (band_renderer.h) and streamed to libpng row by
-// row: memory grows with the width alone, never with the height, and each
-// side may be up to PNG's own limit. BMP and TGA come from Allegro's encoders,
+// PNG is rendered and compressed band by band on all threads (band_renderer.h,
+// png_encoder.h) and written in order: memory grows with the width and the
+// threads, never with the height, and each side may be up to PNG's own limit. BMP and TGA come from Allegro's encoders,
 // which take a whole bitmap: the picture is rendered into one first, so those
 // formats are capped (IMAGE_BITMAP_MAX_SIDE, IMAGE_BITMAP_MAX_PIXELS), and
 // Allegro must be started (install_allegro(), any system driver).
@@ -48,8 +48,8 @@ enum class EXPORT_STEP {
 struct EXPORT_SETTINGS {
    IMAGE_FORMAT format = IMAGE_FORMAT::PNG;
    int width = 0, height = 0; // the plane's columns 0 .. width - 1, rows 0 .. height - 1
-   int compression = 6;       // PNG: zlib's level, 0..9
-   int threads = 1;           // rendering threads, the calling one included
+   int compression = 6;       // PNG: 0 stores, 1 fastest .. 9 smallest (png_encoder.h)
+   int threads = 1;           // rendering (and PNG compressing) threads, the calling one included
    int band_rows = 0;         // rows a band (band_renderer.h); 0 picks a size
    // Called now and then on the calling thread: `done` of `total` units of the
    // step are finished. May be empty.
@@ -58,12 +58,8 @@ struct EXPORT_SETTINGS {
 
 // What export_image() takes at most for a list of `sources` sources, in
 // bytes: the band renderer's memory (band_memory()), and the encoder's: for
-// PNG, PNG_ROW_ALLOWANCE bytes a pixel of width (libpng's rows: its own copy
-// of the row, the previous one and those it tries the filters in; measured
-// at 13.5 bytes a pixel touched and 15.5 mapped from the second row on) and
-// ENCODER_BYTES (zlib's state); for BMP and TGA, the whole bitmap, 4 bytes a
+// PNG, png_encoder_memory(); for BMP and TGA, the whole bitmap, 4 bytes a
 // pixel, and ENCODER_BYTES. The list itself is the caller's.
-const std::uint64_t PNG_ROW_ALLOWANCE = 20;
 const std::uint64_t ENCODER_BYTES = std::uint64_t(1) << 20;
 std::uint64_t export_memory(const EXPORT_SETTINGS &settings, std::uint64_t sources);
 

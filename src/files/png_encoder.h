@@ -1,18 +1,27 @@
-// A PNG encoder that takes the picture a row at a time, from the top, and
-// hands the file's bytes to a BYTE_SINK as it goes (libpng underneath). It
-// holds no more of the picture than libpng's own few row buffers, so its
-// memory grows with the width and not at all with the height.
+// A PNG encoder that takes the picture band by band (band_renderer.h), from
+// the top, compresses the bands on whatever threads render them and hands
+// the file's bytes to a BYTE_SINK in order. It holds the bands in flight and
+// their compressed bytes, never the picture, so its memory grows with the
+// width and the threads and not at all with the height.
+//
+// The file is 8-bit RGB, marked sRGB, not interlaced: the signature, IHDR,
+// sRGB, one IDAT chunk a band (more for a band beyond PNG_CHUNK_BYTES), IEND.
+// Rows are filtered as png_filter.h says; the image data is one zlib stream
+// whose pieces, a band each, are compressed apart (deflate_pieces.h). The
+// bytes depend on the pixels, the level and the band size, never on the
+// threads or on which thread did what.
 //
 // Rows are 32-bit pixels with red in bits 0-7, green in 8-15 and blue in
 // 16-23 (the top byte is ignored): render_gradient_canvas() writes them with
-// red_shift 0, green_shift 8, blue_shift 16. The file is 8-bit RGB, marked
-// sRGB, not interlaced.
+// red_shift 0, green_shift 8, blue_shift 16.
 #ifndef VELMORA_PNG_ENCODER_H
 #define VELMORA_PNG_ENCODER_H
 
+#include "files/band_renderer.h"
 #include "files/byte_sink.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace velmora {
@@ -20,36 +29,64 @@ namespace velmora {
 // The largest width and height of a PNG file: 2^31 - 1.
 const std::int64_t PNG_MAX_SIDE = 0x7fffffff;
 
+// The most data an IDAT chunk gets.
+const std::size_t PNG_CHUNK_BYTES = std::size_t(1) << 30;
+
 // The channel shifts of the rows the encoder takes.
 const int PNG_ROW_RED_SHIFT = 0, PNG_ROW_GREEN_SHIFT = 8, PNG_ROW_BLUE_SHIFT = 16;
 
+// How many rows above a band the encoder reads for a width x height picture
+// at a compression level (PNG_ENCODER::rows_above() once started).
+int png_rows_above(std::int64_t width, std::int64_t height, int compression);
+
+// What the encoder holds at most, in bytes, for a picture `width` wide cut
+// as `ring` says, compressed on `threads` threads: each thread's filtered
+// band with the rows above it, a second try's bytes and zlib's state
+// (PNG_ZLIB_BYTES), and the compressed bytes of every band held. The
+// compressed bytes are counted as large as the filtered ones (stored, or
+// nothing to gain), so the figure holds for any picture.
+const std::uint64_t PNG_ZLIB_BYTES = std::uint64_t(1) << 20;
+std::uint64_t png_encoder_memory(std::int64_t width, const BAND_RING_SHAPE &ring, int threads);
+
 class PNG_ENCODER {
  public:
-   PNG_ENCODER() = default;
-   ~PNG_ENCODER(); // releases libpng's memory, finished or not
+   PNG_ENCODER();
+   ~PNG_ENCODER();
    PNG_ENCODER(const PNG_ENCODER &) = delete;
    PNG_ENCODER &operator=(const PNG_ENCODER &) = delete;
 
    // Writes the file's header for a width x height picture (each 1 ..
-   // PNG_MAX_SIDE) with zlib compression level 0..9 (6 is zlib's default).
-   // Returns "" or what went wrong (call it once).
+   // PNG_MAX_SIDE) at compression level 0..9: 0 stores, 1 is fastest, 9
+   // smallest, 6 the usual. Returns "" or what went wrong (call it once).
    std::string start(BYTE_SINK &sink, std::int64_t width, std::int64_t height, int compression);
 
-   // Encodes the next row of `width` pixels. Returns "" or what went wrong;
-   // after a failure nothing more is written.
-   std::string write_row(const std::uint32_t *pixels);
+   // How many rows above a band encode_band() reads (BAND_SETTINGS::rows_above):
+   // the last rows of the band before, whose filtered bytes are the band's
+   // dictionary. After start().
+   int rows_above() const;
 
-   // Writes the end of the file once every row is in. Returns "" or what went
-   // wrong. The sink may still buffer bytes: flushing it is the caller's part.
+   // Filters and compresses a band, with rows_above() rows above it in its
+   // memory (fewer at the top of the picture). Safe on several threads at
+   // once, for different bands, in any order; never throws: a failure comes
+   // back from write_band().
+   void encode_band(const BAND &band);
+
+   // Writes an encoded band's bytes: the bands one after another from the
+   // top. Returns "" or what went wrong; after a failure nothing more is
+   // written.
+   std::string write_band(const BAND &band);
+
+   // Writes the end of the file once every band is in. Returns "" or what
+   // went wrong. The sink may still buffer bytes: flushing it is the caller's
+   // part.
    std::string finish();
 
-   struct LIBPNG; // libpng's state, inside png_encoder.cpp
+   struct STATE; // inside png_encoder.cpp
 
  private:
-   std::string problem(const char *fallback) const;
+   std::string fail(const std::string &problem);
 
-   LIBPNG *png_ = nullptr;
-   BYTE_SINK *sink_ = nullptr;
+   std::unique_ptr<STATE> state_;
 };
 
 } // namespace velmora

@@ -28,11 +28,12 @@ using namespace velmora;
 namespace fs = std::filesystem;
 
 struct BandCase {
-   int width, height, band_rows, threads;
+   int width, height, band_rows, threads, rows_above;
 };
 
 // Bands of every size, on any number of threads, give the pixels of one
-// canvas call over the whole picture, in order and each row once.
+// canvas call over the whole picture, in order and each row once; the rows
+// asked for above each band are the picture's rows there.
 TEST(BandRenderer, BandsOfAnySizeOnAnyThreadsMatchOneCanvasCall)
 {
    GRADIENT_LIST list;
@@ -40,9 +41,10 @@ TEST(BandRenderer, BandsOfAnySizeOnAnyThreadsMatchOneCanvasCall)
    add_gradient_source(&list, GS_POINT, 30, 20, 255, 128, 0, 40);
    add_gradient_source(&list, GS_VLINE, 70, 0, 0, 0, 255, 25);
    add_gradient_source(&list, GS_AMBIENT, 10, 0, 255, 255, 255, 0);
-   for (const BandCase c : {BandCase{97, 61, 7, 1}, BandCase{97, 61, 7, 2}, BandCase{97, 61, 60, 3},
-                            BandCase{97, 61, 61, 2}, BandCase{97, 61, 1, 4}, BandCase{1, 1, 0, 2},
-                            BandCase{300, 50, 0, 2}}) {
+   for (const BandCase c : {BandCase{97, 61, 7, 1, 0}, BandCase{97, 61, 7, 2, 0}, BandCase{97, 61, 60, 3, 0},
+                            BandCase{97, 61, 61, 2, 0}, BandCase{97, 61, 1, 4, 0}, BandCase{1, 1, 0, 2, 0},
+                            BandCase{300, 50, 0, 2, 0}, BandCase{97, 61, 7, 2, 3}, BandCase{97, 61, 2, 3, 9},
+                            BandCase{5, 4, 1, 1, 100}}) {
       std::vector<std::uint32_t> whole(std::size_t(c.width) * c.height);
       GRADIENT_CANVAS canvas = {};
       canvas.pixels = whole.data();
@@ -59,6 +61,7 @@ TEST(BandRenderer, BandsOfAnySizeOnAnyThreadsMatchOneCanvasCall)
       settings.height = c.height;
       settings.band_rows = c.band_rows;
       settings.threads = c.threads;
+      settings.rows_above = c.rows_above;
       settings.red_shift = 0;
       settings.green_shift = 8;
       settings.blue_shift = 16;
@@ -67,12 +70,17 @@ TEST(BandRenderer, BandsOfAnySizeOnAnyThreadsMatchOneCanvasCall)
       int next_top = 0;
       EXPECT_TRUE(render_bands(list, settings, [&](const BAND &band) {
          EXPECT_EQ(band.top, next_top);
+         EXPECT_EQ(band.rows_above, std::min(band.top, c.rows_above));
+         const std::size_t above = std::size_t(band.rows_above) * c.width;
+         EXPECT_TRUE(std::equal(band.pixels - above, band.pixels,
+                                whole.begin() + std::ptrdiff_t(std::size_t(band.top) * c.width - above)))
+            << "the rows above the band at " << band.top;
          next_top += band.rows;
          banded.insert(banded.end(), band.pixels, band.pixels + std::size_t(band.rows) * c.width);
          return true;
       }));
       EXPECT_TRUE(banded == whole) << c.width << "x" << c.height << " in bands of " << c.band_rows
-                                   << " on " << c.threads << " threads";
+                                   << " on " << c.threads << " threads, " << c.rows_above << " rows above";
    }
    // deliver() says stop: nothing more comes.
    BAND_SETTINGS settings;

@@ -1,0 +1,58 @@
+#include "files/png_filter.h"
+
+namespace velmora {
+
+namespace {
+
+// Each byte of a less the same byte of b, modulo 256, four bytes at once:
+// the top bits are set aside so that no byte borrows from the next.
+inline std::uint32_t byte_differences(std::uint32_t a, std::uint32_t b)
+{
+   const std::uint32_t TOP = 0x80808080u;
+   return ((a | TOP) - (b & ~TOP)) ^ ((a ^ ~b) & TOP);
+}
+
+inline void put_rgb(std::uint32_t pixel, std::uint8_t *out)
+{
+   out[0] = std::uint8_t(pixel);
+   out[1] = std::uint8_t(pixel >> 8);
+   out[2] = std::uint8_t(pixel >> 16);
+}
+
+} // namespace
+
+PNG_FILTER png_row_filter(int compression, std::int64_t row)
+{
+   if (compression == 0)
+      return PNG_FILTER::NONE;
+   return row == 0 ? PNG_FILTER::SUB : PNG_FILTER::UP;
+}
+
+std::size_t png_filtered_row_bytes(std::size_t width)
+{
+   return 1 + 3 * width;
+}
+
+void filter_png_row(PNG_FILTER filter, const std::uint32_t *row, const std::uint32_t *above,
+                    std::size_t width, std::uint8_t *out)
+{
+   *out++ = std::uint8_t(filter);
+   switch (filter) {
+   case PNG_FILTER::NONE:
+      for (std::size_t i = 0; i < width; i++)
+         put_rgb(row[i], out + 3 * i);
+      break;
+   case PNG_FILTER::SUB:
+      if (width > 0)
+         put_rgb(row[0], out);
+      for (std::size_t i = 1; i < width; i++)
+         put_rgb(byte_differences(row[i], row[i - 1]), out + 3 * i);
+      break;
+   case PNG_FILTER::UP:
+      for (std::size_t i = 0; i < width; i++)
+         put_rgb(byte_differences(row[i], above[i]), out + 3 * i);
+      break;
+   }
+}
+
+} // namespace velmora

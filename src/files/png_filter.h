@@ -1,0 +1,38 @@
+// PNG's row filters, for rows of 32-bit pixels written as 8-bit RGB: each
+// row of the file is a filter type byte and then its 3 x width bytes, each
+// the pixel's byte less a prediction made from bytes already written.
+//
+// velmora's pictures are smooth light: a row differs little from the one
+// above it, so Up (the byte above as the prediction) leaves mostly zeros and
+// small runs, which deflate takes fast and well. The top row has nothing
+// above it and gets Sub (the byte one pixel to the left) instead. Trying
+// every filter on every row, as libpng does, costs more time than it saves
+// bytes on such pictures. Level 0 (stored) filters nothing.
+#ifndef VELMORA_PNG_FILTER_H
+#define VELMORA_PNG_FILTER_H
+
+#include <cstddef>
+#include <cstdint>
+
+namespace velmora {
+
+// PNG's filter types that velmora writes (Average and Paeth are not used).
+enum class PNG_FILTER : std::uint8_t { NONE = 0, SUB = 1, UP = 2 };
+
+// The filter for the picture's row `row` (0 at the top) at compression
+// level 0..9.
+PNG_FILTER png_row_filter(int compression, std::int64_t row);
+
+// The bytes of one filtered row: 1 + 3 x width.
+std::size_t png_filtered_row_bytes(std::size_t width);
+
+// Writes one row filtered: the filter type byte and then each pixel's red,
+// green and blue less their prediction. Pixels hold red in bits 0-7, green
+// in 8-15 and blue in 16-23; `above` is the row above (read only for UP).
+// `out` takes png_filtered_row_bytes(width) bytes.
+void filter_png_row(PNG_FILTER filter, const std::uint32_t *row, const std::uint32_t *above,
+                    std::size_t width, std::uint8_t *out);
+
+} // namespace velmora
+
+#endif // VELMORA_PNG_FILTER_H
