@@ -6,7 +6,7 @@
 
 #include "files/band_renderer.h"
 
-#include "gradient/row_kernels.h"
+#include "gradient/kernels/row_kernels.h"
 #include "gradient/row_renderer.h"
 
 #include <algorithm>
