@@ -73,12 +73,16 @@ bool plan_source(const GRADIENT_SOURCE &s, int index, const REGION &region, PLAN
 
 std::vector<PLANNED_SOURCE> plan_sources(const GRADIENT_LIST &list, const REGION &region)
 {
-   std::vector<PLANNED_SOURCE> sources;
-   // Room for every source of the list: the pages of those that reach nothing
-   // are never touched.
-   sources.reserve(std::size_t(std::max(list.count, 0)));
-   int index = 0;
+   // Counted first, so that memory is taken only for the sources that reach
+   // the region: one that reaches nothing costs no memory at all.
    PLANNED_SOURCE p;
+   std::size_t reaching = 0;
+   int index = 0;
+   for (const GRADIENT_SOURCE *s = list.first; s && index < list.count; s = s->next, index++)
+      reaching += plan_source(*s, index, region, p);
+   std::vector<PLANNED_SOURCE> sources;
+   sources.reserve(reaching);
+   index = 0;
    for (const GRADIENT_SOURCE *s = list.first; s && index < list.count; s = s->next, index++)
       if (plan_source(*s, index, region, p))
          sources.push_back(p);

@@ -254,7 +254,8 @@ VelmoraProcess::VelmoraProcess(const Launch &launch) : patience(launch.patience)
    if (launch.hold_blits)
       set_variable(env, "VELMORA_SPY_BLIT_GATE", gate_file());
    for (const auto &[name, value] : launch.env)
-      set_variable(env, name, value);
+      // Another preloaded library goes beside the spy, which finds the windows.
+      set_variable(env, name, name == "LD_PRELOAD" ? std::string(ALLEGRO_SPY_LIBRARY) + ":" + value : value);
 
    std::vector<char *> envp;
    for (std::string &e : env)
