@@ -95,8 +95,9 @@ int write_text_to_stdout(const std::string &text)
    return 0;
 }
 
-// The sources to render, in the order they are added; 0 or the exit status.
-int load_sources(const OPTIONS &o, std::vector<SOURCE> *sources)
+// The sources to render, in the order they are added, and the size the file
+// names, if any; 0 or the exit status.
+int load_sources(const OPTIONS &o, std::vector<SOURCE> *sources, CANVAS_SIZE *size)
 {
    if (o.example) {
       *sources = example_sources(o.example);
@@ -104,9 +105,9 @@ int load_sources(const OPTIONS &o, std::vector<SOURCE> *sources)
    }
    const bool from_stdin = o.sources == "-";
    const std::string name = from_stdin ? "<stdin>" : shown(o.sources);
-   const SOURCES_LOADED loaded = !from_stdin     ? load_sources_file(o.sources, sources)
+   const SOURCES_LOADED loaded = !from_stdin     ? load_sources_file(o.sources, sources, size)
                                  : streams.closed[0] ? sources_unreadable(name, EBADF)
-                                                    : load_sources_from(0, name, sources);
+                                                    : load_sources_from(0, name, sources, size);
    if (loaded.result != SOURCES_LOADED::READ)
       return fail(loaded.result == SOURCES_LOADED::MISTAKE ? EXIT_MISTAKE : EXIT_IO, loaded.problem);
    if (sources->empty() && !o.quiet)
@@ -168,11 +169,15 @@ int export_to_file(const GRADIENT_LIST &list, const EXPORT_SETTINGS &settings, c
    return 0;
 }
 
-int render(const OPTIONS &options)
+int render(OPTIONS options)
 {
    std::vector<SOURCE> sources;
-   if (const int status = load_sources(options, &sources))
+   CANVAS_SIZE size;
+   if (const int status = load_sources(options, &sources, &size))
       return status;
+   const std::string sized = take_file_size(size, &options);
+   if (!sized.empty())
+      return fail(EXIT_MISTAKE, (options.sources == "-" ? "<stdin>" : shown(options.sources)) + ": " + sized);
    const std::string scaled = scale_sources(&sources, options.scale);
    if (!scaled.empty())
       return fail(EXIT_MISTAKE, "--scale: " + scaled);

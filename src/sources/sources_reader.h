@@ -2,10 +2,15 @@
 //
 //     KIND X Y R G B RADIUS
 //
+// and at most one line that gives the canvas the gradient was made for:
+//
+//     size WIDTH HEIGHT
+//
 // KIND is ambient, point, hline or vline (any case) or a whole number (any
 // other code); the others are whole decimal numbers that fit an int, with an
 // optional sign, separated by spaces or tabs. R, G and B are 0..255, an
-// ambient source's X (its intensity in percent) 0..100, RADIUS 0 or more.
+// ambient source's X (its intensity in percent) 0..100, RADIUS 0 or more;
+// WIDTH and HEIGHT 1 or more ("size" in any case, too).
 // Blank lines and everything from a # to the end of its line are ignored.
 // Lines end with LF or CR LF; any other control character (a NUL byte, an
 // escape, ...) is a mistake. A UTF-8 byte-order mark at the very start is
@@ -31,6 +36,12 @@ namespace velmora {
 // nullptr for a kind that has none and is written as its number.
 const char *source_kind_name(int kind);
 
+// The canvas a sources file names with its size line; 0 x 0 when it has none.
+struct CANVAS_SIZE {
+   int width = 0, height = 0;
+   bool given() const { return width > 0; }
+};
+
 // A mistake in the text: its line (counted from 1) and what is wrong.
 struct SOURCES_MISTAKE {
    std::uint64_t line = 0; // 0: no mistake
@@ -39,8 +50,9 @@ struct SOURCES_MISTAKE {
 
 class SOURCES_READER {
  public:
-   // The sources read are appended to *sources, in the order of their lines.
-   explicit SOURCES_READER(std::vector<SOURCE> *sources);
+   // The sources read are appended to *sources, in the order of their lines;
+   // the size line, if any, goes to *size (when size is not nullptr).
+   explicit SOURCES_READER(std::vector<SOURCE> *sources, CANVAS_SIZE *size = nullptr);
 
    // Reads the next piece of the text. Returns false once a mistake is found
    // (see mistake()); later pieces are then ignored. May throw std::bad_alloc.
@@ -57,13 +69,19 @@ class SOURCES_READER {
    void take(unsigned char c);
    void take_text(unsigned char c);
    void end_field();
+   void end_kind_field();
+   void end_size_field(std::uint64_t index);
    void end_line();
+   void end_source_line();
+   void end_size_line();
    bool field_number(int *value) const;
    std::string quoted_field() const;
    void set_mistake(const std::string &message);
    void set_field_problem(const std::string &message);
 
    std::vector<SOURCE> *sources_;
+   CANVAS_SIZE *size_;
+   std::uint64_t size_line_ = 0; // the line of the size line read, 0 for none yet
    SOURCES_MISTAKE mistake_;
    std::uint64_t line_ = 1;
    int byte_order_mark_ = 0; // bytes of a byte-order mark matched at the start; -1 when past it
@@ -72,6 +90,8 @@ class SOURCES_READER {
    // The line so far.
    std::uint64_t fields_ = 0; // fields begun on this line
    SOURCE source_ = {};
+   bool is_size_line_ = false;
+   CANVAS_SIZE line_size_;
    std::string field_problem_; // the first wrong field's message
 
    // The field being read.
@@ -84,8 +104,10 @@ class SOURCES_READER {
 
 // Reads the text from an open file descriptor to its end (fd stays open).
 // Returns 0 when the text was read (*mistake then tells whether it was
-// right), or the errno value of a failed read.
-int read_sources_from(int fd, std::vector<SOURCE> *sources, SOURCES_MISTAKE *mistake);
+// right), or the errno value of a failed read. The size line, if any, goes to
+// *size (when size is not nullptr).
+int read_sources_from(int fd, std::vector<SOURCE> *sources, SOURCES_MISTAKE *mistake,
+                      CANVAS_SIZE *size = nullptr);
 
 // What came of loading a sources file, with the one line velmora's programs
 // print after their name when it went wrong:
@@ -100,13 +122,16 @@ struct SOURCES_LOADED {
    std::string problem; // "" when READ
 };
 
-// Reads the sources file at path, appending its sources to *sources. May
-// throw std::bad_alloc.
-SOURCES_LOADED load_sources_file(const std::string &path, std::vector<SOURCE> *sources);
+// Reads the sources file at path, appending its sources to *sources, and
+// its size line, if any, to *size (when size is not nullptr). May throw
+// std::bad_alloc.
+SOURCES_LOADED load_sources_file(const std::string &path, std::vector<SOURCE> *sources,
+                                 CANVAS_SIZE *size = nullptr);
 
 // The same from an open file descriptor (which stays open), shown as name
 // (such as "<stdin>"; not escaped here).
-SOURCES_LOADED load_sources_from(int fd, const std::string &name, std::vector<SOURCE> *sources);
+SOURCES_LOADED load_sources_from(int fd, const std::string &name, std::vector<SOURCE> *sources,
+                                 CANVAS_SIZE *size = nullptr);
 
 // The line for a file that cannot be read: "NAME: cannot read: REASON".
 SOURCES_LOADED sources_unreadable(const std::string &name, int error);
