@@ -12,6 +12,12 @@ const char *const NEW_FILE_NAME = "untitled.txt";
 
 namespace {
 
+// The selector lists folders and sources files (.txt) only.
+const char *const SOURCES_FILES = "txt";
+
+// Its size: wide enough for long names, its list clear of the buttons.
+const int SELECTOR_WIDTH = 480, SELECTOR_HEIGHT = 320;
+
 // Whether two paths name the same existing file.
 bool same_file(const std::string &a, const std::string &b)
 {
@@ -35,19 +41,30 @@ void set_dialog_colours()
    gui_bg_color = makecol(255, 255, 255);
 }
 
-} // namespace
-
-std::string ask_save_path(const std::string &current)
+// Shows the file selector with `suggested` filled in: the path chosen, or
+// "" when cancelled.
+std::string select_file(const char *title, const std::string &suggested)
 {
    set_dialog_colours();
    std::vector<char> path(4096, '\0');
-   const std::string suggested = current.empty() ? NEW_FILE_NAME : current;
    suggested.copy(path.data(), path.size() - 1);
-   // A size of 0 x 0 lets the selector fit itself to the window.
-   if (!file_select_ex("Save the gradient as", path.data(), nullptr, int(path.size()), 0, 0))
+   if (!file_select_ex(title, path.data(), SOURCES_FILES, int(path.size()), SELECTOR_WIDTH, SELECTOR_HEIGHT))
       return "";
    const std::string chosen = path.data();
-   if (chosen.empty() || chosen.back() == '/')
+   return chosen.empty() || chosen.back() == '/' ? "" : chosen;
+}
+
+} // namespace
+
+std::string ask_open_path(const std::string &current)
+{
+   return select_file("Open a gradient", current.empty() ? "./" : current);
+}
+
+std::string ask_save_path(const std::string &current)
+{
+   const std::string chosen = select_file("Save the gradient as", current.empty() ? NEW_FILE_NAME : current);
+   if (chosen.empty())
       return "";
    if (exists(chosen) && !(current.size() && same_file(chosen, current))) {
       const std::string name = velmora::printable_text(chosen, 60);

@@ -1,6 +1,6 @@
-// Asking where to save: Allegro's file selector over the window, and, when
-// the file chosen exists and is not the one being edited, whether to
-// replace it.
+// Asking which file to open and where to save: Allegro's file selector over
+// the window, listing folders and .txt files, and, when the file chosen for
+// saving exists and is not the one being edited, whether to replace it.
 #ifndef VELMORA_EDIT_FILE_DIALOG_H
 #define VELMORA_EDIT_FILE_DIALOG_H
 
@@ -14,5 +14,9 @@ extern const char *const NEW_FILE_NAME;
 // or would not replace an existing file. The screen is drawn over: the caller
 // draws its frame again afterwards.
 std::string ask_save_path(const std::string &current);
+
+// Shows the file selector in the current file's folder (or the current
+// folder). Returns the path chosen, or "" when the user cancelled.
+std::string ask_open_path(const std::string &current);
 
 #endif // VELMORA_EDIT_FILE_DIALOG_H
