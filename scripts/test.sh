@@ -14,8 +14,7 @@ ensure_packages "${DEMO_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 
 echo "== build"
 build_tree build
-start_xvfb
-(cd build && ctest --output-on-failure -j 1)
+(cd build && ctest --output-on-failure -j 1) # the X tests start an Xvfb each
 echo "== benchmark runs (one short pass; bash scripts/bench.sh measures)"
 build/bench/gradient_bench --benchmark_filter='Example[0-9]_(Engine|Baseline)' --benchmark_min_time=0.01 >/dev/null
 build/bench/files_bench --benchmark_filter='ReadSources' --benchmark_min_time=0.01 >/dev/null

@@ -24,14 +24,15 @@ TEST(Memcheck, WholeDemonstrationHasNoErrorsAndNoLeaks)
                      "--fair-sched=yes", // the spinning waits must let the X event thread run
                      "--log-file=" + log};
    // Under memcheck everything runs tens of times slower.
-   Demo demo(launch, 120s);
+   launch.patience = 180s;
+   Demo demo(launch);
    ASSERT_NE(demo.window, 0u);
    for (int n = 1; n <= 5; n++) {
-      ASSERT_EQ(demo.shows(example_frame(n), 120s), "") << "example " << n;
-      tap_key("space", 300ms);
+      ASSERT_EQ(demo.shows(example_frame(n)), "") << "example " << n;
+      tap_key(demo.process, "space");
    }
-   tap_key("Escape", 300ms);
-   const std::optional<int> status = demo.process.wait_exit(120s);
+   tap_key(demo.process, "Escape");
+   const std::optional<int> status = demo.process.wait_exit();
    EXPECT_EQ(status, 0) << read_file(log);
 }
 

@@ -26,21 +26,24 @@ std::vector<std::string> concat(std::vector<std::string> a, const std::vector<st
    return a;
 }
 
-// Waits for the window, presses and releases Esc, and expects a normal end.
+// Once the first example waits for a key, presses Esc and expects the program
+// to run on while it is held, and to end normally on its release.
 void quit_with_escape(VelmoraProcess &p, Window w)
 {
    focus(w);
-   key_down("Escape");
-   sleep_for(300ms);
+   p.wait_event("text hit escape to quit", 0);
+   press_key(p, "Escape");
+   p.runs_for(20ms); // it has looked at the keys again and again
    EXPECT_TRUE(p.running()) << "the program must end on the release of Esc, not on the press";
-   key_up("Escape");
+   EXPECT_FALSE(p.find_event("destroy_bitmap")) << "shutting down while Esc is held";
+   release_key(p, "Escape");
    EXPECT_EQ(p.wait_exit(), 0);
 }
 
 TEST(Startup, OpensTheTitledWindowAndShutsDownInOrder)
 {
    VelmoraProcess p;
-   const Window w = find_window(VELMORA_TITLE);
+   const Window w = find_window(p.pid, VELMORA_TITLE);
    ASSERT_NE(w, 0u) << "no window titled " << VELMORA_TITLE;
    const Frame frame = capture(w);
    EXPECT_EQ(frame.w, 640);
@@ -57,7 +60,7 @@ TEST(Startup, OpensTheTitledWindowAndShutsDownInOrder)
 TEST(Startup, FallsBackToFullScreenWithoutAMessage)
 {
    VelmoraProcess p(with_env({{"VELMORA_SPY_FAIL", "windowed"}}));
-   const Window w = find_window(VELMORA_TITLE);
+   const Window w = find_window(p.pid, VELMORA_TITLE);
    ASSERT_NE(w, 0u);
    quit_with_escape(p, w);
    EXPECT_EQ(p.calls(), concat(concat(START, {"set_gfx_mode GFX_AUTODETECT_WINDOWED 640 480 -> -1",
@@ -71,7 +74,7 @@ TEST(Startup, FallsBackToFullScreenWithoutAMessage)
 TEST(Startup, BackBufferTakesTheSizeTheDisplayGranted)
 {
    VelmoraProcess p(with_env({{"VELMORA_SPY_MODE_SIZE", "800x600"}}));
-   const Window w = find_window(VELMORA_TITLE);
+   const Window w = find_window(p.pid, VELMORA_TITLE);
    ASSERT_NE(w, 0u);
    EXPECT_EQ(capture(w).w, 800);
    quit_with_escape(p, w);

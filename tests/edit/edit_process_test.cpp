@@ -1,6 +1,6 @@
 // velmora-edit as a real program in a real X server, driven by real key and
-// pointer events (xdotool, each press held about 100 ms, as the program looks
-// at the keyboard and the mouse between sleeps) and checked from what it
+// pointer events (xdotool, each key, button and move held until the program
+// has seen it, as the Allegro spy tells) and checked from what it
 // leaves: the canvas area of window captures against the engine's pixels for
 // the same sources (through the canvas call), the saved file's text, the
 // exported PNG's pixels, the window's title, the status bar, the exit status
@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "sources/examples.h"
 #include <velmora/gradient.h>
@@ -114,26 +115,6 @@ Frame read_png_frame(const std::string &path)
    return frame;
 }
 
-// Waits until the condition holds or the time is up; returns whether it held.
-bool eventually(const std::function<bool()> &condition, Millis timeout = 10s)
-{
-   const auto deadline = Clock::now() + timeout;
-   while (!condition()) {
-      if (Clock::now() >= deadline)
-         return false;
-      sleep_for(20ms);
-   }
-   return true;
-}
-
-// A key pressed with a modifier held ("Control_L", "Shift_L").
-void tap_with(const std::string &modifier, const std::string &keysym)
-{
-   key_down(modifier);
-   tap_key(keysym, 100ms);
-   key_up(modifier);
-}
-
 // A running editor with its window found and focused.
 struct Editor {
    VelmoraProcess process;
@@ -149,16 +130,38 @@ struct Editor {
         }()),
         width(w), height(h)
    {
-      window = find_window(title);
+      window = find_window(process.pid, title);
       if (window)
          focus(window);
+   }
+
+   // The close button pressed, and the program's loop round again: it drew
+   // a frame and looked at the keys once more, so it did not quit.
+   void close_once()
+   {
+      const std::size_t from = process.event_count();
+      send_close_request(window);
+      process.wait_event("waiting for keys", process.wait_event("frame", from) + 1);
+   }
+
+   // A key, with modifiers held ("Control_L", "Shift_L"), read and acted on.
+   void type(const std::string &keysym, const std::vector<std::string> &modifiers = {})
+   {
+      type_key(process, keysym, modifiers);
+   }
+
+   // The pointer moved to (x, y) of the window and a button clicked there.
+   void click_at(int x, int y, int button = 1)
+   {
+      point_at(process, window, x, y);
+      click(process, button);
    }
 
    Frame canvas() const { return part_of(capture(window), 0, 0, width, height); }
 
    // Waits for the canvas to show exactly the sources' picture, but within
    // `radius` of (x, y) (where a handle is drawn); "" or the difference.
-   std::string shows(const SOURCES &sources, Millis timeout = 10s, int x = 0, int y = 0, int radius = -1) const
+   std::string shows(const SOURCES &sources, int x = 0, int y = 0, int radius = -1) const
    {
       const Frame expected = engine_frame(sources, width, height);
       std::string difference;
@@ -169,16 +172,16 @@ struct Editor {
                for (int i = std::max(0, x - radius); i <= std::min(width - 1, x + radius); i++)
                   got.pixels[std::size_t(j) * width + i] = expected.at(i, j);
          return (difference = frame_difference(got, expected)).empty();
-      }, timeout);
+      });
       return difference;
    }
 
    // The canvas with the handles hidden (Tab), compared, and the handles shown again.
-   std::string shows_exactly(const SOURCES &sources) const
+   std::string shows_exactly(const SOURCES &sources)
    {
-      tap_key("Tab", 100ms);
+      type("Tab");
       const std::string difference = shows(sources);
-      tap_key("Tab", 100ms);
+      type("Tab");
       return difference;
    }
 
@@ -217,89 +220,83 @@ TEST(EditProcess, AddDragResizeRecolourDeleteUndoRedoSaveAndExport)
 
    // A click adds a white point of radius 160 there.
    SOURCES expected = {{GS_POINT, 100, 80, 255, 255, 255, 160}};
-   move_pointer(editor.window, 100, 80);
-   click(1);
+   editor.click_at(100, 80);
    EXPECT_TRUE(editor.titled("velmora-edit - scene.txt *"));
    EXPECT_EQ(editor.shows_exactly(expected), "");
 
    // Dragged by its handle, it is drawn where it is on the way, and lands.
-   move_pointer(editor.window, 101, 81);
-   button_down(1);
-   sleep_for(100ms);
-   move_pointer(editor.window, 131, 101);
+   point_at(editor.process, editor.window, 101, 81);
+   press_button(editor.process, 1);
+   point_at(editor.process, editor.window, 131, 101);
    expected[0] = {GS_POINT, 130, 100, 255, 255, 255, 160};
-   EXPECT_EQ(editor.shows(expected, 10s, 130, 100, 10), "") << "re-rendered during the drag, the handle aside";
-   move_pointer(editor.window, 151, 121);
-   sleep_for(100ms);
-   button_up(1);
+   EXPECT_EQ(editor.shows(expected, 130, 100, 10), "") << "re-rendered during the drag, the handle aside";
+   point_at(editor.process, editor.window, 151, 121);
+   release_button(editor.process, 1);
    expected[0] = {GS_POINT, 150, 120, 255, 255, 255, 160};
    EXPECT_EQ(editor.shows_exactly(expected), "");
-   tap_with("Control_L", "z");
+   editor.type("z", {"Control_L"});
    EXPECT_EQ(editor.shows_exactly({{GS_POINT, 100, 80, 255, 255, 255, 160}}), "") << "one undo, the whole drag";
-   tap_with("Control_L", "z");
+   editor.type("z", {"Control_L"});
    EXPECT_EQ(editor.shows_exactly({}), "") << "the next undo, the click that added it";
-   tap_with("Control_L", "y");
-   tap_with("Control_L", "y");
+   editor.type("y", {"Control_L"});
+   editor.type("y", {"Control_L"});
    EXPECT_EQ(editor.shows_exactly(expected), "");
 
    // The wheel over its handle: 8 smaller a notch, 1 with Shift.
-   move_pointer(editor.window, 150, 120);
-   click(5);
-   click(5);
-   key_down("Shift_L");
-   click(4);
-   key_up("Shift_L");
+   point_at(editor.process, editor.window, 150, 120);
+   click(editor.process, 5);
+   click(editor.process, 5);
+   put_key_down(editor.process, "Shift_L");
+   click(editor.process, 4);
+   release_key(editor.process, "Shift_L");
    expected[0].radius = 160 - 16 + 1;
    EXPECT_EQ(editor.shows_exactly(expected), "");
 
    // A vertical line (key 4), made bluish with the keys (selected, it takes
    // them); it has the radius of the source touched last.
-   tap_key("4", 100ms);
-   move_pointer(editor.window, 250, 60);
-   click(1);
+   editor.type("4");
+   editor.click_at(250, 60);
    for (const char *key : {"a", "a", "s"})
-      tap_key(key, 100ms);
+      editor.type(key);
    expected.push_back({GS_VLINE, 250, 0, 255 - 16, 255 - 8, 255, 145});
    EXPECT_EQ(editor.shows_exactly(expected), "");
 
    // A horizontal line, deleted with a right click on its mark, and brought back.
-   tap_key("3", 100ms);
-   move_pointer(editor.window, 200, 200);
-   click(1);
+   editor.type("3");
+   editor.click_at(200, 200);
    const SOURCE band = {GS_HLINE, 0, 200, 255 - 16, 255 - 8, 255, 145};
    SOURCES with_band = expected;
    with_band.push_back(band);
    EXPECT_EQ(editor.shows_exactly(with_band), "");
-   move_pointer(editor.window, 5, 200);
-   click(3);
+   editor.click_at(5, 200, 3);
    EXPECT_EQ(editor.shows_exactly(expected), "");
-   tap_with("Control_L", "z");
+   editor.type("z", {"Control_L"});
    EXPECT_EQ(editor.shows_exactly(with_band), "") << "undoing the delete";
-   tap_with("Control_L", "z");
+   editor.type("z", {"Control_L"});
    EXPECT_EQ(editor.shows_exactly(expected), "") << "undoing the add";
-   tap_with("Control_L", "y");
-   tap_with("Control_L", "y");
+   editor.type("y", {"Control_L"});
+   editor.type("y", {"Control_L"});
    EXPECT_EQ(editor.shows_exactly(expected), "") << "redoing both";
 
    // Saved: the file's text is the sources in order, and the mark goes.
-   tap_with("Control_L", "s");
+   editor.type("s", {"Control_L"});
    EXPECT_TRUE(editor.titled("velmora-edit - scene.txt"));
    EXPECT_EQ(read_file(file), velmora::sources_text(expected));
 
    // Exported: the PNG beside it has the canvas's very pixels.
-   tap_with("Control_L", "e");
+   editor.type("e", {"Control_L"});
    const std::string png = dir.file("scene.png");
    ASSERT_TRUE(eventually([&] { return fs::exists(png); }));
    EXPECT_EQ(frame_difference(read_png_frame(png), engine_frame(expected, 320, 240)), "");
    EXPECT_EQ(editor.says("exported scene.png (320x240)", 0xdcdcdc), "");
 
    // Undone, there are unsaved changes; redone, back at the state saved, none.
-   tap_with("Control_L", "z");
+   editor.type("z", {"Control_L"});
    EXPECT_TRUE(editor.titled("velmora-edit - scene.txt *"));
-   tap_with("Control_L", "y");
+   editor.type("y", {"Control_L"});
    EXPECT_TRUE(editor.titled("velmora-edit - scene.txt"));
 
-   tap_key("Escape", 100ms);
+   editor.type("Escape");
    EXPECT_EQ(editor.process.wait_exit(), 0) << "nothing unsaved: Esc quits at once";
    EXPECT_EQ(editor.process.err(), "");
 }
@@ -332,35 +329,33 @@ TEST(EditProcess, UnsavedChangesAskBeforeEscOrTheCloseButtonQuits)
    // 8, 8); the first Esc only closes it.
    Frame plain;
    ASSERT_TRUE(eventually([&] { return (plain = editor.canvas()).at(12, 60) != 0; })) << "the first frame";
-   tap_key("F1", 100ms);
+   editor.type("F1");
    EXPECT_TRUE(eventually([&] {
       const Frame shown = editor.canvas();
       return shown.at(8, 8) == 0xa0a0a0 && shown.at(12, 60) == 0;
    }));
-   tap_key("Escape", 100ms);
+   editor.type("Escape");
    EXPECT_TRUE(eventually([&] { return frame_difference(editor.canvas(), plain).empty(); })) << "the help closed";
    EXPECT_TRUE(editor.process.running());
 
-   tap_key("Escape", 100ms);
+   editor.type("Escape");
    EXPECT_EQ(editor.says(UNSAVED, PROBLEM_TEXT), "");
    EXPECT_TRUE(editor.process.running());
-   tap_key("Tab", 100ms); // anything else, and the question starts over
+   editor.type("Tab"); // anything else, and the question starts over
    EXPECT_EQ(editor.says("F1: keys and mouse", 0xdcdcdc), "");
-   send_close_request(editor.window);
+   editor.close_once();
    EXPECT_EQ(editor.says(UNSAVED, PROBLEM_TEXT), "");
-   sleep_for(300ms);
    EXPECT_TRUE(editor.process.running()) << "the first close only asks";
    send_close_request(editor.window);
    EXPECT_EQ(editor.process.wait_exit(), 0) << "the second quits without saving";
 
    Editor again({"--size=200x150"}, "velmora-edit - untitled", 200, 150);
    ASSERT_NE(again.window, 0u);
-   move_pointer(again.window, 50, 50);
-   click(1);
+   again.click_at(50, 50);
    ASSERT_TRUE(again.titled("velmora-edit - untitled *"));
-   tap_key("Escape", 100ms);
+   again.type("Escape");
    EXPECT_EQ(again.says(UNSAVED, PROBLEM_TEXT), "");
-   tap_key("Escape", 100ms);
+   again.type("Escape");
    EXPECT_EQ(again.process.wait_exit(), 0);
 }
 
@@ -429,17 +424,16 @@ TEST(EditProcess, AFailedSaveOrExportSaysWhyAndKeepsTheChanges)
    Editor editor({file, "--size", "160x120"}, "velmora-edit - scene.txt", 160, 120);
    ASSERT_NE(editor.window, 0u) << editor.process.err();
    disk.fill();
-   move_pointer(editor.window, 40, 30);
-   click(1);
+   editor.click_at(40, 30);
    ASSERT_TRUE(editor.titled("velmora-edit - scene.txt *"));
 
-   tap_with("Control_L", "s");
+   editor.type("s", {"Control_L"});
    EXPECT_EQ(editor.says("cannot save scene.txt: No space left on device - the changes are kept; Ctrl+Shift+S "
                          "saves elsewhere",
                          PROBLEM_TEXT),
              "");
    EXPECT_TRUE(editor.titled("velmora-edit - scene.txt *"));
-   tap_with("Control_L", "e");
+   editor.type("e", {"Control_L"});
    EXPECT_EQ(editor.says("cannot export scene.png: No space left on device", PROBLEM_TEXT), "");
    std::vector<std::string> left;
    for (const auto &entry : fs::directory_iterator(disk.dir))
@@ -448,10 +442,10 @@ TEST(EditProcess, AFailedSaveOrExportSaysWhyAndKeepsTheChanges)
    EXPECT_EQ(left, (std::vector<std::string>{"bytes", "filler"})) << "no file, no temporary file";
 
    disk.empty();
-   tap_with("Control_L", "s");
+   editor.type("s", {"Control_L"});
    EXPECT_TRUE(editor.titled("velmora-edit - scene.txt"));
    EXPECT_EQ(read_file(file), velmora::sources_text({{GS_POINT, 40, 30, 255, 255, 255, 160}}));
-   tap_key("Escape", 100ms);
+   editor.type("Escape");
    EXPECT_EQ(editor.process.wait_exit(), 0);
 }
 
@@ -464,69 +458,47 @@ TEST(EditProcess, WithoutAFileCtrlSAsksForAName)
    launch.working_dir = dir.path;
    Editor editor({"--size=320x240"}, "velmora-edit - untitled", 320, 240, launch);
    ASSERT_NE(editor.window, 0u) << editor.process.err();
-   move_pointer(editor.window, 60, 60);
-   click(1);
+   editor.click_at(60, 60);
    ASSERT_TRUE(editor.titled("velmora-edit - untitled *"));
-   tap_with("Control_L", "s");
-   sleep_for(500ms); // the file selector reads the folder
-   tap_key("Return", 100ms);
+   editor.type("s", {"Control_L"}); // returns once the file selector waits for keys
+   editor.type("Return");
    EXPECT_TRUE(editor.titled("velmora-edit - untitled.txt"));
    EXPECT_EQ(read_file(dir.file("untitled.txt")), velmora::sources_text({{GS_POINT, 60, 60, 255, 255, 255, 160}}));
    EXPECT_EQ(editor.shows_exactly({{GS_POINT, 60, 60, 255, 255, 255, 160}}), "") << "the frame drawn again";
-   tap_key("Escape", 100ms);
+   editor.type("Escape");
    EXPECT_EQ(editor.process.wait_exit(), 0);
 }
 
-// The processor time of all the program's threads, from /proc.
-std::chrono::nanoseconds cpu_time(int pid)
+// The share of a core the program's main thread takes over a second.
+double main_thread_share_over_a_second(const VelmoraProcess &p)
 {
-   std::chrono::nanoseconds total{0};
-   for (const auto &task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
-      std::ifstream stat(task.path() / "schedstat");
-      long long on_cpu = 0;
-      if (stat >> on_cpu)
-         total += std::chrono::nanoseconds(on_cpu);
-   }
-   return total;
-}
-
-// The share of a core the program takes over a second.
-double cpu_share_over_a_second(int pid)
-{
-   const auto cpu_before = cpu_time(pid);
+   const auto cpu_before = p.main_thread_time();
    const auto wall_before = Clock::now();
-   sleep_for(1s);
-   const double cpu = std::chrono::duration<double>(cpu_time(pid) - cpu_before).count();
+   std::this_thread::sleep_for(1s); // the span measured
+   const double cpu = std::chrono::duration<double>(p.main_thread_time() - cpu_before).count();
    return cpu / std::chrono::duration<double>(Clock::now() - wall_before).count();
 }
 
-// While nothing happens the editor sleeps: well under 5 % of a core, and not
-// a single new frame drawn. Most of what it takes is Allegro's own input
-// thread, which wakes every millisecond, and which costs more while other
-// programs load the machine: the median of three seconds is judged.
+// While nothing happens the editor sleeps: its main thread takes well under
+// 5 % of a core, and draws not a single new frame. (Allegro's own input thread
+// wakes every millisecond whatever the program does, and costs more while
+// other programs load the machine: it is left out.) The median of three
+// seconds is judged.
 TEST(EditProcess, WaitingCostsNextToNothing)
 {
-   Editor editor({"--example", "2"}, "velmora-edit - untitled *", 640, 480,
-                 with_env({{"VELMORA_SPY_LOG_BLITS", "1"}}));
+   Editor editor({"--example", "2"}, "velmora-edit - untitled *", 640, 480);
    ASSERT_NE(editor.window, 0u) << editor.process.err();
-   ASSERT_TRUE(eventually([&] {
-      for (const std::string &call : editor.process.calls())
-         if (call.rfind("blit to screen", 0) == 0)
-            return true;
-      return false;
-   })) << "the first frame";
-   sleep_for(500ms);
-   const std::size_t frames = editor.process.calls().size();
+   const std::size_t first = editor.process.wait_event("frame", 0);
+   const std::size_t idle = editor.process.wait_event("waiting for keys", first + 1);
    std::vector<double> shares;
    for (int second = 0; second < 3; second++)
-      shares.push_back(cpu_share_over_a_second(editor.process.pid));
+      shares.push_back(main_thread_share_over_a_second(editor.process));
    std::printf("idle: %.2f %%, %.2f %%, %.2f %% of a core in three seconds\n", 100 * shares[0],
                100 * shares[1], 100 * shares[2]);
    std::sort(shares.begin(), shares.end());
    EXPECT_LT(shares[1], 0.05);
-   EXPECT_EQ(editor.process.calls().size(), frames) << "a frame was drawn while nothing happened";
-   send_close_request(editor.window); // an example is unsaved: asked, and quit
-   sleep_for(200ms);
+   EXPECT_FALSE(editor.process.find_event("frame", idle)) << "a frame was drawn while nothing happened";
+   editor.close_once(); // an example is unsaved: asked, and quit
    send_close_request(editor.window);
    EXPECT_EQ(editor.process.wait_exit(), 0);
 }

@@ -5,9 +5,29 @@
    handler) is recorded, one line each, and passed on to the real function,
    unless the test asked for that call to fail. set_window_title() is inline in
    Allegro's headers; it is recorded by wrapping the system driver's method.
+
+   Besides the calls, it records what the program has seen and done, so that a
+   test can wait for it instead of waiting for a while (docs/testing.md):
+
+     key down N, key up N   the library took key N's press or release (an
+                            Allegro scancode); key[N] already shows it
+     key read N             key N was taken from the key buffer (by the
+                            program or by one of the library's dialogs)
+     waiting for keys       the program found the key buffer empty: every key
+                            before was read and acted on ("dialog waiting for
+                            keys" when a dialog of the library's asked)
+     mouse X Y buttons B wheel Z
+                            the program looked at the mouse and saw this; it
+                            is written at the program's next look, so that
+                            the program has acted on it by then
+     frame                  a blit to the screen finished
+     text T                 text T was drawn centred on the screen
+
    Environment:
 
      VELMORA_SPY_LOG=FILE       append "name args -> result" lines to FILE
+     VELMORA_SPY_EVENTS=FILE    append the calls and what the program saw and
+                                did, in the order they happened, to FILE
      VELMORA_SPY_FAIL=A,B,...   make these fail without calling the library:
                                 allegro_init, install_keyboard, windowed,
                                 fullscreen, create_bitmap_ex
@@ -19,6 +39,10 @@
      VELMORA_SPY_FAIL_NEW=N     make the program's Nth allocation with
                                 new (std::nothrow) fail (counted from 1)
      VELMORA_SPY_LOG_BLITS=1    also record every blit() to the screen
+
+   Every top-level window the program creates is given the _NET_WM_PID
+   property (spy_window.c), which Allegro does not set, so that a test finds
+   the window of its own process.
 */
 #define _GNU_SOURCE
 #include <allegro.h>
@@ -27,6 +51,7 @@
 #include <link.h>
 #include <stdint.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -83,28 +108,83 @@ static int asked_to_fail(const char *what)
    return 0;
 }
 
-static void record(const char *format, ...)
+static void append_line(const char *path, const char *line, int len)
 {
-   const char *path = getenv("VELMORA_SPY_LOG");
-   char line[256];
-   va_list ap;
-   int fd, len;
-   if (!path)
-      return;
-   va_start(ap, format);
-   len = vsnprintf(line, sizeof line - 1, format, ap);
-   va_end(ap);
-   if (len < 0)
-      return;
-   if (len > (int)sizeof line - 2)
-      len = sizeof line - 2;
-   line[len++] = '\n';
-   fd = open(path, O_WRONLY | O_CREAT | O_APPEND, 0644);
+   int fd = open(path, O_WRONLY | O_CREAT | O_APPEND, 0644);
    if (fd >= 0) {
       if (write(fd, line, len) != len)
          fputs("allegro_spy: short write\n", stderr);
       close(fd);
    }
+}
+
+/* Lines come from the program's thread and from the library's input thread:
+   one at a time, so that the order in the file is the order of events. */
+static pthread_mutex_t log_lock = PTHREAD_MUTEX_INITIALIZER;
+
+/* Who last found the key buffer empty, if nothing else was written since:
+   0 a dialog of the library's, 1 the program, -1 nobody. */
+static int waiting_written = -1;
+
+enum { CALL = 1, EVENT = 2 };
+
+/* Writes one line to the calls (where & CALL) and to the events. */
+static void write_line(int where, int waiting, const char *text)
+{
+   const char *calls = getenv("VELMORA_SPY_LOG"), *events = getenv("VELMORA_SPY_EVENTS");
+   char line[320];
+   int len = snprintf(line, sizeof line - 1, "%s", text);
+   if (len > (int)sizeof line - 2)
+      len = sizeof line - 2;
+   line[len++] = '\n';
+   pthread_mutex_lock(&log_lock);
+   if (calls && (where & CALL))
+      append_line(calls, line, len);
+   if (events)
+      append_line(events, line, len);
+   waiting_written = waiting;
+   pthread_mutex_unlock(&log_lock);
+}
+
+static void write_formatted(int where, const char *format, va_list ap)
+{
+   char text[320];
+   if (vsnprintf(text, sizeof text, format, ap) >= 0)
+      write_line(where, -1, text);
+}
+
+/* A call of the program's: in the calls and in the events. */
+static void record(const char *format, ...)
+{
+   va_list ap;
+   va_start(ap, format);
+   write_formatted(CALL | EVENT, format, ap);
+   va_end(ap);
+}
+
+/* Something the program saw or did: in the events only. */
+static void event(const char *format, ...)
+{
+   va_list ap;
+   if (!getenv("VELMORA_SPY_EVENTS"))
+      return;
+   va_start(ap, format);
+   write_formatted(EVENT, format, ap);
+   va_end(ap);
+}
+
+/* The key buffer found empty: written once, until something else happens. */
+static void waiting_for_keys(int by_program)
+{
+   static const char *const who[2] = {"dialog waiting for keys", "waiting for keys"};
+   int written;
+   if (!getenv("VELMORA_SPY_EVENTS"))
+      return;
+   pthread_mutex_lock(&log_lock);
+   written = waiting_written;
+   pthread_mutex_unlock(&log_lock);
+   if (written != by_program)
+      write_line(EVENT, by_program, who[by_program]);
 }
 
 static const char *card_name(int card)
@@ -144,6 +224,13 @@ int _install_allegro_version_check(int system_id, int *errno_ptr,
    return result;
 }
 
+/* Called by the library's input thread for every key it takes, once key[]
+   shows it (scancode + 128: a release). */
+static void key_taken(int scancode)
+{
+   event("key %s %d", scancode & 0x80 ? "up" : "down", scancode & 0x7f);
+}
+
 int install_keyboard(void)
 {
    int (*f)(void) = real("install_keyboard");
@@ -151,7 +238,53 @@ int install_keyboard(void)
    int result = (from_program && asked_to_fail("install_keyboard")) ? -1 : f();
    if (from_program)
       record("install_keyboard -> %d", result);
+   if (from_program && result == 0)
+      keyboard_lowlevel_callback = key_taken;
    return result;
+}
+
+/* keypressed() and ureadkey() are followed from every caller: the library's
+   dialogs (the file selector, alert()) read keys through them too. */
+int keypressed(void)
+{
+   int (*f)(void) = real("keypressed");
+   int result = f();
+   if (!result)
+      waiting_for_keys(called_by_program(__builtin_return_address(0)));
+   return result;
+}
+
+int ureadkey(int *scancode)
+{
+   int (*f)(int *) = real("ureadkey");
+   int code = 0;
+   int result = f(&code);
+   if (scancode)
+      *scancode = code;
+   event("key read %d", code);
+   return result;
+}
+
+/* The program reads mouse_x, mouse_y, mouse_b and mouse_z (and key_shifts)
+   right after asking whether the mouse needs polling. What it saw is written
+   at its next look, once it has acted on it, and only when it changed. */
+int mouse_needs_poll(void)
+{
+   static struct { int x, y, b, z, valid; } seen, written;
+   int (*f)(void) = real("mouse_needs_poll");
+   if (called_by_program(__builtin_return_address(0))) {
+      if (seen.valid && (!written.valid || seen.x != written.x || seen.y != written.y ||
+                         seen.b != written.b || seen.z != written.z)) {
+         event("mouse %d %d buttons %d wheel %d", seen.x, seen.y, seen.b, seen.z);
+         written = seen;
+      }
+      seen.x = mouse_x;
+      seen.y = mouse_y;
+      seen.b = mouse_b;
+      seen.z = mouse_z;
+      seen.valid = 1;
+   }
+   return f();
 }
 
 void set_color_depth(int depth)
@@ -281,6 +414,16 @@ void blit(BITMAP *source, BITMAP *dest, int sx, int sy, int dx, int dy, int w, i
       unlink(gate);
    }
    f(source, dest, sx, sy, dx, dy, w, h);
+   if (dest == screen && called_by_program(__builtin_return_address(0)))
+      event("frame");
+}
+
+void textout_centre_ex(BITMAP *bmp, AL_CONST FONT *f, AL_CONST char *str, int x, int y, int color, int bg)
+{
+   void (*g)(BITMAP *, AL_CONST FONT *, AL_CONST char *, int, int, int, int) = real("textout_centre_ex");
+   g(bmp, f, str, x, y, color, bg);
+   if (bmp == screen && called_by_program(__builtin_return_address(0)))
+      event("text %s", str);
 }
 
 /* operator new(std::size_t, const std::nothrow_t &), by its mangled name: the

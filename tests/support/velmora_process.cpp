@@ -1,10 +1,16 @@
 #include "support/velmora_process.h"
 
+// GoogleTest before Xlib, whose macros (None, Bool) would break its names.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,11 +22,21 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/allegro_keys.h"
+
 extern char **environ;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// How often a wait looks again.
+const Millis POLL = 5ms;
+
+void pause_briefly()
+{
+   std::this_thread::sleep_for(POLL);
+}
 
 std::vector<std::string> current_environment()
 {
@@ -61,7 +77,136 @@ int run(const std::vector<std::string> &args)
    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+void xdotool(const std::vector<std::string> &args)
+{
+   std::vector<std::string> command = {"xdotool"};
+   command.insert(command.end(), args.begin(), args.end());
+   if (run(command) != 0) {
+      std::string line;
+      for (const std::string &a : command)
+         line += a + " ";
+      throw std::runtime_error(line + "failed");
+   }
+}
+
 int ignore_x_errors(Display *, XErrorEvent *) { return 0; }
+
+// The X server of this test program: an Xvfb on a display number of its
+// choosing, which it tells through a pipe once it is ready. Its key events
+// never repeat (-r): a key held down is one press, however long.
+class OwnXServer : public ::testing::Environment {
+ public:
+   void SetUp() override
+   {
+      int ready[2];
+      ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
+      server_ = fork();
+      ASSERT_GE(server_, 0);
+      if (server_ == 0)
+         start_server(ready[1]);
+      close(ready[1]);
+      const std::string number = read_display_number(ready[0]);
+      close(ready[0]);
+      ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+      setenv("DISPLAY", (":" + number).c_str(), 1);
+   }
+
+   void TearDown() override;
+
+ private:
+   [[noreturn]] static void start_server(int ready)
+   {
+      prctl(PR_SET_PDEATHSIG, SIGTERM); // gone with the test program, however it ends
+      const int fd = dup(ready);        // without close-on-exec
+      const int quiet = open("/dev/null", O_RDWR);
+      dup2(quiet, 1);
+      dup2(quiet, 2);
+      const std::string fd_text = std::to_string(fd);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+             "tcp", "-noreset", "-r", static_cast<char *>(nullptr));
+      _exit(127);
+   }
+
+   static std::string read_display_number(int fd)
+   {
+      std::string number;
+      const auto deadline = Clock::now() + 60s;
+      while (Clock::now() < deadline) {
+         pollfd p = {fd, POLLIN, 0};
+         if (poll(&p, 1, 100) <= 0)
+            continue;
+         char c;
+         if (read(fd, &c, 1) != 1)
+            break; // the server ended
+         if (c == '\n')
+            return number;
+         number += c;
+      }
+      return "";
+   }
+
+   pid_t server_ = -1;
+};
+
+Display *display = nullptr;
+
+void OwnXServer::TearDown()
+{
+   if (display)
+      XCloseDisplay(display);
+   display = nullptr;
+   if (server_ > 0) {
+      kill(server_, SIGTERM);
+      waitpid(server_, nullptr, 0);
+   }
+}
+
+::testing::Environment *const own_x_server = ::testing::AddGlobalTestEnvironment(new OwnXServer);
+
+std::string describe_recent(const std::vector<std::string> &events)
+{
+   std::string out = "the spy's last events:";
+   for (std::size_t i = events.size() > 12 ? events.size() - 12 : 0; i < events.size(); i++)
+      out += "\n   " + std::to_string(i) + ": " + events[i];
+   return out;
+}
+
+// The program's view of the mouse in a "mouse X Y buttons B wheel Z" line.
+struct MouseSeen {
+   int x, y, buttons, wheel;
+};
+
+std::optional<MouseSeen> mouse_line(const std::string &line)
+{
+   MouseSeen m;
+   if (std::sscanf(line.c_str(), "mouse %d %d buttons %d wheel %d", &m.x, &m.y, &m.buttons, &m.wheel) == 4)
+      return m;
+   return std::nullopt;
+}
+
+// Allegro's mouse_b bit for an X button (left 1, right 2, middle 4), 0 for the wheel.
+int button_bit(int button)
+{
+   switch (button) {
+   case 1: return 1;
+   case 2: return 4;
+   case 3: return 2;
+   default: return 0;
+   }
+}
+
+// The last view of the mouse that the program reported, waiting for a first.
+MouseSeen last_mouse(VelmoraProcess &p)
+{
+   const std::size_t at = p.wait_event([](const std::string &e) { return mouse_line(e).has_value(); }, 0,
+                                       "the program's first look at the mouse");
+   const std::vector<std::string> events = p.events();
+   MouseSeen seen = *mouse_line(events[at]);
+   for (std::size_t i = at; i < events.size(); i++)
+      if (const auto m = mouse_line(events[i]))
+         seen = *m;
+   return seen;
+}
 
 } // namespace
 
@@ -110,17 +255,16 @@ Launch holding_blits()
    return launch;
 }
 
-VelmoraProcess::VelmoraProcess(const Launch &launch)
+VelmoraProcess::VelmoraProcess(const Launch &launch) : patience(launch.patience)
 {
    std::vector<std::string> env = current_environment();
    set_variable(env, "PATH", std::string(STAND_IN_DIR) + ":" + variable("PATH"));
    set_variable(env, "VELMORA_XMESSAGE_LOG", dir.file("xmessage"));
-   if (launch.wrapper.empty()) {
-      set_variable(env, "VELMORA_SPY_LOG", dir.file("calls"));
-      set_variable(env, "LD_PRELOAD", ALLEGRO_SPY_LIBRARY);
-      // A sanitized build wants its runtime first; the spy only forwards calls.
-      set_variable(env, "ASAN_OPTIONS", variable("ASAN_OPTIONS") + ":verify_asan_link_order=0");
-   }
+   set_variable(env, "VELMORA_SPY_LOG", dir.file("calls"));
+   set_variable(env, "VELMORA_SPY_EVENTS", dir.file("events"));
+   set_variable(env, "LD_PRELOAD", ALLEGRO_SPY_LIBRARY);
+   // A sanitized build wants its runtime first; the spy only forwards calls.
+   set_variable(env, "ASAN_OPTIONS", variable("ASAN_OPTIONS") + ":verify_asan_link_order=0");
    if (launch.hold_blits)
       set_variable(env, "VELMORA_SPY_BLIT_GATE", gate_file());
    for (const auto &[name, value] : launch.env)
@@ -156,7 +300,7 @@ VelmoraProcess::~VelmoraProcess()
 {
    if (running()) {
       kill(pid, SIGKILL);
-      wait_exit(5s);
+      wait_exit(patience);
    }
 }
 
@@ -171,7 +315,7 @@ std::optional<int> VelmoraProcess::wait_exit(Millis timeout)
       else if (Clock::now() >= deadline)
          break;
       else
-         sleep_for(5ms);
+         pause_briefly();
    }
    return status;
 }
@@ -179,6 +323,71 @@ std::optional<int> VelmoraProcess::wait_exit(Millis timeout)
 bool VelmoraProcess::running()
 {
    return !wait_exit(0ms).has_value();
+}
+
+std::size_t VelmoraProcess::wait_event(const std::function<bool(const std::string &)> &wanted,
+                                       std::size_t from, const std::string &what)
+{
+   const auto deadline = Clock::now() + patience;
+   for (;;) {
+      const bool ended = !running(); // before reading: every event of an ended program is in
+      const std::vector<std::string> all = events();
+      for (std::size_t i = from; i < all.size(); i++)
+         if (wanted(all[i]))
+            return i;
+      if (ended || Clock::now() >= deadline)
+         throw std::runtime_error("waited in vain for " + what + " (from event " + std::to_string(from) +
+                                  (ended ? "; the program ended" : "") + ")\n" + describe_recent(all));
+      pause_briefly();
+   }
+}
+
+std::size_t VelmoraProcess::wait_event(const std::string &line, std::size_t from)
+{
+   return wait_event([&line](const std::string &e) { return e == line; }, from, "'" + line + "'");
+}
+
+std::optional<std::size_t> VelmoraProcess::find_event(const std::string &line, std::size_t from) const
+{
+   const std::vector<std::string> all = events();
+   for (std::size_t i = from; i < all.size(); i++)
+      if (all[i] == line)
+         return i;
+   return std::nullopt;
+}
+
+std::chrono::nanoseconds VelmoraProcess::main_thread_time() const
+{
+   // The main thread's task id is the process id; its first schedstat field
+   // is its time on a processor in nanoseconds.
+   std::ifstream stat("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/schedstat");
+   long long on_cpu = -1;
+   stat >> on_cpu;
+   return std::chrono::nanoseconds(on_cpu);
+}
+
+void VelmoraProcess::runs_for(std::chrono::nanoseconds time)
+{
+   // The kernel brings a running thread's time up to date now and then: the
+   // first change seen may include time before this call, so the time is
+   // counted from there.
+   const auto deadline = Clock::now() + patience;
+   const std::chrono::nanoseconds at_call = main_thread_time();
+   std::chrono::nanoseconds start{-1};
+   for (;;) {
+      const std::chrono::nanoseconds now = main_thread_time();
+      if (now.count() < 0 || !running())
+         throw std::runtime_error("the program ended while it was to run " + std::to_string(time.count()) +
+                                  " ns");
+      if (start.count() < 0 && now > at_call)
+         start = now;
+      if (start.count() >= 0 && now - start >= time)
+         return;
+      if (Clock::now() >= deadline)
+         throw std::runtime_error("the program's main thread did not run for " + std::to_string(time.count()) +
+                                  " ns in time");
+      pause_briefly();
+   }
 }
 
 std::string frame_difference(const Frame &got, const Frame &expected)
@@ -203,15 +412,25 @@ std::string frame_difference(const Frame &got, const Frame &expected)
    return out.str();
 }
 
+bool eventually(const std::function<bool()> &condition, Millis timeout)
+{
+   const auto deadline = Clock::now() + timeout;
+   while (!condition()) {
+      if (Clock::now() >= deadline)
+         return false;
+      pause_briefly();
+   }
+   return true;
+}
+
 Display *x_display()
 {
-   static Display *display = [] {
-      Display *d = XOpenDisplay(nullptr);
-      if (!d)
+   if (!display) {
+      display = XOpenDisplay(nullptr);
+      if (!display)
          throw std::runtime_error("cannot open X display '" + variable("DISPLAY") + "'");
       XSetErrorHandler(ignore_x_errors);
-      return d;
-   }();
+   }
    return display;
 }
 
@@ -226,27 +445,50 @@ std::string window_title(Window w)
    return title;
 }
 
-Window find_window(const std::string &title, Millis timeout)
+namespace {
+
+// The process id in a window's _NET_WM_PID, or -1.
+long window_pid(Display *d, Window w)
+{
+   Atom type;
+   int format;
+   unsigned long count, after;
+   unsigned char *data = nullptr;
+   long pid = -1;
+   if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type,
+                          &format, &count, &after, &data) == Success &&
+       data && format == 32 && count == 1)
+      pid = *reinterpret_cast<long *>(data);
+   if (data)
+      XFree(data);
+   return pid;
+}
+
+// The first window under `parent` (itself included) of the process with the title.
+Window search_windows(Display *d, Window parent, long pid, const std::string &title)
+{
+   if (window_pid(d, parent) == pid && window_title(parent) == title)
+      return parent;
+   Window root, up, *children = nullptr;
+   unsigned count = 0;
+   Window found = 0;
+   if (XQueryTree(d, parent, &root, &up, &children, &count)) {
+      for (unsigned i = 0; i < count && !found; i++)
+         found = search_windows(d, children[i], pid, title);
+      if (children)
+         XFree(children);
+   }
+   return found;
+}
+
+} // namespace
+
+Window find_window(int pid, const std::string &title, Millis timeout)
 {
    Display *d = x_display();
-   const auto deadline = Clock::now() + timeout;
-   do {
-      Window root, parent, *children = nullptr;
-      unsigned count = 0;
-      Window found = 0;
-      if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) {
-         for (unsigned i = 0; i < count && !found; i++) {
-            if (window_title(children[i]) == title)
-               found = children[i];
-         }
-         if (children)
-            XFree(children);
-      }
-      if (found)
-         return found;
-      sleep_for(20ms);
-   } while (Clock::now() < deadline);
-   return 0;
+   Window found = 0;
+   eventually([&] { return (found = search_windows(d, DefaultRootWindow(d), pid, title)) != 0; }, timeout);
+   return found;
 }
 
 Frame capture(Window w)
@@ -278,14 +520,8 @@ Frame capture(Window w)
 
 std::string wait_for_frame(Window w, const Frame &expected, Millis timeout)
 {
-   const auto deadline = Clock::now() + timeout;
    std::string difference;
-   do {
-      difference = frame_difference(capture(w), expected);
-      if (difference.empty())
-         return "";
-      sleep_for(20ms);
-   } while (Clock::now() < deadline);
+   eventually([&] { return (difference = frame_difference(capture(w), expected)).empty(); }, timeout);
    return difference;
 }
 
@@ -298,51 +534,136 @@ void focus(Window w)
 
 void key_down(const std::string &keysym)
 {
-   if (run({"xdotool", "keydown", keysym}) != 0)
-      throw std::runtime_error("xdotool keydown " + keysym + " failed");
+   xdotool({"keydown", keysym});
 }
 
 void key_up(const std::string &keysym)
 {
-   if (run({"xdotool", "keyup", keysym}) != 0)
-      throw std::runtime_error("xdotool keyup " + keysym + " failed");
+   xdotool({"keyup", keysym});
 }
 
-void tap_key(const std::string &keysym, Millis hold)
+namespace {
+
+// Puts the key down or up and waits until the library has taken it. A
+// program that ends meanwhile needs no release (and its library lets go of
+// every key as it closes its window).
+void key_taken(VelmoraProcess &p, const std::string &keysym, bool down)
 {
+   const std::string line = std::string(down ? "key down " : "key up ") + std::to_string(allegro_scancode(keysym));
+   const std::size_t from = p.event_count();
+   (down ? key_down : key_up)(keysym);
+   if (down) {
+      p.wait_event(line, from);
+      return;
+   }
+   if (!eventually([&] { return !p.running() || p.find_event(line, from); }, p.patience))
+      throw std::runtime_error("waited in vain for '" + line + "'\n" + describe_recent(p.events()));
+}
+
+} // namespace
+
+void put_key_down(VelmoraProcess &p, const std::string &keysym)
+{
+   key_taken(p, keysym, true);
+}
+
+void press_key(VelmoraProcess &p, const std::string &keysym)
+{
+   put_key_down(p, keysym);
+   // A program that spins on key[] looks at it many times a microsecond.
+   p.runs_for(1ms);
+}
+
+void release_key(VelmoraProcess &p, const std::string &keysym)
+{
+   key_taken(p, keysym, false);
+}
+
+void tap_key(VelmoraProcess &p, const std::string &keysym)
+{
+   press_key(p, keysym);
+   release_key(p, keysym);
+}
+
+void type_key(VelmoraProcess &p, const std::string &keysym, const std::vector<std::string> &modifiers)
+{
+   for (const std::string &m : modifiers)
+      key_taken(p, m, true);
+   const std::size_t from = p.event_count();
    key_down(keysym);
-   sleep_for(hold);
-   key_up(keysym);
+   // Read, and then the buffer found empty (or the program ended, as Esc may
+   // end it): the modifiers were looked at right after the read, and the key
+   // was acted on.
+   const std::size_t read = p.wait_event("key read " + std::to_string(allegro_scancode(keysym)), from);
+   const bool acted = eventually([&] {
+      const bool ended = !p.running();
+      const std::vector<std::string> events = p.events();
+      for (std::size_t i = read + 1; i < events.size(); i++)
+         if (events[i] == "waiting for keys" || events[i] == "dialog waiting for keys")
+            return true;
+      return ended;
+   }, p.patience);
+   if (!acted)
+      throw std::runtime_error("the program did not finish with " + keysym + " in time\n" +
+                               describe_recent(p.events()));
+   key_taken(p, keysym, false);
+   for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m)
+      key_taken(p, *m, false);
 }
 
-void sleep_for(Millis ms)
+void point_at(VelmoraProcess &p, Window w, int x, int y)
 {
-   std::this_thread::sleep_for(ms);
+   const std::size_t from = p.event_count();
+   xdotool({"mousemove", "--window", std::to_string(w), std::to_string(x), std::to_string(y)});
+   p.wait_event([&](const std::string &e) {
+      const auto m = mouse_line(e);
+      return m && m->x == x && m->y == y;
+   }, from, "the program to see the pointer at " + std::to_string(x) + ", " + std::to_string(y));
 }
 
-void move_pointer(Window w, int x, int y)
+namespace {
+
+// Puts a button down or up and waits until the program has seen it so.
+void button_seen(VelmoraProcess &p, int button, bool down)
 {
-   if (run({"xdotool", "mousemove", "--window", std::to_string(w), std::to_string(x), std::to_string(y)}) != 0)
-      throw std::runtime_error("xdotool mousemove failed");
+   const int bit = button_bit(button);
+   if (!bit)
+      throw std::invalid_argument("button " + std::to_string(button) + " is the wheel: click() it");
+   const std::size_t from = p.event_count();
+   xdotool({down ? "mousedown" : "mouseup", std::to_string(button)});
+   p.wait_event([&](const std::string &e) {
+      const auto m = mouse_line(e);
+      return m && bool(m->buttons & bit) == down;
+   }, from, "the program to see button " + std::to_string(button) + (down ? " down" : " up"));
 }
 
-void button_down(int button)
+} // namespace
+
+void press_button(VelmoraProcess &p, int button)
 {
-   if (run({"xdotool", "mousedown", std::to_string(button)}) != 0)
-      throw std::runtime_error("xdotool mousedown failed");
+   button_seen(p, button, true);
 }
 
-void button_up(int button)
+void release_button(VelmoraProcess &p, int button)
 {
-   if (run({"xdotool", "mouseup", std::to_string(button)}) != 0)
-      throw std::runtime_error("xdotool mouseup failed");
+   button_seen(p, button, false);
 }
 
-void click(int button, Millis hold)
+void click(VelmoraProcess &p, int button)
 {
-   button_down(button);
-   sleep_for(hold);
-   button_up(button);
+   if (button_bit(button)) {
+      press_button(p, button);
+      release_button(p, button);
+      return;
+   }
+   // The wheel: a notch up (4) or down (5) turns the wheel's count by one.
+   const int before = last_mouse(p).wheel, after = before + (button == 4 ? 1 : -1);
+   const std::size_t from = p.event_count();
+   xdotool({"click", std::to_string(button)});
+   p.wait_event([&](const std::string &e) {
+      const auto m = mouse_line(e);
+      return m && m->wheel == after;
+   }, from, "the program to see the wheel at " + std::to_string(after));
 }
 
 void send_close_request(Window w)
@@ -361,22 +682,16 @@ void send_close_request(Window w)
 
 const char *const VELMORA_TITLE = "Velmora (03/Aug/2005) -Tarquel-";
 
-Demo::Demo(const Launch &launch, Millis startup) : process(launch)
+Demo::Demo(const Launch &launch) : process(launch)
 {
-   window = find_window(VELMORA_TITLE, startup);
+   window = find_window(process.pid, VELMORA_TITLE, process.patience);
    if (window)
       focus(window);
 }
 
-std::string Demo::shows(const Frame &expected, Millis timeout)
+std::string Demo::shows(const Frame &expected)
 {
-   return wait_for_frame(window, expected, timeout);
-}
-
-std::string Demo::keeps_showing(const Frame &expected, Millis duration)
-{
-   sleep_for(duration);
-   return frame_difference(capture(window), expected);
+   return wait_for_frame(window, expected, process.patience);
 }
 
 void Demo::open_gate()
