@@ -1,5 +1,10 @@
-// The callbacks run on Allegro's input thread and only write events into a
-// ring that the main loop alone reads: one writer, one reader, no lock.
+// Keys come from Allegro's key buffer, so none is lost however briefly it is
+// pressed; the modifiers held at the moment of the press are stamped on each
+// key as it goes in (by keyboard_ucallback, on Allegro's input thread),
+// because by the time the key is read they may have been let go. The mouse's
+// presses, releases, moves and wheel turns are queued by mouse_callback on the
+// same thread, each with the pointer's position, into a ring that the main
+// loop alone reads: one writer, one reader, no lock.
 
 #include "edit/input.h"
 
@@ -12,24 +17,26 @@
 
 namespace {
 
-struct INPUT_EVENT {
-   enum KIND { KEY, SPACE_DOWN, SPACE_UP, BUTTON_DOWN, BUTTON_UP, MOVE, WHEEL } kind;
-   int scancode, character; // KEY
-   bool ctrl, shift;        // KEY, WHEEL
-   int button;              // BUTTON_*: 1 left, 2 right, 3 middle
-   int x, y;                // the pointer's window position
-   int notches;             // WHEEL: up is positive
+// The modifiers stamped on a key in the buffer, above every Unicode character.
+const int CTRL_STAMP = 1 << 28, SHIFT_STAMP = 1 << 29, STAMPS = CTRL_STAMP | SHIFT_STAMP;
+
+struct MOUSE_EVENT {
+   enum KIND { BUTTON_DOWN, BUTTON_UP, MOVE, WHEEL } kind;
+   int button;     // BUTTON_*: 1 left, 2 right, 3 middle
+   int x, y;       // the pointer's window position
+   int notches;    // WHEEL: up is positive
+   bool ctrl, shift; // WHEEL
 };
 
 // Room for the events of a busy second; beyond that, events are dropped.
 const std::size_t RING_SIZE = 4096;
-INPUT_EVENT ring[RING_SIZE];
+MOUSE_EVENT ring[RING_SIZE];
 std::atomic<std::size_t> written{0}, read_so_far{0};
 
 std::atomic<int> close_button_clicks{0};
 int last_wheel = 0; // the input thread's own
 
-void push(const INPUT_EVENT &event)
+void push(const MOUSE_EVENT &event)
 {
    const std::size_t at = written.load(std::memory_order_relaxed);
    if (at - read_so_far.load(std::memory_order_acquire) >= RING_SIZE)
@@ -38,7 +45,7 @@ void push(const INPUT_EVENT &event)
    written.store(at + 1, std::memory_order_release);
 }
 
-bool pop(INPUT_EVENT *event)
+bool pop(MOUSE_EVENT *event)
 {
    const std::size_t at = read_so_far.load(std::memory_order_relaxed);
    if (at == written.load(std::memory_order_acquire))
@@ -48,50 +55,34 @@ bool pop(INPUT_EVENT *event)
    return true;
 }
 
-bool peek_is_move()
+bool next_is_move()
 {
    const std::size_t at = read_so_far.load(std::memory_order_relaxed);
-   return at != written.load(std::memory_order_acquire) && ring[at % RING_SIZE].kind == INPUT_EVENT::MOVE;
+   return at != written.load(std::memory_order_acquire) && ring[at % RING_SIZE].kind == MOUSE_EVENT::MOVE;
 }
 
-int on_key(int key, int *scancode)
+int stamp_modifiers(int key, int *)
 {
-   INPUT_EVENT event = {};
-   event.kind = INPUT_EVENT::KEY;
-   event.scancode = *scancode;
-   event.character = key;
-   event.ctrl = key_shifts & KB_CTRL_FLAG;
-   event.shift = key_shifts & KB_SHIFT_FLAG;
-   push(event);
-   return 0; // taken: nothing goes to Allegro's key buffer
-}
-
-void on_key_up_or_down(int scancode)
-{
-   if ((scancode & 0x7f) != KEY_SPACE)
-      return;
-   INPUT_EVENT event = {};
-   event.kind = scancode & 0x80 ? INPUT_EVENT::SPACE_UP : INPUT_EVENT::SPACE_DOWN;
-   push(event);
+   return key | (key_shifts & KB_CTRL_FLAG ? CTRL_STAMP : 0) | (key_shifts & KB_SHIFT_FLAG ? SHIFT_STAMP : 0);
 }
 
 void on_mouse(int flags)
 {
-   INPUT_EVENT event = {};
+   MOUSE_EVENT event = {};
    event.x = mouse_x;
    event.y = mouse_y;
    if (flags & MOUSE_FLAG_MOVE) {
-      event.kind = INPUT_EVENT::MOVE;
+      event.kind = MOUSE_EVENT::MOVE;
       push(event);
    }
    const struct {
       int flag;
-      INPUT_EVENT::KIND kind;
+      MOUSE_EVENT::KIND kind;
       int button;
    } buttons[] = {
-      {MOUSE_FLAG_LEFT_DOWN, INPUT_EVENT::BUTTON_DOWN, 1},   {MOUSE_FLAG_LEFT_UP, INPUT_EVENT::BUTTON_UP, 1},
-      {MOUSE_FLAG_RIGHT_DOWN, INPUT_EVENT::BUTTON_DOWN, 2},  {MOUSE_FLAG_RIGHT_UP, INPUT_EVENT::BUTTON_UP, 2},
-      {MOUSE_FLAG_MIDDLE_DOWN, INPUT_EVENT::BUTTON_DOWN, 3}, {MOUSE_FLAG_MIDDLE_UP, INPUT_EVENT::BUTTON_UP, 3},
+      {MOUSE_FLAG_LEFT_DOWN, MOUSE_EVENT::BUTTON_DOWN, 1},   {MOUSE_FLAG_LEFT_UP, MOUSE_EVENT::BUTTON_UP, 1},
+      {MOUSE_FLAG_RIGHT_DOWN, MOUSE_EVENT::BUTTON_DOWN, 2},  {MOUSE_FLAG_RIGHT_UP, MOUSE_EVENT::BUTTON_UP, 2},
+      {MOUSE_FLAG_MIDDLE_DOWN, MOUSE_EVENT::BUTTON_DOWN, 3}, {MOUSE_FLAG_MIDDLE_UP, MOUSE_EVENT::BUTTON_UP, 3},
    };
    for (const auto &b : buttons)
       if (flags & b.flag) {
@@ -100,7 +91,7 @@ void on_mouse(int flags)
          push(event);
       }
    if (flags & MOUSE_FLAG_MOVE_Z) {
-      event.kind = INPUT_EVENT::WHEEL;
+      event.kind = MOUSE_EVENT::WHEEL;
       event.notches = mouse_z - last_wheel;
       event.ctrl = key_shifts & KB_CTRL_FLAG;
       event.shift = key_shifts & KB_SHIFT_FLAG;
@@ -110,19 +101,25 @@ void on_mouse(int flags)
    }
 }
 
-void act(EDITOR *e, const INPUT_EVENT &event)
+bool read_keys(EDITOR *e)
+{
+   bool acted = false;
+   while (!e->quitting && keypressed()) {
+      int scancode = 0;
+      const int key = ureadkey(&scancode);
+      const bool ctrl = key & CTRL_STAMP, shift = key & SHIFT_STAMP;
+      const int character = key & ~STAMPS;
+      if (!run_key(e, scancode, ctrl, shift) && character >= 32 && character < 127 && !ctrl)
+         type_key(e, character);
+      acted = true;
+   }
+   return acted;
+}
+
+void act(EDITOR *e, const MOUSE_EVENT &event)
 {
    switch (event.kind) {
-   case INPUT_EVENT::KEY:
-      if (!run_key(e, event.scancode, event.ctrl, event.shift) && event.character >= 32 && event.character < 127 &&
-          !event.ctrl)
-         type_key(e, event.character);
-      break;
-   case INPUT_EVENT::SPACE_DOWN:
-   case INPUT_EVENT::SPACE_UP:
-      hold_space(e, event.kind == INPUT_EVENT::SPACE_DOWN);
-      break;
-   case INPUT_EVENT::BUTTON_DOWN:
+   case MOUSE_EVENT::BUTTON_DOWN:
       if (event.button == 1)
          press_left(e, event.x, event.y);
       else if (event.button == 2)
@@ -130,22 +127,39 @@ void act(EDITOR *e, const INPUT_EVENT &event)
       else
          press_middle(e, event.x, event.y);
       break;
-   case INPUT_EVENT::BUTTON_UP:
+   case MOUSE_EVENT::BUTTON_UP:
       if (event.button == 1)
          release_left(e);
       else if (event.button == 3)
          release_middle(e);
       break;
-   case INPUT_EVENT::MOVE:
+   case MOUSE_EVENT::MOVE:
       move_pointer(e, event.x, event.y);
       break;
-   case INPUT_EVENT::WHEEL:
+   case MOUSE_EVENT::WHEEL:
       if (event.ctrl)
          zoom_wheel(e, event.x, event.y, event.notches);
       else
          turn_wheel(e, event.x, event.y, event.notches, event.shift);
       break;
    }
+}
+
+bool read_mouse(EDITOR *e)
+{
+   // A look at the mouse as the program has it; what came before is acted on now.
+   if (mouse_needs_poll())
+      poll_mouse();
+   hold_space(e, key[KEY_SPACE]);
+   bool acted = false;
+   MOUSE_EVENT event;
+   while (!e->quitting && pop(&event)) {
+      if (event.kind == MOUSE_EVENT::MOVE && next_is_move())
+         continue; // only the last of several moves in a row matters
+      act(e, event);
+      acted = true;
+   }
+   return acted;
 }
 
 bool read_close_button(EDITOR *e)
@@ -156,31 +170,24 @@ bool read_close_button(EDITOR *e)
    return clicks > 0;
 }
 
-void forget_events()
-{
-   read_so_far.store(written.load(std::memory_order_acquire), std::memory_order_release);
-}
-
 } // namespace
 
 void start_input()
 {
    last_wheel = mouse_z;
-   keyboard_ucallback = on_key;
-   keyboard_lowlevel_callback = on_key_up_or_down;
+   keyboard_ucallback = stamp_modifiers;
    mouse_callback = on_mouse;
 }
 
 void pause_input()
 {
    keyboard_ucallback = nullptr;
-   keyboard_lowlevel_callback = nullptr;
    mouse_callback = nullptr;
 }
 
 void resume_input()
 {
-   forget_events();
+   read_so_far.store(written.load(std::memory_order_acquire), std::memory_order_release);
    clear_keybuf();
    start_input();
 }
@@ -192,14 +199,8 @@ void note_close_button()
 
 bool read_input(EDITOR *e)
 {
-   bool acted = false;
-   INPUT_EVENT event;
-   while (pop(&event) && !e->quitting) {
-      if (event.kind == INPUT_EVENT::MOVE && peek_is_move())
-         continue; // only the last of several moves in a row matters
-      act(e, event);
-      acted = true;
-   }
+   bool acted = read_keys(e);
    acted |= read_close_button(e);
+   acted |= read_mouse(e);
    return acted;
 }

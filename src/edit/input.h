@@ -2,16 +2,18 @@
 // into the editor's actions.
 //
 // Every key press, button press and release, movement and turn of the wheel
-// is taken by Allegro's callbacks the moment Allegro's input thread sees it,
-// with the modifiers held at that moment and the pointer's position, and
-// queued in order. So a key pressed together with Ctrl keeps its Ctrl however
-// quickly both are let go, and a click however short is a press and a release.
+// is taken the moment Allegro's input thread sees it, with the modifiers held
+// at that moment and the pointer's position, and queued in order (keys in
+// Allegro's key buffer, the mouse in a queue of its own; keys are acted on
+// first). So a key pressed together with Ctrl keeps its Ctrl however quickly
+// both are let go, and a click however short is a press and a release.
 #ifndef VELMORA_EDIT_INPUT_H
 #define VELMORA_EDIT_INPUT_H
 
 #include "edit/editor.h"
 
 // Installs the callbacks (Allegro's keyboard and mouse must be installed).
+// The keyboard's low-level callback is left to others.
 void start_input();
 
 // Removes them, for as long as one of Allegro's dialogs reads the keyboard
