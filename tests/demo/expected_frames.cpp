@@ -5,22 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <velmora/gradient.h>
+#include "support/expected_examples.h"
 #include "support/memory_bitmaps.h"
-
-const std::vector<std::vector<Source>> EXAMPLES = {
-   {{GS_POINT, 0, 0, 255, 255, 0, 500}, {GS_POINT, 639, 479, 0, 255, 0, 500},
-    {GS_POINT, 320, 240, 0, 0, 255, 500}, {GS_AMBIENT, 40, 0, 255, 255, 255, 0}},
-   {{GS_POINT, -100, -100, 255, 0, 0, 500}, {GS_HLINE, 0, 240, 0, 255, 255, 200},
-    {GS_VLINE, 640, 0, 0, 0, 255, 200}, {GS_POINT, 0, 499, 0, 255, 0, 300},
-    {GS_POINT, 320, 240, 255, 255, 0, 100}, {GS_POINT, 320, 0, 255, 255, 0, 150},
-    {GS_POINT, 480, 480, 255, 255, 0, 150}, {GS_HLINE, 0, 470, 128, 128, 128, 30},
-    {GS_POINT, 300, 400, 255, 32, 32, 180}},
-   {{GS_VLINE, 0, 0, 32, 32, 128, 640}, {GS_VLINE, 640, 0, 255, 255, 255, 640}},
-   {{GS_VLINE, 0, 0, 128, 255, 255, 640}, {GS_VLINE, 640, 0, 32, 32, 128, 640},
-    {GS_HLINE, 0, 240, 228, 228, 32, 120}},
-   {{GS_POINT, 320, 0, 255, 255, 0, 500}, {GS_POINT, 639, 479, 255, 0, 0, 500},
-    {GS_POINT, 320, 240, 0, 0, 255, 500}, {GS_AMBIENT, 10, 0, 255, 255, 255, 0}},
-};
 
 const Text BUSY = {"caculating on backbuffer (stand by...)", 168, 240, 471, 247};
 const Text NEXT = {"hit spacebar for next example", 204, 235, 435, 242};
@@ -42,8 +28,9 @@ Frame frame_of(BITMAP *bmp)
 void render_example(BITMAP *bmp, int n, int missing)
 {
    ScopedList list;
-   for (std::size_t i = 0; i < EXAMPLES[n - 1].size(); i++) {
-      const Source &s = EXAMPLES[n - 1][i];
+   const std::vector<velmora::SOURCE> &sources = expected_example(n);
+   for (std::size_t i = 0; i < sources.size(); i++) {
+      const velmora::SOURCE &s = sources[i];
       if (int(i) + 1 != missing)
          add_gradient_source(&list, s.kind, s.x, s.y, s.r, s.g, s.b, s.radius);
    }

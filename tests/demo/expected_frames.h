@@ -1,8 +1,9 @@
-// The frames the demonstration is meant to show, composed from this file's own
-// copy of the five examples and of where the texts go, rendered with the engine
-// and Allegro's text functions on memory bitmaps. They are kept apart from the
-// program's own tables on purpose: a changed example or text position in the
-// program makes the tests that compare with these frames fail.
+// The frames the demonstration is meant to show, composed from the tests' own
+// copy of the five examples (support/expected_examples.h) and this file's of
+// where the texts go, rendered with the engine and Allegro's text functions on
+// memory bitmaps. They are kept apart from the program's own tables on
+// purpose: a changed example or text position in the program makes the tests
+// that compare with these frames fail.
 #ifndef VELMORA_TESTS_EXPECTED_FRAMES_H
 #define VELMORA_TESTS_EXPECTED_FRAMES_H
 
@@ -11,13 +12,6 @@
 #include "support/velmora_process.h"
 
 struct BITMAP;
-
-struct Source {
-   int kind, x, y, r, g, b, radius;
-};
-
-// The five examples, each in the order its sources are added.
-extern const std::vector<std::vector<Source>> EXAMPLES;
 
 // A text and the cells it covers at 640x480 with the 8x8 font: left, top, right, bottom.
 struct Text {

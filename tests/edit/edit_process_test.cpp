@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <allegro.h>
-#include <png.h>
 
 #include <sys/mount.h>
 #include <unistd.h>
@@ -25,6 +24,7 @@
 #include "sources/examples.h"
 #include <velmora/gradient.h>
 #include "sources/sources_writer.h"
+#include "support/png_reader.h"
 #include "support/velmora_process.h"
 
 namespace {
@@ -38,29 +38,6 @@ using Clock = std::chrono::steady_clock;
 // top left, the status bar below it, its first line 3 pixels down, 4 in.
 const int STATUS_TOP_MARGIN = 3, STATUS_LEFT_MARGIN = 4, STATUS_HEIGHT = 46;
 const int STATUS_BACKGROUND = 0x202020, PROBLEM_TEXT = 0xff7864;
-
-// The engine's picture of the sources, as 0xRRGGBB pixels.
-Frame engine_frame(const SOURCES &sources, int width, int height)
-{
-   GRADIENT_LIST list;
-   init_gradient_list(&list);
-   for (const SOURCE &s : sources)
-      add_gradient_source(&list, s.kind, s.x, s.y, s.r, s.g, s.b, s.radius);
-   Frame frame;
-   frame.w = width;
-   frame.h = height;
-   frame.pixels.resize(std::size_t(width) * height);
-   GRADIENT_CANVAS canvas = {};
-   canvas.pixels = frame.pixels.data();
-   canvas.width = canvas.stride = width;
-   canvas.height = height;
-   canvas.red_shift = 16;
-   canvas.green_shift = 8;
-   canvas.blue_shift = 0;
-   render_gradient_canvas(&canvas, &list);
-   free_gradient_list(&list);
-   return frame;
-}
 
 // A rectangle of a frame.
 Frame part_of(const Frame &whole, int left, int top, int width, int height)
@@ -92,26 +69,6 @@ Frame status_message_frame(const std::string &message, int width, int colour)
                                 std::uint32_t(getg32(getpixel(line, x, y))) << 8 |
                                 std::uint32_t(getb32(getpixel(line, x, y))));
    destroy_bitmap(line);
-   return frame;
-}
-
-// A PNG file's pixels, or an empty frame.
-Frame read_png_frame(const std::string &path)
-{
-   png_image image;
-   std::memset(&image, 0, sizeof image);
-   image.version = PNG_IMAGE_VERSION;
-   Frame frame;
-   if (!png_image_begin_read_from_file(&image, path.c_str()))
-      return frame;
-   image.format = PNG_FORMAT_RGB;
-   std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
-   if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr))
-      return frame;
-   frame.w = int(image.width);
-   frame.h = int(image.height);
-   for (std::size_t i = 0; i < rgb.size(); i += 3)
-      frame.pixels.push_back(std::uint32_t(rgb[i]) << 16 | rgb[i + 1] << 8 | rgb[i + 2]);
    return frame;
 }
 
@@ -163,7 +120,7 @@ struct Editor {
    // `radius` of (x, y) (where a handle is drawn); "" or the difference.
    std::string shows(const SOURCES &sources, int x = 0, int y = 0, int radius = -1) const
    {
-      const Frame expected = engine_frame(sources, width, height);
+      const Frame expected = canvas_frame(sources, width, height);
       std::string difference;
       eventually([&] {
          Frame got = canvas();
@@ -287,7 +244,7 @@ TEST(EditProcess, AddDragResizeRecolourDeleteUndoRedoSaveAndExport)
    editor.type("e", {"Control_L"});
    const std::string png = dir.file("scene.png");
    ASSERT_TRUE(eventually([&] { return fs::exists(png); }));
-   EXPECT_EQ(frame_difference(read_png_frame(png), engine_frame(expected, 320, 240)), "");
+   EXPECT_EQ(frame_difference(read_png_frame(png), canvas_frame(expected, 320, 240)), "");
    EXPECT_EQ(editor.says("exported scene.png (320x240)", 0xdcdcdc), "");
 
    // Undone, there are unsaved changes; redone, back at the state saved, none.
@@ -299,6 +256,41 @@ TEST(EditProcess, AddDragResizeRecolourDeleteUndoRedoSaveAndExport)
    editor.type("Escape");
    EXPECT_EQ(editor.process.wait_exit(), 0) << "nothing unsaved: Esc quits at once";
    EXPECT_EQ(editor.process.err(), "");
+}
+
+// Keys through the keyboard: PgUp and PgDn select (from none, PgUp the last
+// source, PgDn the first), Q and A change the red (8, or 1 with Shift), an
+// arrow moves, = resizes, Delete deletes; the canvas and the saved file show
+// the result worked out by hand.
+TEST(EditProcess, KeysSelectRecolourMoveResizeAndDelete)
+{
+   TempDir dir;
+   const std::string file = dir.file("keys.txt");
+   std::ofstream(file) << "point 50 40 100 50 50 60\n"
+                          "point 120 90 40 200 40 50\n"
+                          "vline 170 0 30 30 220 40\n";
+   Editor editor({file, "--size", "200x150"}, "velmora-edit - keys.txt", 200, 150);
+   ASSERT_NE(editor.window, 0u) << editor.process.err();
+   editor.type("Prior");            // the vertical line
+   editor.type("Prior");            // the second point
+   editor.type("q");                // red 40 + 8
+   editor.type("a", {"Shift_L"});   // - 1
+   editor.type("Right");            // x 120 + 8
+   editor.type("equal");            // radius 50 + 8
+   editor.type("Next");             // the vertical line again
+   editor.type("Delete");           // gone, nothing selected
+   editor.type("Next");             // the first point
+   editor.type("a");                // red 100 - 8
+   editor.type("Down");             // y 40 + 8
+   const SOURCES expected = {{GS_POINT, 50, 48, 92, 50, 50, 60}, {GS_POINT, 128, 90, 47, 200, 40, 58}};
+   EXPECT_EQ(editor.shows_exactly(expected), "");
+   editor.type("s", {"Control_L"});
+   EXPECT_TRUE(editor.titled("velmora-edit - keys.txt"));
+   SOURCES saved;
+   ASSERT_EQ(velmora::load_sources_file(file, &saved).result, velmora::SOURCES_LOADED::READ);
+   EXPECT_EQ(saved, expected);
+   editor.type("Escape");
+   EXPECT_EQ(editor.process.wait_exit(), 0);
 }
 
 // An existing file, at the default size: the canvas shows exactly what
@@ -464,6 +456,39 @@ TEST(EditProcess, WithoutAFileCtrlSAsksForAName)
    editor.type("Return");
    EXPECT_TRUE(editor.titled("velmora-edit - untitled.txt"));
    EXPECT_EQ(read_file(dir.file("untitled.txt")), velmora::sources_text({{GS_POINT, 60, 60, 255, 255, 255, 160}}));
+   EXPECT_EQ(editor.shows_exactly({{GS_POINT, 60, 60, 255, 255, 255, 160}}), "") << "the frame drawn again";
+   editor.type("Escape");
+   EXPECT_EQ(editor.process.wait_exit(), 0);
+}
+
+// A name that is taken: the editor asks before it replaces the file there;
+// Cancel (C) leaves it alone and keeps the changes, Replace (R) saves.
+TEST(EditProcess, SavingOverAnExistingFileAsksFirst)
+{
+   TempDir dir;
+   const std::string taken = "point 1 2 3 4 5 6\n";
+   std::ofstream(dir.file("untitled.txt")) << taken;
+   Launch launch;
+   launch.working_dir = dir.path;
+   Editor editor({"--size=320x240"}, "velmora-edit - untitled", 320, 240, launch);
+   ASSERT_NE(editor.window, 0u) << editor.process.err();
+   editor.click_at(60, 60);
+   ASSERT_TRUE(editor.titled("velmora-edit - untitled *"));
+
+   editor.type("s", {"Control_L"});
+   editor.type("Return"); // untitled.txt, suggested: returns once asked whether to replace it
+   editor.type("c");
+   EXPECT_EQ(editor.says("not saved", 0xdcdcdc), "");
+   EXPECT_EQ(read_file(dir.file("untitled.txt")), taken) << "cancelled, and replaced all the same";
+   EXPECT_TRUE(editor.titled("velmora-edit - untitled *"));
+
+   editor.type("s", {"Control_L"});
+   editor.type("Return");
+   editor.type("r");
+   EXPECT_TRUE(editor.titled("velmora-edit - untitled.txt"));
+   SOURCES saved;
+   ASSERT_EQ(velmora::load_sources_file(dir.file("untitled.txt"), &saved).result, velmora::SOURCES_LOADED::READ);
+   EXPECT_EQ(saved, (SOURCES{{GS_POINT, 60, 60, 255, 255, 255, 160}}));
    EXPECT_EQ(editor.shows_exactly({{GS_POINT, 60, 60, 255, 255, 255, 160}}), "") << "the frame drawn again";
    editor.type("Escape");
    EXPECT_EQ(editor.process.wait_exit(), 0);

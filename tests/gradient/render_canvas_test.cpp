@@ -1,7 +1,7 @@
-// render_gradient_canvas(): the same pixels as render_gradient() at the same
-// positions of the plane, in any pixel format, region and stride, with every
-// set of row kernels; its invalid arguments; several threads at once; no
-// scratch memory; and no notice taken of Allegro's global state.
+// render_gradient_canvas(): the yardstick's colour of each position of the
+// plane, in any pixel format, region and stride, with every set of row
+// kernels; its invalid arguments; several threads at once; no scratch memory;
+// and no notice taken of Allegro's global state.
 
 #include <gtest/gtest.h>
 
@@ -93,17 +93,7 @@ struct CanvasBuffer {
    }
 };
 
-// Every way the canvas call can compute on this machine: pixel by pixel, and
-// every set of row kernels; with variants, each also made to take every road.
-std::vector<KernelSet> every_kernel_set(bool variants = false)
-{
-   std::vector<KernelSet> out = {{"pixel-by-pixel", nullptr}};
-   for (const KernelSet &k : kernel_sets(variants))
-      out.push_back(k);
-   return out;
-}
-
-TEST(RenderCanvas, SamePixelsAsRenderGradientOnRandomListsAndRegions)
+TEST(RenderCanvas, MatchesTheYardstickOnRandomListsAndRegions)
 {
    const int W = 48, H = 40;
    SourceMaker maker(1907);
@@ -111,18 +101,16 @@ TEST(RenderCanvas, SamePixelsAsRenderGradientOnRandomListsAndRegions)
       const std::vector<Source> sources = maker.list(W, H);
       ScopedList list;
       fill(&list, sources);
-      BitmapPtr bmp = make_bitmap(W, H);
-      render_gradient(bmp.get(), &list);
 
       const int left = maker.pick(0, W - 1), top = maker.pick(0, H - 1);
       const int w = maker.pick(0, W - left), h = maker.pick(0, H - top);
       const int stride = w + maker.pick(0, 1) * maker.pick(1, 5);
       const Format &f = FORMATS[maker.pick(0, 4)];
-      for (const KernelSet &k : every_kernel_set()) {
+      for (const KernelSet &k : every_way(false)) {
          CanvasBuffer buffer(left, top, w, h, stride, f);
          ASSERT_EQ(render_canvas_with(&buffer.canvas, &list, k.kernels), 0);
          ASSERT_EQ(buffer.first_difference([&](int i, int j) {
-            const Rgb c = pixel_rgb(bmp.get(), left + i, top + j);
+            const REFERENCE_RGB c = reference_pixel(&list, left + i, top + j);
             return pack(c.r, c.g, c.b, f);
          }), "") << k.name << ", " << f.name << ", " << w << "x" << h << " at (" << left
                  << ", " << top << "), stride " << stride << ", sources " << describe(sources);
@@ -155,7 +143,7 @@ TEST(RenderCanvas, FarRegionsMatchTheYardstick)
          ScopedList list;
          fill(&list, sources);
          const Format &f = FORMATS[round % 5];
-         for (const KernelSet &k : every_kernel_set(true)) {
+         for (const KernelSet &k : every_way(true)) {
             CanvasBuffer buffer(r.left, r.top, r.w, r.h, r.w, f);
             ASSERT_EQ(render_canvas_with(&buffer.canvas, &list, k.kernels), 0);
             ASSERT_EQ(buffer.first_difference([&](int i, int j) {
@@ -165,24 +153,6 @@ TEST(RenderCanvas, FarRegionsMatchTheYardstick)
                     << describe(sources);
          }
       }
-}
-
-// 0x00RRGGBB words of exactly the examples' colours.
-TEST(RenderCanvas, XrgbGivesTheExamplesExactly)
-{
-   const Format &xrgb = FORMATS[0];
-   for (int n = 0; n < EXAMPLE_COUNT; n++) {
-      ScopedList list;
-      fill_example_list(&list, n);
-      BitmapPtr bmp = make_bitmap(640, 480);
-      render_gradient(bmp.get(), &list);
-      CanvasBuffer buffer(0, 0, 640, 480, 640, xrgb);
-      ASSERT_EQ(render_gradient_canvas(&buffer.canvas, &list), 0);
-      EXPECT_EQ(buffer.first_difference([&](int i, int j) {
-         const Rgb c = pixel_rgb(bmp.get(), i, j);
-         return std::uint32_t(c.r << 16 | c.g << 8 | c.b);
-      }), "") << "example " << n + 1;
-   }
 }
 
 struct InvalidCase {

@@ -28,20 +28,10 @@ namespace {
 
 using namespace velmora; // the renderer's inside, to compare its ways of drawing
 
-using Renderer = KernelSet;
-
-// Every way the renderer can compute on this machine: pixel by pixel, and
-// every set of row kernels, each also made to take every road it can.
-std::vector<Renderer> renderers()
-{
-   std::vector<Renderer> out = {{"pixel-by-pixel", nullptr}};
-   for (const KernelSet &k : kernel_sets(true))
-      out.push_back(k);
-   return out;
-}
-
-// Renders with the yardstick and with each renderer into bitmaps made by
-// `make` (same content before), and expects them equal.
+// Renders with the yardstick and with every way the renderer can compute
+// (pixel by pixel, and every set of row kernels, each made to take every road
+// it can) into bitmaps made by `make` (same content before), and expects them
+// equal.
 template <class Make>
 void expect_same_as_yardstick(const std::vector<Source> &sources, Make make, const std::string &what)
 {
@@ -49,7 +39,7 @@ void expect_same_as_yardstick(const std::vector<Source> &sources, Make make, con
    fill(&list, sources);
    BitmapPtr expected = make();
    reference_render(expected.get(), &list);
-   for (const Renderer &r : renderers()) {
+   for (const KernelSet &r : every_way(true)) {
       BitmapPtr got = make();
       render_gradient_with(got.get(), &list, r.kernels);
       ASSERT_EQ(first_difference(got.get(), expected.get()), "")
@@ -78,19 +68,6 @@ TEST(RenderDifferential, RandomListsAtFullSize)
       expect_same_as_yardstick(maker.list(640, 480), [] { return make_bitmap(640, 480); }, "640x480");
       if (HasFatalFailure())
          return;
-   }
-}
-
-TEST(RenderDifferential, TheExamples)
-{
-   for (int i = 0; i < EXAMPLE_COUNT; i++) {
-      std::vector<Source> sources;
-      for (int k = 0; k < examples[i].count; k++) {
-         const SOURCE &e = examples[i].sources[k];
-         sources.push_back({e.kind, e.x, e.y, e.r, e.g, e.b, e.radius});
-      }
-      expect_same_as_yardstick(sources, [] { return make_bitmap(640, 480); },
-                               "example " + std::to_string(i + 1));
    }
 }
 
@@ -480,7 +457,7 @@ TEST(RenderDifferential, SubBitmapsWriteOnlyTheirPartOfTheParent)
       BitmapPtr expected_sub(create_sub_bitmap(expected_parent.get(), 9, 6, 25, 17));
       reference_render(expected_sub.get(), &list);
       expected_sub.reset();
-      for (const Renderer &r : renderers()) {
+      for (const KernelSet &r : every_way(true)) {
          BitmapPtr parent = make_bitmap(40, 30);
          BitmapPtr sub(create_sub_bitmap(parent.get(), 9, 6, 25, 17));
          render_gradient_with(sub.get(), &list, r.kernels);
@@ -537,7 +514,7 @@ TEST_F(EscOnTheDirectPath, FromAChosenRowOnOnlyColumnZeroIsDrawn)
    fill_example_list(&list, 1);
    BitmapPtr full = make_bitmap(w, h);
    reference_render(full.get(), &list);
-   for (const Renderer &r : renderers()) {
+   for (const KernelSet &r : every_way(true)) {
       if (!r.kernels)
          continue;
       for (const int row : {0, 4, h - 1}) {
@@ -588,7 +565,7 @@ TEST_F(EscDownAndUp, OnlyTheRowsWhileItIsDownAreCut)
       const int h = 6;
       BitmapPtr full = make_bitmap(w, h);
       reference_render(full.get(), &list);
-      for (const Renderer &r : renderers()) {
+      for (const KernelSet &r : every_way(true)) {
          BitmapPtr bmp = make_bitmap(w, h);
          real_bank = reinterpret_cast<uintptr_t (*)(BITMAP *, int)>(bmp->write_bank);
          bmp->write_bank = reinterpret_cast<void *>(bank_then_esc);
@@ -613,7 +590,7 @@ TEST_F(EscOnTheDirectPath, HeldFromTheStartLeavesOnlyColumnZeroOfAClippedBitmapU
    // every row before anything is drawn.
    ScopedList list;
    fill_example_list(&list, 0);
-   for (const Renderer &r : renderers()) {
+   for (const KernelSet &r : every_way(true)) {
       BitmapPtr bmp = make_bitmap(20, 6);
       set_clip_rect(bmp.get(), 2, 0, 19, 5);
       key[KEY_ESC] = 1;

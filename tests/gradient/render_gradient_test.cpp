@@ -1,6 +1,6 @@
 // The renderer on real Allegro memory bitmaps: known pixels of the examples,
-// the fall-off and accumulation rules, clamping, the Esc cut-off, and the whole
-// of every example held against the plain yardstick renderer.
+// the fall-off and accumulation rules, clamping and the Esc cut-off, against
+// values worked out by hand. (Whole examples: examples_test.cpp.)
 
 #include <gtest/gtest.h>
 
@@ -187,20 +187,6 @@ TEST(RenderGradient, DrawsEvenWithoutScratchMemory)
    render_gradient(bmp.get(), &list);
    failing_throwing_allocations = false;
    EXPECT_EQ(first_difference(bmp.get(), expected.get()), "");
-}
-
-// The sources of every example, every pixel, against the yardstick.
-TEST(RenderGradient, EveryExampleMatchesTheYardstick)
-{
-   for (int i = 0; i < EXAMPLE_COUNT; i++) {
-      ScopedList list;
-      fill_example_list(&list, i);
-      BitmapPtr engine = make_bitmap(640, 480);
-      BitmapPtr yardstick = make_bitmap(640, 480);
-      render_gradient(engine.get(), &list);
-      reference_render(yardstick.get(), &list);
-      EXPECT_EQ(first_difference(engine.get(), yardstick.get()), "") << "example " << i + 1;
-   }
 }
 
 // Esc: putpixel() is wrapped so that key[KEY_ESC] goes down while a chosen

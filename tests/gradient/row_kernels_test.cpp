@@ -24,18 +24,18 @@
 
 #include "gradient/render_internal.h"
 #include "gradient/source_math.h"
+#include "support/kernel_sets.h"
 
 namespace {
 
 using namespace velmora; // the kernels are the renderer's inside
 
 // Every set of row kernels this build has and this processor runs.
-std::vector<const ROW_KERNELS *> kernel_sets()
+std::vector<const ROW_KERNELS *> each_kernel_set()
 {
    std::vector<const ROW_KERNELS *> out;
-   for (int level = 0; level < KERNEL_LEVELS; level++)
-      if (const ROW_KERNELS *k = row_kernels(level))
-         out.push_back(k);
+   for (const KernelSet &k : kernel_sets(false))
+      out.push_back(k.kernels);
    return out;
 }
 
@@ -71,7 +71,7 @@ std::set<std::string> names(const std::vector<const ROW_KERNELS *> &sets)
 // the wider ones come on top.
 TEST(RowKernelSets, TheBuildsSetsAreAllThere)
 {
-   const std::vector<const ROW_KERNELS *> sets = kernel_sets();
+   const std::vector<const ROW_KERNELS *> sets = each_kernel_set();
    std::set<std::string> baseline;
    std::istringstream words(VELMORA_BASELINE_KERNELS);
    for (std::string w; words >> w;)
@@ -239,7 +239,7 @@ TEST(RowKernels, WeightedStepsRoundTheProductOnItsOwn)
       const int want = add_weighted(f.sum, w, f.component);
       ASSERT_NE(int(std::fma(w, double(f.component), double(f.sum))), want)
          << "not a case where fusing matters: d " << f.d << ", r " << f.r;
-      for (const ROW_KERNELS *k : kernel_sets()) {
+      for (const ROW_KERNELS *k : each_kernel_set()) {
          TileRowCase c;
          c.width = 3 * k->tile_width;
          c.base[0] = f.sum;
@@ -356,7 +356,7 @@ class RandomRows : public ::testing::Test {
 TEST_F(RandomRows, TilesMatchThePerPixelArithmetic)
 {
    const int formats[][3] = {{16, 8, 0}, {0, 8, 16}, {24, 16, 8}, {3, 12, 21}};
-   for (const ROW_KERNELS *k : kernel_sets())
+   for (const ROW_KERNELS *k : each_kernel_set())
       for (int round = 0; round < 300; round++) {
          TileRowCase c;
          const int tw = k->tile_width;
@@ -403,7 +403,7 @@ TEST_F(RandomRows, TilesMatchThePerPixelArithmetic)
 // the pixels of one row.
 TEST_F(RandomRows, WeightsMatchThePerPixelArithmetic)
 {
-   for (const ROW_KERNELS *k : kernel_sets())
+   for (const ROW_KERNELS *k : each_kernel_set())
       for (int round = 0; round < 40; round++)
          for (int n = 0; n <= MAX_LENGTH; n++) {
             GRADIENT_SOURCE s = {};
@@ -442,7 +442,7 @@ TEST_F(RandomRows, WeightsMatchThePerPixelArithmetic)
 TEST_F(RandomRows, PassesMatchThePerPixelArithmetic)
 {
    const int shifts[3] = {16, 8, 0};
-   for (const ROW_KERNELS *k : kernel_sets())
+   for (const ROW_KERNELS *k : each_kernel_set())
       for (int round = 0; round < 12; round++)
          for (int n = 0; n <= MAX_LENGTH; n++) {
             const bool large = round % 3 == 0;
@@ -506,7 +506,7 @@ TEST_F(RandomRows, PassesMatchThePerPixelArithmetic)
 // The left half of a table row from its right: in every length, never past the end.
 TEST(RowKernels, MirrorReversesIntoPlace)
 {
-   for (const ROW_KERNELS *k : kernel_sets())
+   for (const ROW_KERNELS *k : each_kernel_set())
       for (int n = 0; n <= MAX_LENGTH; n++) {
          std::vector<double> in(n + 1), got(n + GUARD, 0.5), want = got;
          for (int i = 0; i <= n; i++)
@@ -523,7 +523,7 @@ TEST(RowKernels, MirrorReversesIntoPlace)
 TEST(RowKernels, TransposeBlockSwapsRowsAndColumns)
 {
    const int B = TRANSPOSE_BLOCK, STRIDE = 3 * B + 5; // rows apart by an odd count
-   for (const ROW_KERNELS *k : kernel_sets())
+   for (const ROW_KERNELS *k : each_kernel_set())
       for (int shift = 0; shift < 3; shift++) {
          std::vector<double> in(B * STRIDE + GUARD), got(B * STRIDE + GUARD, 0.5), want = got;
          for (std::size_t i = 0; i < in.size(); i++)

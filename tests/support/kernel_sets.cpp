@@ -32,3 +32,11 @@ std::vector<KernelSet> kernel_sets(bool variants)
    }
    return out;
 }
+
+std::vector<KernelSet> every_way(bool variants)
+{
+   std::vector<KernelSet> out = {{"pixel by pixel", nullptr}};
+   for (const KernelSet &k : kernel_sets(variants))
+      out.push_back(k);
+   return out;
+}

@@ -19,4 +19,8 @@ struct KernelSet {
 // across or computed as needed).
 std::vector<KernelSet> kernel_sets(bool variants);
 
+// Pixel by pixel (no kernels) first, then kernel_sets(variants): every way
+// the renderers can compute.
+std::vector<KernelSet> every_way(bool variants);
+
 #endif // VELMORA_TESTS_KERNEL_SETS_H

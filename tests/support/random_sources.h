@@ -10,10 +10,10 @@
 
 #include <velmora/gradient.h>
 
+#include "sources/source.h"
+
 // One source as it is given to add_gradient_source().
-struct Source {
-   int kind, x, y, r, g, b, radius;
-};
+using Source = velmora::SOURCE;
 std::ostream &operator<<(std::ostream &os, const Source &s);
 
 // The sources in one line, for a failure message.

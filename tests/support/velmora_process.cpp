@@ -390,28 +390,6 @@ void VelmoraProcess::runs_for(std::chrono::nanoseconds time)
    }
 }
 
-std::string frame_difference(const Frame &got, const Frame &expected)
-{
-   std::ostringstream out;
-   if (got.w != expected.w || got.h != expected.h) {
-      out << "size " << got.w << "x" << got.h << ", expected " << expected.w << "x" << expected.h;
-      return out.str();
-   }
-   long differing = 0;
-   int fx = -1, fy = -1;
-   for (int y = 0; y < got.h; y++)
-      for (int x = 0; x < got.w; x++)
-         if (got.at(x, y) != expected.at(x, y) && differing++ == 0) {
-            fx = x;
-            fy = y;
-         }
-   if (differing == 0)
-      return "";
-   out << differing << " pixels differ, first at (" << fx << ", " << fy << "): 0x" << std::hex
-       << got.at(fx, fy) << ", expected 0x" << expected.at(fx, fy);
-   return out.str();
-}
-
 bool eventually(const std::function<bool()> &condition, Millis timeout)
 {
    const auto deadline = Clock::now() + timeout;

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "support/frame.h"
+
 // The X types used here, as Xlib defines them, without Xlib's macros (None,
 // Bool, ...) that would clash with GoogleTest's names.
 typedef struct _XDisplay Display;
@@ -106,16 +108,6 @@ struct VelmoraProcess {
    Millis patience;
    std::optional<int> status;
 };
-
-// A frame of 0xRRGGBB pixels.
-struct Frame {
-   int w = 0, h = 0;
-   std::vector<std::uint32_t> pixels;
-   std::uint32_t at(int x, int y) const { return pixels[std::size_t(y) * w + x]; }
-};
-
-// Where two frames first differ ("" if equal), with a count of differing pixels.
-std::string frame_difference(const Frame &got, const Frame &expected);
 
 // Waits until the condition holds or the time is up; returns whether it held.
 bool eventually(const std::function<bool()> &condition, Millis timeout = 30s);

@@ -1,0 +1,86 @@
+#include "support/png_reader.h"
+
+#include <csetjmp>
+#include <cstring>
+
+namespace {
+
+// Reads what png_image_begin_read_*() started, as RGB.
+Frame finish_reading(png_image &image)
+{
+   Frame frame;
+   image.format = PNG_FORMAT_RGB;
+   std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+   if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr))
+      return frame;
+   frame = Frame(int(image.width), int(image.height));
+   for (std::size_t i = 0; i < frame.pixels.size(); i++)
+      frame.pixels[i] = std::uint32_t(rgb[3 * i]) << 16 | std::uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+   return frame;
+}
+
+png_image empty_image()
+{
+   png_image image;
+   std::memset(&image, 0, sizeof image);
+   image.version = PNG_IMAGE_VERSION;
+   return image;
+}
+
+} // namespace
+
+Frame read_png_frame(const std::string &path)
+{
+   png_image image = empty_image();
+   if (!png_image_begin_read_from_file(&image, path.c_str()))
+      return Frame();
+   return finish_reading(image);
+}
+
+Frame read_png_frame_bytes(const std::string &bytes)
+{
+   png_image image = empty_image();
+   if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
+      return Frame();
+   return finish_reading(image);
+}
+
+PngRows::PngRows(const std::string &path)
+{
+   file_ = std::fopen(path.c_str(), "rb");
+   if (!file_)
+      return;
+   png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+   info_ = png_ ? png_create_info_struct(png_) : nullptr;
+   if (!info_ || setjmp(png_jmpbuf(png_)))
+      return;
+   png_set_user_limits(png_, 0x7fffffff, 0x7fffffff);
+   png_init_io(png_, file_);
+   png_read_info(png_, info_);
+   if (png_get_color_type(png_, info_) == PNG_COLOR_TYPE_RGB && png_get_bit_depth(png_, info_) == 8 &&
+       png_get_interlace_type(png_, info_) == PNG_INTERLACE_NONE) {
+      width = png_get_image_width(png_, info_);
+      height = png_get_image_height(png_, info_);
+   }
+}
+
+PngRows::~PngRows()
+{
+   png_destroy_read_struct(&png_, &info_, nullptr);
+   if (file_)
+      std::fclose(file_);
+}
+
+bool PngRows::read(std::vector<std::uint32_t> *row)
+{
+   if (width == 0)
+      return false;
+   bytes_.resize(std::size_t(width) * 3);
+   if (setjmp(png_jmpbuf(png_)))
+      return false;
+   png_read_row(png_, bytes_.data(), nullptr);
+   row->resize(width);
+   for (std::size_t x = 0; x < width; x++)
+      (*row)[x] = std::uint32_t(bytes_[3 * x]) << 16 | std::uint32_t(bytes_[3 * x + 1]) << 8 | bytes_[3 * x + 2];
+   return true;
+}
