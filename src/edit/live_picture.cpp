@@ -30,6 +30,9 @@ const int MAX_PREVIEW_FACTOR = 16;
 // is measured.
 const double GUESS_NS_PER_PIXEL_AND_SOURCE = 2;
 
+// A first guess at the time making a preview's list takes, a source.
+const double GUESS_LIST_NS_PER_SOURCE = 100;
+
 // How much a new measurement counts against the ones before.
 const double MEASURE_WEIGHT = 0.5;
 
@@ -278,9 +281,12 @@ bool LIVE_PICTURE::changes_waiting() const
    return !inbox_.empty() || stopping_;
 }
 
-void LIVE_PICTURE::publish(int left, int top, int width, int height, const std::uint32_t *pixels, int stride)
+void LIVE_PICTURE::publish(int left, int top, int width, int height, const std::uint32_t *pixels, int stride,
+                           const PICTURE_STATUS *status)
 {
    std::lock_guard<std::mutex> lock(picture_mutex_);
+   if (status)
+      status_ = *status;
    for (int y = 0; y < height; y++)
       std::copy(pixels + std::size_t(y) * stride, pixels + std::size_t(y) * stride + width,
                 pixels_.begin() + std::ptrdiff_t(std::size_t(top + y) * width_ + left));
@@ -374,6 +380,16 @@ double LIVE_PICTURE::ns_per_pixel(double measured, bool is_measured) const
    return is_measured ? measured : GUESS_NS_PER_PIXEL_AND_SOURCE * double(mirror_->sources.size() + 1);
 }
 
+bool LIVE_PICTURE::preview_pays() const
+{
+   const double exact_ms = estimate_exact_ms();
+   // A preview needs a list of its own, made afresh each time: with very many
+   // sources that alone can take longer than the exact tiles.
+   const double list_ms = (list_measured_ ? list_ns_per_source_ : GUESS_LIST_NS_PER_SOURCE) *
+                          double(mirror_->sources.size()) / 1e6;
+   return exact_ms > PREVIEW_BUDGET_MS && list_ms + PREVIEW_BUDGET_MS < exact_ms / 2;
+}
+
 double LIVE_PICTURE::estimate_exact_ms() const
 {
    return ns_per_pixel(exact_ns_per_pixel_, exact_measured_) * double(dirty_count_) * TILE * TILE / 1e6;
@@ -419,6 +435,34 @@ void LIVE_PICTURE::run_on_threads(int jobs, const std::function<void(int)> &rend
       helper.join();
 }
 
+LIVE_PICTURE::RECT LIVE_PICTURE::dirty_bounds() const
+{
+   int tx0 = tiles_across_, ty0 = tiles_down_, tx1 = -1, ty1 = -1;
+   for (int ty = 0; ty < tiles_down_; ty++)
+      for (int tx = 0; tx < tiles_across_; tx++)
+         if (dirty_[std::size_t(ty) * tiles_across_ + tx]) {
+            tx0 = std::min(tx0, tx);
+            tx1 = std::max(tx1, tx);
+            ty0 = std::min(ty0, ty);
+            ty1 = std::max(ty1, ty);
+         }
+   return {(long long)tx0 * TILE, (long long)ty0 * TILE, std::min((long long)(tx1 + 1) * TILE, (long long)width_),
+           std::min((long long)(ty1 + 1) * TILE, (long long)height_)};
+}
+
+bool LIVE_PICTURE::fill_reaching(GRADIENT_LIST *list, const RECT &region, int factor) const
+{
+   for (const SOURCE &s : mirror_->sources) {
+      const RECT r = reach(s);
+      if (r.x1 <= region.x0 || r.x0 >= region.x1 || r.y1 <= region.y0 || r.y0 >= region.y1)
+         continue; // adds nothing to any pixel of the region
+      const SOURCE drawn = factor > 1 ? shrunk(s, factor) : s;
+      if (add_gradient_source(list, drawn.kind, drawn.x, drawn.y, drawn.r, drawn.g, drawn.b, drawn.radius) != 0)
+         return false;
+   }
+   return true;
+}
+
 void LIVE_PICTURE::render_exact()
 {
    struct SPAN {
@@ -436,8 +480,27 @@ void LIVE_PICTURE::render_exact()
          spans.push_back({ty * TILE, std::min(TILE, height_ - ty * TILE), first * TILE,
                           std::min((last + 1) * TILE, width_) - first * TILE});
    }
+   std::size_t all_pixels = 0;
+   for (const SPAN &s : spans)
+      all_pixels += std::size_t(s.width) * s.rows;
    std::vector<unsigned char> done(spans.size(), 0);
-   const GRADIENT_LIST &list = mirror_->list;
+   std::atomic<std::size_t> finished{0};
+   // The sources that reach the region, in their order: the same pixels as
+   // the whole list gives there, without the engine going through every
+   // other source for every tile row. Without the memory for it, the whole list.
+   GRADIENT_LIST reaching;
+   init_gradient_list(&reaching);
+   bool own_list = false;
+   try {
+      own_list = fill_reaching(&reaching, dirty_bounds(), 1);
+   } catch (const std::bad_alloc &) {
+   }
+   if (!own_list)
+      free_gradient_list(&reaching);
+   const GRADIENT_LIST &list = own_list ? reaching : mirror_->list;
+   PICTURE_STATUS exact = status_;
+   exact.refining = false;
+   exact.rendered_pixels = all_pixels;
    const auto start = Clock::now();
    run_on_threads(int(spans.size()), [&](int j) {
       if (changes_waiting())
@@ -446,8 +509,12 @@ void LIVE_PICTURE::render_exact()
       std::vector<std::uint32_t> band(std::size_t(s.width) * s.rows);
       const GRADIENT_CANVAS canvas = canvas_for(band.data(), s.left, s.top, s.width, s.rows, layout_);
       render_gradient_canvas(&canvas, &list);
-      publish(s.left, s.top, s.width, s.rows, band.data(), s.width);
       done[std::size_t(j)] = 1;
+      // The last tile row and the news that the picture is exact are shown together.
+      const bool last = ++finished == spans.size();
+      PICTURE_STATUS now = exact;
+      now.render_ms = milliseconds_since(start);
+      publish(s.left, s.top, s.width, s.rows, band.data(), s.width, last ? &now : nullptr);
    });
    const double ms = milliseconds_since(start);
    std::size_t pixels = 0;
@@ -464,11 +531,7 @@ void LIVE_PICTURE::render_exact()
    }
    if (pixels > 0)
       measured(&exact_ns_per_pixel_, &exact_measured_, ms, double(pixels));
-   if (std::find(done.begin(), done.end(), 0) == done.end()) {
-      std::lock_guard<std::mutex> lock(picture_mutex_);
-      status_.render_ms = ms;
-      status_.rendered_pixels = pixels;
-   }
+   free_gradient_list(&reaching);
 }
 
 void LIVE_PICTURE::render_preview()
@@ -480,35 +543,30 @@ void LIVE_PICTURE::render_preview()
    const int f = std::min(MAX_PREVIEW_FACTOR, std::max(2, int(std::ceil(factor))));
 
    // The preview's region: the dirty tiles' bounds, in preview pixels.
-   int tx0 = tiles_across_, ty0 = tiles_down_, tx1 = -1, ty1 = -1;
-   for (int ty = 0; ty < tiles_down_; ty++)
-      for (int tx = 0; tx < tiles_across_; tx++)
-         if (dirty_[std::size_t(ty) * tiles_across_ + tx]) {
-            tx0 = std::min(tx0, tx);
-            tx1 = std::max(tx1, tx);
-            ty0 = std::min(ty0, ty);
-            ty1 = std::max(ty1, ty);
-         }
-   const int left = tx0 * TILE / f, top = ty0 * TILE / f;
-   const int right = (std::min((tx1 + 1) * TILE, width_) - 1) / f + 1;
-   const int bottom = (std::min((ty1 + 1) * TILE, height_) - 1) / f + 1;
+   const RECT bounds = dirty_bounds();
+   const int tx0 = int(bounds.x0 / TILE), ty0 = int(bounds.y0 / TILE);
+   const int tx1 = int((bounds.x1 - 1) / TILE), ty1 = int((bounds.y1 - 1) / TILE);
+   const int left = int(bounds.x0) / f, top = int(bounds.y0) / f;
+   const int right = int(bounds.x1 - 1) / f + 1, bottom = int(bounds.y1 - 1) / f + 1;
    const int width = right - left, height = bottom - top;
 
    GRADIENT_LIST list;
    init_gradient_list(&list);
    std::vector<std::uint32_t> preview;
    const auto start = Clock::now();
+   bool filled = false;
    try {
       preview.resize(std::size_t(width) * height);
-      for (const SOURCE &s : mirror_->sources) {
-         const SOURCE small = shrunk(s, f);
-         if (add_gradient_source(&list, small.kind, small.x, small.y, small.r, small.g, small.b, small.radius) != 0)
-            throw std::bad_alloc();
-      }
+      filled = fill_reaching(&list, bounds, f);
    } catch (const std::bad_alloc &) {
+   }
+   if (!filled) {
       free_gradient_list(&list);
       return; // no preview: the exact tiles follow
    }
+   if (!mirror_->sources.empty())
+      measured(&list_ns_per_source_, &list_measured_, milliseconds_since(start), double(mirror_->sources.size()));
+   const auto rendering = Clock::now();
    const int bands = std::min(height, threads_ * 4);
    run_on_threads(bands, [&](int band) {
       const int y0 = height * band / bands, y1 = height * (band + 1) / bands;
@@ -517,7 +575,7 @@ void LIVE_PICTURE::render_preview()
       render_gradient_canvas(&canvas, &list);
    });
    free_gradient_list(&list);
-   measured(&preview_ns_per_pixel_, &preview_measured_, milliseconds_since(start), double(width) * height);
+   measured(&preview_ns_per_pixel_, &preview_measured_, milliseconds_since(rendering), double(width) * height);
 
    // Each preview pixel fills its block, in the dirty tiles only.
    std::lock_guard<std::mutex> lock(picture_mutex_);
@@ -532,6 +590,7 @@ void LIVE_PICTURE::render_preview()
                to[x] = from[x / f - left];
          }
       }
+   status_.refining = true;
    generation_++;
 }
 
@@ -551,9 +610,9 @@ void LIVE_PICTURE::run()
          std::lock_guard<std::mutex> picture_lock(picture_mutex_);
          status_.failed = false;
       }
-      const bool slow = estimate_exact_ms() > PREVIEW_BUDGET_MS;
       bool render = dirty_count_ > 0;
-      if (render && slow && (fresh || !previewed_)) {
+      const bool slow = render && preview_pays();
+      if (slow && (fresh || !previewed_)) {
          render_preview();
          previewed_ = true;
          render = false; // back for what came meanwhile, else for the exact tiles
@@ -566,7 +625,7 @@ void LIVE_PICTURE::run()
          render_exact();
       {
          std::lock_guard<std::mutex> picture_lock(picture_mutex_);
-         status_.refining = dirty_count_ > 0;
+         status_.refining = dirty_count_ > 0; // as it was said with the pixels, unless a round was cut short
       }
       lock.lock();
       exact_ = inbox_.empty() && dirty_count_ == 0;

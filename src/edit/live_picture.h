@@ -88,15 +88,23 @@ class LIVE_PICTURE {
    void apply(const SOURCE_CHANGE &change);
    RECT reach(const velmora::SOURCE &source) const;
    void mark_dirty(const RECT &rect);
+   RECT dirty_bounds() const;
+   // Adds to the list the sources that reach the region, in their order,
+   // shrunk for a preview by `factor` (1: as they are). False when memory runs out.
+   bool fill_reaching(GRADIENT_LIST *list, const RECT &region, int factor) const;
    void take_changes(std::unique_lock<std::mutex> &lock);
    bool settle(std::unique_lock<std::mutex> &lock);
    double ns_per_pixel(double measured, bool is_measured) const;
    double estimate_exact_ms() const;
+   bool preview_pays() const;
    void render_preview();
    void render_exact();
    void rebuild_or_blacken();
    bool changes_waiting() const;
-   void publish(int left, int top, int width, int height, const std::uint32_t *pixels, int stride);
+   // Copies rendered pixels into the picture, and the status with them (when
+   // status is not nullptr), under the picture's lock.
+   void publish(int left, int top, int width, int height, const std::uint32_t *pixels, int stride,
+                const PICTURE_STATUS *status = nullptr);
    void run_on_threads(int jobs, const std::function<void(int job)> &render_job);
 
    int width_, height_;
@@ -125,8 +133,8 @@ class LIVE_PICTURE {
    bool previewed_ = false;    // the dirty tiles show a preview of the latest changes
    // How long a pixel takes, as measured (before that, guessed from the
    // number of sources): exactly, and for a pixel of the preview.
-   double exact_ns_per_pixel_ = 0, preview_ns_per_pixel_ = 0;
-   bool exact_measured_ = false, preview_measured_ = false;
+   double exact_ns_per_pixel_ = 0, preview_ns_per_pixel_ = 0, list_ns_per_source_ = 0;
+   bool exact_measured_ = false, preview_measured_ = false, list_measured_ = false;
 
    std::thread thread_;
 };
