@@ -75,7 +75,7 @@ class LIVE_PICTURE {
    bool wait_until_exact(std::chrono::milliseconds timeout) const;
 
    // How the picture's tiles are cut, and how long a preview may take.
-   static const int TILE = 16;
+   static constexpr int TILE = 16;
    static constexpr double PREVIEW_BUDGET_MS = 25;
 
  private:

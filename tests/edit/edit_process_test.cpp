@@ -193,8 +193,9 @@ TEST(EditProcess, UnsavedChangesAskBeforeEscOrTheCloseButtonQuits)
 
    // F1 shows the help over the view (a black box with a grey border at
    // 8, 8 of the window); the first Esc only closes it.
-   Frame plain;
-   ASSERT_TRUE(eventually([&] { return (plain = editor.canvas()).at(12, 60) != 0; })) << "the first frame";
+   editor.type("Tab"); // the picture alone
+   ASSERT_EQ(editor.shows(velmora::example_sources(3)), "") << "the picture done";
+   const Frame plain = editor.canvas();
    editor.type("F1");
    EXPECT_TRUE(eventually([&] {
       const Frame shown = capture(editor.window);

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -77,6 +79,12 @@ SOURCE random_source(SourceMaker &maker, int width, int height, bool small)
    }
 }
 
+// A position moved by `by`, kept within int (sources may lie at its ends).
+int nudged(int position, int by)
+{
+   return int(std::clamp<long long>((long long)position + by, INT_MIN, INT_MAX));
+}
+
 // One random change to the document, of every kind the editor makes.
 void change_at_random(DOCUMENT *d, SourceMaker &maker, int width, int height, bool small)
 {
@@ -89,8 +97,8 @@ void change_at_random(DOCUMENT *d, SourceMaker &maker, int width, int height, bo
    case 1: remove_source(d, index); break;
    case 2: // a drag: previews, then one step
       for (int step = 0; step < 4; step++) {
-         moved.x += maker.pick(-width / 8, width / 8);
-         moved.y += maker.pick(-height / 8, height / 8);
+         moved.x = nudged(moved.x, maker.pick(-width / 8, width / 8));
+         moved.y = nudged(moved.y, maker.pick(-height / 8, height / 8));
          preview_source(d, index, moved);
       }
       break;

@@ -63,8 +63,9 @@ TEST(Colour, HexTextAndNumbersReadAlike)
    for (const auto &c : cases) {
       COLOUR got;
       EXPECT_EQ(read_colour(c.text, &got), c.reads) << c.text;
-      if (c.reads)
+      if (c.reads) {
          EXPECT_TRUE(got == c.colour) << c.text;
+      }
    }
    EXPECT_EQ(hex_text({0x3A, 0x7B, 0xD5}), "#3A7BD5");
 }
@@ -88,8 +89,9 @@ TEST(Colour, HueSaturationAndValue)
    };
    for (const auto &c : cases) {
       EXPECT_TRUE(rgb_of(c.hsv) == c.rgb) << c.hsv.h << " " << c.hsv.s << " " << c.hsv.v;
-      if (c.round_trip)
+      if (c.round_trip) {
          EXPECT_TRUE(rgb_of(hsv_of(c.rgb, c.hsv)) == c.rgb) << c.hsv.h;
+      }
    }
    EXPECT_EQ(hsv_of({128, 128, 128}, {77, 9, 0}).h, 77) << "a grey keeps the hue it had";
 }
