@@ -16,18 +16,40 @@ std::uint64_t current_state(const DOCUMENT &d)
    return d.done.empty() ? 0 : d.done.back().state;
 }
 
+// The primitive changes, each written to the journal.
+void insert_at(DOCUMENT *d, std::size_t index, const SOURCE &source)
+{
+   d->sources.insert(d->sources.begin() + std::ptrdiff_t(index), source);
+   d->journal.push_back({SOURCE_CHANGE::INSERT, index, source, 0, {}});
+}
+
+void erase_at(DOCUMENT *d, std::size_t index)
+{
+   d->sources.erase(d->sources.begin() + std::ptrdiff_t(index));
+   d->journal.push_back({SOURCE_CHANGE::ERASE, index, {}, 0, {}});
+}
+
+void set_at(DOCUMENT *d, std::size_t index, const SOURCE &source)
+{
+   d->sources[index] = source;
+   d->journal.push_back({SOURCE_CHANGE::SET, index, source, 0, {}});
+}
+
+void move_at(DOCUMENT *d, std::size_t from, std::size_t to)
+{
+   const SOURCE moving = d->sources[from];
+   d->sources.erase(d->sources.begin() + std::ptrdiff_t(from));
+   d->sources.insert(d->sources.begin() + std::ptrdiff_t(to), moving);
+   d->journal.push_back({SOURCE_CHANGE::MOVE, from, {}, to, {}});
+}
+
 void apply(DOCUMENT *d, const EDIT_STEP &step)
 {
    switch (step.kind) {
-   case EDIT_STEP::ADD:
-      d->sources.insert(d->sources.begin() + std::ptrdiff_t(step.index), step.after);
-      break;
-   case EDIT_STEP::REMOVE:
-      d->sources.erase(d->sources.begin() + std::ptrdiff_t(step.index));
-      break;
-   case EDIT_STEP::CHANGE:
-      d->sources[step.index] = step.after;
-      break;
+   case EDIT_STEP::ADD: insert_at(d, step.index, step.after); break;
+   case EDIT_STEP::REMOVE: erase_at(d, step.index); break;
+   case EDIT_STEP::CHANGE: set_at(d, step.index, step.after); break;
+   case EDIT_STEP::MOVE: move_at(d, step.index, step.to); break;
    }
    d->version++;
 }
@@ -35,15 +57,10 @@ void apply(DOCUMENT *d, const EDIT_STEP &step)
 void take_back(DOCUMENT *d, const EDIT_STEP &step)
 {
    switch (step.kind) {
-   case EDIT_STEP::ADD:
-      d->sources.erase(d->sources.begin() + std::ptrdiff_t(step.index));
-      break;
-   case EDIT_STEP::REMOVE:
-      d->sources.insert(d->sources.begin() + std::ptrdiff_t(step.index), step.before);
-      break;
-   case EDIT_STEP::CHANGE:
-      d->sources[step.index] = step.before;
-      break;
+   case EDIT_STEP::ADD: erase_at(d, step.index); break;
+   case EDIT_STEP::REMOVE: insert_at(d, step.index, step.before); break;
+   case EDIT_STEP::CHANGE: set_at(d, step.index, step.before); break;
+   case EDIT_STEP::MOVE: move_at(d, step.to, step.index); break;
    }
    d->version++;
 }
@@ -61,6 +78,8 @@ void record(DOCUMENT *d, EDIT_STEP step)
 void start_document(DOCUMENT *d, std::vector<SOURCE> sources, bool saved)
 {
    d->sources = std::move(sources);
+   d->journal.clear();
+   d->journal.push_back({SOURCE_CHANGE::RESET, 0, {}, 0, d->sources});
    d->done.clear();
    d->undone.clear();
    d->saved_state = saved ? 0 : NEVER_SAVED;
@@ -77,12 +96,34 @@ void mark_saved(DOCUMENT *d)
    d->saved_state = current_state(*d);
 }
 
+std::vector<SOURCE_CHANGE> take_journal(DOCUMENT *d)
+{
+   std::vector<SOURCE_CHANGE> changes;
+   changes.swap(d->journal);
+   return changes;
+}
+
 std::size_t add_source(DOCUMENT *d, const SOURCE &source)
 {
-   const EDIT_STEP step = {EDIT_STEP::ADD, d->sources.size(), {}, source, 0};
+   return insert_source(d, d->sources.size(), source);
+}
+
+std::size_t insert_source(DOCUMENT *d, std::size_t index, const SOURCE &source)
+{
+   const EDIT_STEP step = {EDIT_STEP::ADD, index, {}, source, 0};
    apply(d, step);
    record(d, step);
    return step.index;
+}
+
+bool move_source(DOCUMENT *d, std::size_t from, std::size_t to)
+{
+   if (from == to)
+      return false;
+   const EDIT_STEP step = {EDIT_STEP::MOVE, from, d->sources[from], d->sources[from], 0, to};
+   apply(d, step);
+   record(d, step);
+   return true;
 }
 
 void remove_source(DOCUMENT *d, std::size_t index)
@@ -106,8 +147,14 @@ void preview_source(DOCUMENT *d, std::size_t index, const SOURCE &source)
 {
    if (d->sources[index] == source)
       return;
-   d->sources[index] = source;
+   set_at(d, index, source);
    d->version++;
+}
+
+void finish_placing(DOCUMENT *d, std::size_t index)
+{
+   if (!d->done.empty() && d->done.back().kind == EDIT_STEP::ADD && d->done.back().index == index)
+      d->done.back().after = d->sources[index];
 }
 
 bool finish_preview(DOCUMENT *d, std::size_t index, const SOURCE &before)

@@ -1,223 +1,155 @@
-// The frame is drawn in layers, bottom to top: the canvas, the handles
-// (clipped to the canvas), the status bar, the help.
+// The frame is drawn in layers, bottom to top: the margin, the canvas's
+// picture, the handles (clipped to the view), the status bar, and the help,
+// the picker or the form.
 
 #include "edit/drawing.h"
 
-#include "edit/key_bindings.h"
+#include "edit/drawing_parts.h"
 
 #include <allegro.h>
 
 #include <algorithm>
-#include <chrono>
-
-using velmora::SOURCE;
+#include <cstring>
+#include <new>
+#include <vector>
 
 namespace {
 
-struct COLOURS {
-   int outline, handle, selected_handle, beside_canvas, status, status_text, problem_text, help,
-      help_border, help_keys, help_text;
-};
-
-COLOURS colours()
+PIXEL_LAYOUT allegro_layout()
 {
-   return {makecol(0, 0, 0),       makecol(255, 255, 255), makecol(255, 210, 0),
-           makecol(64, 64, 64),    makecol(32, 32, 32),    makecol(220, 220, 220),
-           makecol(255, 120, 100), makecol(0, 0, 0),       makecol(160, 160, 160),
-           makecol(255, 210, 0),   makecol(235, 235, 235)};
+   PIXEL_LAYOUT layout;
+   layout.red_shift = _rgb_r_shift_32;
+   layout.green_shift = _rgb_g_shift_32;
+   layout.blue_shift = _rgb_b_shift_32;
+   return layout;
 }
 
-// The canvas's pixels as the engine writes them: the bitmap's own lines, in
-// the channel order of Allegro's 32-bit pixels.
-GRADIENT_CANVAS canvas_of(BITMAP *bitmap)
+std::uint32_t *frame_row(BITMAP *frame, long long y)
 {
-   GRADIENT_CANVAS canvas = {};
-   canvas.pixels = reinterpret_cast<std::uint32_t *>(bitmap->line[0]);
-   canvas.width = bitmap->w;
-   canvas.height = bitmap->h;
-   canvas.stride = bitmap->h > 1 ? int((bitmap->line[1] - bitmap->line[0]) / 4) : bitmap->w;
-   canvas.red_shift = _rgb_r_shift_32;
-   canvas.green_shift = _rgb_g_shift_32;
-   canvas.blue_shift = _rgb_b_shift_32;
-   canvas.fill_bits = 0;
-   return canvas;
+   return reinterpret_cast<std::uint32_t *>(frame->line[y]);
 }
 
-// Whether the bitmap's lines follow one another at one stride, as one canvas.
-bool lines_evenly_spaced(BITMAP *bitmap)
+// The picture at the view's zoom: each window pixel shows the plane pixel
+// under it (at 100 %, row for row).
+void draw_canvas(BITMAP *frame, const VIEW &view, const EDITOR &e)
 {
-   const std::ptrdiff_t stride = bitmap->h > 1 ? bitmap->line[1] - bitmap->line[0] : 0;
-   for (int y = 1; y < bitmap->h; y++)
-      if (bitmap->line[y] - bitmap->line[y - 1] != stride)
-         return false;
-   return stride >= std::ptrdiff_t(bitmap->w) * 4 || bitmap->h == 1;
-}
-
-void render_into(BITMAP *bitmap, const GRADIENT_LIST &list)
-{
-   if (lines_evenly_spaced(bitmap)) {
-      const GRADIENT_CANVAS canvas = canvas_of(bitmap);
-      render_gradient_canvas(&canvas, &list);
+   if (!view.picture || view.picture->width() != e.width || view.picture->height() != e.height)
       return;
-   }
-   for (int y = 0; y < bitmap->h; y++) { // row by row, each its own canvas
-      GRADIENT_CANVAS row = canvas_of(bitmap);
-      row.pixels = reinterpret_cast<std::uint32_t *>(bitmap->line[y]);
-      row.height = 1;
-      row.stride = bitmap->w;
-      row.top = y;
-      render_gradient_canvas(&row, &list);
-   }
+   const VIEWPORT &v = e.view;
+   const long long x0 = std::max(0LL, window_edge_x(v, 0)), x1 = std::min((long long)v.width, window_edge_x(v, e.width));
+   const long long y0 = std::max(0LL, window_edge_y(v, 0)), y1 = std::min((long long)v.height, window_edge_y(v, e.height));
+   if (x0 >= x1 || y0 >= y1)
+      return;
+   std::vector<int> columns(std::size_t(x1 - x0));
+   for (long long x = x0; x < x1; x++)
+      columns[std::size_t(x - x0)] = int(std::min<long long>(plane_x(v, x), e.width - 1));
+   const bool actual_size = zoom_percent(v) == 100;
+   view.picture->look([&](const std::uint32_t *pixels) {
+      for (long long y = y0; y < y1; y++) {
+         const long long py = std::min<long long>(plane_y(v, y), e.height - 1);
+         const std::uint32_t *row = pixels + std::size_t(py) * std::size_t(e.width);
+         std::uint32_t *out = frame_row(frame, y) + x0;
+         if (actual_size)
+            std::memcpy(out, row + columns[0], columns.size() * sizeof *out);
+         else
+            for (std::size_t i = 0; i < columns.size(); i++)
+               out[i] = row[columns[i]];
+      }
+   });
 }
 
-// A ring in the fill colour between two black ones, to be seen on any
-// colour; the selected one has a second ring around it.
-void draw_ring(BITMAP *frame, int x, int y, int fill, bool selected, const COLOURS &c)
+void draw_status_bar(BITMAP *frame, const EDITOR &e, const PICTURE_STATUS &status, const FRAME_COLOURS &c)
 {
-   circle(frame, x, y, RING_RADIUS + 1, c.outline);
-   circle(frame, x, y, RING_RADIUS, fill);
-   circle(frame, x, y, RING_RADIUS - 1, c.outline);
-   if (selected) {
-      circle(frame, x, y, RING_RADIUS + 3, fill);
-      circle(frame, x, y, RING_RADIUS + 4, c.outline);
-   }
-}
-
-void draw_mark(BITMAP *frame, int x1, int y1, int x2, int y2, int fill, const COLOURS &c)
-{
-   rectfill(frame, x1 - 1, y1 - 1, x2 + 1, y2 + 1, c.outline);
-   rectfill(frame, x1, y1, x2, y2, fill);
-}
-
-void draw_handle(BITMAP *frame, const SOURCE &s, bool selected, const COLOURS &c)
-{
-   const int fill = selected ? c.selected_handle : c.handle;
-   switch (s.kind) {
-   case GS_POINT:
-      draw_ring(frame, s.x, s.y, fill, selected, c);
-      break;
-   case GS_HLINE:
-      draw_mark(frame, 0, s.y - MARK_HALF_WIDTH, MARK_LENGTH - 1, s.y + MARK_HALF_WIDTH, fill, c);
-      break;
-   case GS_VLINE:
-      draw_mark(frame, s.x - MARK_HALF_WIDTH, 0, s.x + MARK_HALF_WIDTH, MARK_LENGTH - 1, fill, c);
-      break;
-   }
-}
-
-// Every handle on the canvas, the selected one last, on top.
-void draw_handles(BITMAP *frame, const EDITOR &e, const COLOURS &c)
-{
-   set_clip_rect(frame, 0, 0, e.width - 1, e.height - 1);
-   const std::vector<SOURCE> &sources = e.document.sources;
-   for (std::size_t i = 0; i < sources.size(); i++)
-      if (i != e.selected && has_handle(sources[i], e.width, e.height))
-         draw_handle(frame, sources[i], false, c);
-   if (e.selected != NO_SOURCE && has_handle(sources[e.selected], e.width, e.height))
-      draw_handle(frame, sources[e.selected], true, c);
-   set_clip_rect(frame, 0, 0, frame->w - 1, frame->h - 1);
-}
-
-void draw_status_bar(BITMAP *frame, const EDITOR &e, double render_ms, const COLOURS &c)
-{
-   rectfill(frame, 0, e.height, frame->w - 1, frame->h - 1, c.status);
-   const std::vector<std::string> lines = status_lines(e, render_ms);
+   const std::size_t columns = std::size_t(std::max(1, (frame->w - 2 * STATUS_MARGIN - 2) / 8));
+   const std::vector<std::string> lines = status_lines(e, status, columns);
+   const std::size_t message_lines = message_line_count(e, columns);
+   // A message longer than the bar takes room from the view above it.
+   const int height = std::max(STATUS_HEIGHT, int(lines.size()) * STATUS_LINE_HEIGHT + 2 * STATUS_MARGIN);
+   const int top = frame->h - height;
+   rectfill(frame, 0, top, frame->w - 1, frame->h - 1, c.status);
    for (std::size_t i = 0; i < lines.size(); i++) {
-      const int colour = i == 0 && e.message_is_problem ? c.problem_text : c.status_text;
-      textout_ex(frame, font, lines[i].c_str(), STATUS_MARGIN + 1,
-                 e.height + STATUS_MARGIN + int(i) * STATUS_LINE_HEIGHT, colour, -1);
-   }
-}
-
-// The help: every command of the key table, its keys in a column of their own.
-void draw_help(BITMAP *frame, const COLOURS &c)
-{
-   const char *const title = "velmora-edit: keys and mouse (F1 or Esc closes this)";
-   const int keys_width = 14 * 8;
-   int width = text_length(font, title);
-   for (std::size_t i = 0; i < COMMAND_COUNT; i++)
-      width = std::max(width, keys_width + text_length(font, COMMANDS[i].what));
-   const int left = 8, top = 8, right = left + width + 15;
-   const int bottom = top + int(COMMAND_COUNT + 2) * 10 + 9;
-   rectfill(frame, left, top, right, bottom, c.help);
-   rect(frame, left, top, right, bottom, c.help_border);
-   textout_ex(frame, font, title, left + 8, top + 8, c.help_text, -1);
-   for (std::size_t i = 0; i < COMMAND_COUNT; i++) {
-      const int y = top + 8 + int(i + 2) * 10;
-      textout_ex(frame, font, COMMANDS[i].keys, left + 8, y, c.help_keys, -1);
-      textout_ex(frame, font, COMMANDS[i].what, left + 8 + keys_width, y, c.help_text, -1);
+      const int colour = i < message_lines && e.message_is_problem ? c.problem_text : c.status_text;
+      textout_ex(frame, font, lines[i].c_str(), STATUS_MARGIN + 1, top + STATUS_MARGIN + int(i) * STATUS_LINE_HEIGHT,
+                 colour, -1);
    }
 }
 
 } // namespace
 
-int window_width(int canvas_width)
+FRAME_COLOURS frame_colours()
 {
-   return std::max(canvas_width, MIN_WINDOW_WIDTH);
+   return {makecol(0, 0, 0),       makecol(255, 255, 255), makecol(255, 210, 0),   makecol(64, 64, 64),
+           makecol(32, 32, 32),    makecol(220, 220, 220), makecol(255, 120, 100), makecol(0, 0, 0),
+           makecol(160, 160, 160), makecol(255, 210, 0),   makecol(235, 235, 235)};
 }
 
-int window_height(int canvas_height)
+bool create_view(VIEW *view, int window_width, int window_height, const EDITOR &editor, int threads)
 {
-   return canvas_height + STATUS_HEIGHT;
-}
-
-bool create_view(VIEW *view, int canvas_width, int canvas_height)
-{
-   view->canvas = create_bitmap_ex(32, canvas_width, canvas_height);
-   view->frame = create_bitmap_ex(32, window_width(canvas_width), window_height(canvas_height));
-   if (!view->canvas || !view->frame)
+   view->threads = threads;
+   view->frame = create_bitmap_ex(32, window_width, window_height);
+   if (!view->frame)
       return false;
-   // Touched once now, so that the first render's time is the render's own
-   // and not the memory's first page faults.
-   clear_bitmap(view->canvas);
    clear_bitmap(view->frame);
-   return true;
+   view->picture.reset(new (std::nothrow) LIVE_PICTURE(editor.width, editor.height, allegro_layout(), threads));
+   return view->picture && view->picture->usable();
 }
 
 void destroy_view(VIEW *view)
 {
-   if (view->canvas)
-      destroy_bitmap(view->canvas);
+   view->picture.reset();
    if (view->frame)
       destroy_bitmap(view->frame);
-   view->canvas = view->frame = nullptr;
+   view->frame = nullptr;
 }
 
-void render_canvas(VIEW *view, const EDITOR &e)
+bool follow_document(VIEW *view, EDITOR *e)
 {
-   if (view->rendered && view->rendered_version == e.document.version)
-      return;
-   GRADIENT_LIST list;
-   init_gradient_list(&list);
-   if (velmora::fill_gradient_list(&list, e.document.sources) != 0) {
-      // A picture without some of its sources would mislead: none at all.
-      free_gradient_list(&list);
-      clear_to_color(view->canvas, makecol(0, 0, 0));
-      view->render_ms = RENDER_FAILED;
-      view->rendered_version = e.document.version;
-      view->rendered = true;
-      return;
+   if (!view->picture || view->picture->width() != e->width || view->picture->height() != e->height) {
+      view->picture.reset(); // its memory first, for the new one
+      view->picture.reset(new (std::nothrow) LIVE_PICTURE(e->width, e->height, allegro_layout(), view->threads));
+      if (!view->picture || !view->picture->usable()) {
+         view->picture.reset();
+         say(e, "not enough memory for a " + std::to_string(e->width) + "x" + std::to_string(e->height) + " canvas",
+             true);
+         return false;
+      }
    }
-   const auto start = std::chrono::steady_clock::now();
-   render_into(view->canvas, list);
-   const auto end = std::chrono::steady_clock::now();
-   free_gradient_list(&list);
-   view->render_ms = std::chrono::duration<double, std::milli>(end - start).count();
-   view->rendered_version = e.document.version;
-   view->rendered = true;
+   view->picture->follow(take_journal(&e->document));
+   return true;
+}
+
+bool picture_changed(const VIEW &view)
+{
+   if (!view.picture)
+      return false;
+   const PICTURE_STATUS now = view.picture->status();
+   return view.picture->generation() != view.drawn_generation || now.render_ms != view.drawn_status.render_ms ||
+          now.refining != view.drawn_status.refining || now.failed != view.drawn_status.failed;
 }
 
 void draw_frame(VIEW *view, const EDITOR &e)
 {
-   const COLOURS c = colours();
+   const FRAME_COLOURS c = frame_colours();
    BITMAP *frame = view->frame;
+   PICTURE_STATUS status;
+   status.failed = !view->picture;
+   if (view->picture) {
+      view->drawn_generation = view->picture->generation();
+      status = view->picture->status();
+   }
+   view->drawn_status = status;
    clear_to_color(frame, c.beside_canvas);
-   blit(view->canvas, frame, 0, 0, 0, 0, view->canvas->w, view->canvas->h);
-   if (e.handles_shown)
+   draw_canvas(frame, *view, e);
+   if (e.handles_shown) {
+      set_clip_rect(frame, 0, 0, e.view.width - 1, e.view.height - 1);
       draw_handles(frame, e, c);
-   draw_status_bar(frame, e, view->render_ms, c);
+      set_clip_rect(frame, 0, 0, frame->w - 1, frame->h - 1);
+   }
+   draw_status_bar(frame, e, status, c);
+   draw_picker(frame, e, c);
+   draw_form(frame, e, c);
    if (e.help_shown)
-      draw_help(frame, c);
+      draw_help(frame, e, c);
    blit(frame, screen, 0, 0, 0, 0, frame->w, frame->h);
 }
 
@@ -228,4 +160,16 @@ void show_title(VIEW *view, const EDITOR &e)
       return;
    set_window_title(title.c_str());
    view->title = title;
+}
+
+bool picture_colour_at(const VIEW &view, const EDITOR &e, int x, int y, COLOUR *colour)
+{
+   const long long px = plane_x(e.view, x), py = plane_y(e.view, y);
+   if (!view.picture || !in_view(e.view, x, y) || px < 0 || py < 0 || px >= e.width || py >= e.height)
+      return false;
+   std::uint32_t pixel = 0;
+   view.picture->look([&](const std::uint32_t *pixels) { pixel = pixels[std::size_t(py) * e.width + px]; });
+   *colour = {int(pixel >> _rgb_r_shift_32 & 255), int(pixel >> _rgb_g_shift_32 & 255),
+              int(pixel >> _rgb_b_shift_32 & 255)};
+   return true;
 }

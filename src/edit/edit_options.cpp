@@ -23,8 +23,9 @@ const char *const HELP_BEFORE_KEYS =
    "\n"
    "      --example=N  start from example N of the demonstration (1 to 5);\n"
    "                   FILE, if given, must not exist yet\n"
-   "      --size=WxH   the canvas's width and height in pixels (default 640x480,\n"
-   "                   at most 8192 a side)\n"
+   "      --size=WxH   the canvas's width and height in pixels (at most 8192 a\n"
+   "                   side; default: FILE's size line, else 640x480); a\n"
+   "                   canvas larger than the screen is shown scaled to fit\n"
    "  -h, --help       show this text\n"
    "      --version    show the version\n"
    "\n"
@@ -32,11 +33,11 @@ const char *const HELP_BEFORE_KEYS =
 
 const char *const HELP_AFTER_KEYS =
    "\n"
-   "Saving writes one line a source, in their order (the last line is applied\n"
-   "first), and leaves out the file's comments; the file is replaced only once\n"
-   "the new one is complete. A failed save says why in the status bar and keeps\n"
-   "the changes. Ctrl+E writes the canvas as FILE's name with .png, the same\n"
-   "picture as 'velmora-render FILE --size WxH -o NAME.png'.\n"
+   "Saving writes the canvas's size line and one line a source, in their order\n"
+   "(the last line is applied first), and leaves out the file's comments; the\n"
+   "file is replaced only once the new one is complete. A failed save says why\n"
+   "in the status bar and keeps the changes. Ctrl+E writes the canvas as FILE's\n"
+   "name with .png, the same picture as 'velmora-render FILE -o NAME.png'.\n"
    "\n"
    "Exit status: 0 after quitting, 1 when FILE cannot be read or the window\n"
    "cannot be opened, 2 for a mistake in the command line or in FILE.\n";
@@ -67,6 +68,7 @@ std::string read_size(const std::string &v, EDIT_OPTIONS *o)
              std::to_string(EDIT_MAX_SIDE) + ")";
    o->width = int(w);
    o->height = int(h);
+   o->size_given = true;
    return "";
 }
 

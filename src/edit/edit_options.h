@@ -10,6 +10,7 @@ struct EDIT_OPTIONS {
    std::string file;              // the sources file; "" for none
    int example = 0;               // 1..5: start from that example; 0: from the file, or empty
    int width = 640, height = 480; // the canvas
+   bool size_given = false;       // by --size: a file's size line does not count
 };
 
 // The largest canvas side.

@@ -1,28 +1,17 @@
-// Each action starts afresh (begin_action: no message, and Esc's question
-// forgotten) and then changes the document through document.h, the selection
-// and the brush.
+// Each action starts afresh (begin_action: no message, and the question
+// about unsaved changes forgotten) and then changes the document through
+// document.h, the selection, the brush and the view. Saving, opening and
+// quitting are in editor_files.cpp.
 
 #include "edit/editor.h"
-
-#include "files/image_export.h"
-#include "common/printable_text.h"
-#include "files/sources_file.h"
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
-#include <new>
 
 using velmora::SOURCE;
 
-const char *const UNSAVED_CHANGES_WARNING =
-   "unsaved changes - press Esc again to quit without saving, Ctrl+S to save";
-
 namespace {
-
-const char *const PROGRAM = "velmora-edit";
 
 // Steps of the keys and the wheel, and of either with Shift held.
 const int COLOUR_STEP = 8;
@@ -30,6 +19,12 @@ const int RADIUS_STEP = 8;
 const int INTENSITY_STEP = 5;
 const int NUDGE_STEP = 8;
 const int FINE_STEP = 1;
+
+// How far a duplicate lies from its original, so that both can be seen.
+const int DUPLICATE_OFFSET = 16;
+
+// How much of the canvas panning keeps in the view, in window pixels.
+const int PAN_KEEP = 32;
 
 int clamp_to(long long value, long long lowest, long long highest)
 {
@@ -51,40 +46,9 @@ std::string number(std::size_t index)
    return std::to_string(index + 1);
 }
 
-// A file's name without its folder, fit to be shown.
-std::string shown_name(const std::string &path)
+bool on_canvas(const EDITOR &e, long long x, long long y)
 {
-   const std::string::size_type slash = path.rfind('/');
-   return velmora::printable_text(slash == std::string::npos ? path : path.substr(slash + 1), 60);
-}
-
-void say(EDITOR *e, const std::string &message, bool problem = false)
-{
-   e->message = message;
-   e->message_is_problem = problem;
-}
-
-void begin_action(EDITOR *e)
-{
-   finish_drag(e);
-   e->quit_asked = false;
-   say(e, "");
-}
-
-// Selects the source and takes its colour and size as the brush's.
-void select_source(EDITOR *e, std::size_t index)
-{
-   e->selected = index;
-   if (index == NO_SOURCE)
-      return;
-   const SOURCE &s = e->document.sources[index];
-   e->brush.r = s.r;
-   e->brush.g = s.g;
-   e->brush.b = s.b;
-   if (is_ambient(s))
-      e->brush.intensity = s.x;
-   else if (is_positioned(s.kind))
-      e->brush.radius = s.radius;
+   return x >= 0 && y >= 0 && x < e.width && y < e.height;
 }
 
 // The selection once the source at index is gone.
@@ -113,13 +77,18 @@ SOURCE new_source(const BRUSH &brush, int x, int y)
    }
 }
 
-void begin_drag(EDITOR *e, std::size_t index, int x, int y)
+// A drag of the source at index from window position (x, y). A marker at the
+// view's edge stands far from its source: grabbed there, the source follows
+// the pointer itself.
+void begin_drag(EDITOR *e, std::size_t index, int x, int y, bool placing)
 {
    const SOURCE &s = e->document.sources[index];
    e->drag.index = index;
    e->drag.before = s;
-   e->drag.offset_x = s.x - x;
-   e->drag.offset_y = s.y - y;
+   e->drag.placing = placing;
+   const bool at_edge = handle_of(s, e->view).at_edge;
+   e->drag.offset_x = at_edge ? 0 : s.x - plane_x(e->view, x);
+   e->drag.offset_y = at_edge ? 0 : s.y - plane_y(e->view, y);
 }
 
 // The size of a source one step on: an ambient intensity within 0..100, any
@@ -148,15 +117,90 @@ void resize_source(EDITOR *e, std::size_t index, int notches, bool fine)
 
 std::string step_words(const EDIT_STEP &step)
 {
-   const char *what = step.kind == EDIT_STEP::ADD ? "adding" : step.kind == EDIT_STEP::REMOVE ? "deleting"
-                                                                                               : "changing";
-   return std::string(what) + " source " + number(step.index);
+   switch (step.kind) {
+   case EDIT_STEP::ADD: return "adding source " + number(step.index);
+   case EDIT_STEP::REMOVE: return "deleting source " + number(step.index);
+   case EDIT_STEP::MOVE: return "moving source " + number(step.index) + " to " + number(step.to);
+   default: return "changing source " + number(step.index);
+   }
+}
+
+// The source a step leaves selected once it is done (redo) or taken back
+// (undo), or NO_SOURCE.
+std::size_t selected_after(const EDIT_STEP &step, bool undone)
+{
+   const bool source_gone = step.kind == (undone ? EDIT_STEP::ADD : EDIT_STEP::REMOVE);
+   if (source_gone)
+      return NO_SOURCE;
+   if (step.kind == EDIT_STEP::MOVE)
+      return undone ? step.index : step.to;
+   return step.index;
+}
+
+// Whether a part of the window over the canvas (the help, the picker, the
+// form) takes the click instead of the canvas. The help closes on any click;
+// the picker and the form take the left button and close on the others.
+bool click_taken_by_panel(EDITOR *e, int x, int y, bool left)
+{
+   if (e->help_shown) { // the help closes, and the click does nothing more
+      begin_action(e);
+      e->help_shown = false;
+      return true;
+   }
+   if (e->picker.open) {
+      if (left)
+         picker_press(e, x, y);
+      else
+         close_picker(e);
+      return true;
+   }
+   if (e->form.open) {
+      if (left)
+         form_press(e, x, y);
+      else
+         close_form(e);
+      return true;
+   }
+   return false;
+}
+
+void begin_pan(EDITOR *e, int x, int y)
+{
+   e->pan = {true, x, y};
 }
 
 } // namespace
 
-void start_editor(EDITOR *e, std::vector<SOURCE> sources, const std::string &path, int width,
-                  int height, bool saved)
+void say(EDITOR *e, const std::string &message, bool problem)
+{
+   e->message = message;
+   e->message_is_problem = problem;
+}
+
+void begin_action(EDITOR *e)
+{
+   finish_drag(e);
+   e->asked = ASKED::NOTHING;
+   say(e, "");
+}
+
+void select_source(EDITOR *e, std::size_t index)
+{
+   e->selected = index;
+   if (index == NO_SOURCE)
+      return;
+   const SOURCE &s = e->document.sources[index];
+   e->brush.r = s.r;
+   e->brush.g = s.g;
+   e->brush.b = s.b;
+   if (is_ambient(s))
+      e->brush.intensity = s.x;
+   else if (is_positioned(s.kind))
+      e->brush.radius = s.radius;
+}
+
+void start_editor(EDITOR *e, std::vector<SOURCE> sources, const std::string &path, int width, int height,
+                  bool saved)
 {
    start_document(&e->document, std::move(sources), saved);
    e->path = path;
@@ -164,13 +208,34 @@ void start_editor(EDITOR *e, std::vector<SOURCE> sources, const std::string &pat
    e->height = height;
    e->selected = NO_SOURCE;
    e->drag = DRAG();
+   e->pan = PAN();
+   e->picker = PICKER();
+   e->form = VALUE_FORM();
+   e->asked = ASKED::NOTHING;
+   if (!e->view_given) { // no window yet: the view is the canvas alone
+      e->view.width = width;
+      e->view.height = height;
+   }
+   fit_canvas(&e->view, width, height, e->view_margin);
+}
+
+void set_view_area(EDITOR *e, int width, int height, int margin)
+{
+   e->view.width = width;
+   e->view.height = height;
+   e->view_margin = margin;
+   e->view_given = true;
+   fit_canvas(&e->view, e->width, e->height, margin);
 }
 
 void finish_drag(EDITOR *e)
 {
    if (e->drag.index == NO_SOURCE)
       return;
-   finish_preview(&e->document, e->drag.index, e->drag.before);
+   if (e->drag.placing)
+      finish_placing(&e->document, e->drag.index);
+   else
+      finish_preview(&e->document, e->drag.index, e->drag.before);
    e->drag = DRAG();
 }
 
@@ -181,30 +246,51 @@ bool has_unsaved_changes(const EDITOR &e)
 
 void press_left(EDITOR *e, int x, int y)
 {
-   begin_action(e);
-   if (x < 0 || y < 0 || x >= e->width || y >= e->height)
+   if (click_taken_by_panel(e, x, y, true))
       return;
-   const std::size_t grabbed =
-      e->handles_shown ? handle_under(e->document.sources, e->width, e->height, x, y, e->selected) : NO_SOURCE;
-   if (grabbed != NO_SOURCE) {
-      select_source(e, grabbed);
-      begin_drag(e, grabbed, x, y);
+   begin_action(e);
+   if (!in_view(e->view, x, y))
+      return;
+   if (e->space_held) {
+      begin_pan(e, x, y);
       return;
    }
-   const std::size_t added = add_source(&e->document, new_source(e->brush, x, y));
+   const std::size_t grabbed =
+      e->handles_shown ? handle_under(e->document.sources, e->view, x, y, e->selected) : NO_SOURCE;
+   if (grabbed != NO_SOURCE) {
+      select_source(e, grabbed);
+      begin_drag(e, grabbed, x, y, false);
+      return;
+   }
+   const long long px = plane_x(e->view, x), py = plane_y(e->view, y);
+   if (!on_canvas(*e, px, py)) // beside the canvas: only handles are grabbed there
+      return;
+   const std::size_t added = add_source(&e->document, new_source(e->brush, int(px), int(py)));
    select_source(e, added);
    if (e->brush.kind != GS_AMBIENT)
-      begin_drag(e, added, x, y);
+      begin_drag(e, added, x, y, true);
 }
 
 void move_pointer(EDITOR *e, int x, int y)
 {
+   e->pointer_x = x;
+   e->pointer_y = y;
+   if (e->picker.open) {
+      picker_move(e, x, y);
+      return;
+   }
+   if (e->pan.active) {
+      pan_by(&e->view, x - e->pan.last_x, y - e->pan.last_y, e->width, e->height, PAN_KEEP);
+      e->pan.last_x = x;
+      e->pan.last_y = y;
+      return;
+   }
    if (e->drag.index == NO_SOURCE)
       return;
-   // The source stays on the canvas, where its handle can be seen.
+   // Past the canvas's edge too: the source goes where the pointer goes.
    SOURCE s = e->document.sources[e->drag.index];
-   const int new_x = clamp_to((long long)x + e->drag.offset_x, 0, e->width - 1);
-   const int new_y = clamp_to((long long)y + e->drag.offset_y, 0, e->height - 1);
+   const int new_x = clamp_to(plane_x(e->view, x) + e->drag.offset_x, INT_MIN, INT_MAX);
+   const int new_y = clamp_to(plane_y(e->view, y) + e->drag.offset_y, INT_MIN, INT_MAX);
    if (s.kind != GS_HLINE)
       s.x = new_x;
    if (s.kind != GS_VLINE)
@@ -214,15 +300,37 @@ void move_pointer(EDITOR *e, int x, int y)
 
 void release_left(EDITOR *e)
 {
+   if (e->picker.open)
+      picker_release(e);
+   e->pan.active = false;
    finish_drag(e);
+}
+
+void press_middle(EDITOR *e, int x, int y)
+{
+   finish_drag(e);
+   if (in_view(e->view, x, y))
+      begin_pan(e, x, y);
+}
+
+void release_middle(EDITOR *e)
+{
+   e->pan.active = false;
+}
+
+void hold_space(EDITOR *e, bool held)
+{
+   e->space_held = held;
 }
 
 void press_right(EDITOR *e, int x, int y)
 {
+   if (click_taken_by_panel(e, x, y, false))
+      return;
    begin_action(e);
    if (!e->handles_shown)
       return;
-   const std::size_t index = handle_under(e->document.sources, e->width, e->height, x, y, e->selected);
+   const std::size_t index = handle_under(e->document.sources, e->view, x, y, e->selected);
    if (index == NO_SOURCE)
       return;
    remove_source(&e->document, index);
@@ -234,10 +342,34 @@ void turn_wheel(EDITOR *e, int x, int y, int notches, bool fine)
 {
    begin_action(e);
    std::size_t index =
-      e->handles_shown ? handle_under(e->document.sources, e->width, e->height, x, y, e->selected) : NO_SOURCE;
+      e->handles_shown ? handle_under(e->document.sources, e->view, x, y, e->selected) : NO_SOURCE;
    if (index == NO_SOURCE)
       index = e->selected;
    resize_source(e, index, notches, fine);
+}
+
+void zoom_wheel(EDITOR *e, int x, int y, int notches)
+{
+   begin_action(e);
+   if (in_view(e->view, x, y))
+      zoom_by(&e->view, notches, x, y);
+   else
+      zoom_step(e, notches);
+}
+
+void zoom_step(EDITOR *e, int steps)
+{
+   zoom_by(&e->view, steps, e->view.width / 2, e->view.height / 2);
+}
+
+void zoom_actual_size(EDITOR *e)
+{
+   zoom_to(&e->view, ZOOM_100, e->view.width / 2, e->view.height / 2);
+}
+
+void zoom_to_fit(EDITOR *e)
+{
+   fit_canvas(&e->view, e->width, e->height, e->view_margin);
 }
 
 void choose_kind(EDITOR *e, int kind)
@@ -315,6 +447,42 @@ void delete_selected(EDITOR *e)
    say(e, "deleted source " + number(index));
 }
 
+void duplicate_selected(EDITOR *e)
+{
+   begin_action(e);
+   if (e->selected == NO_SOURCE) {
+      say(e, "no source selected: select one to duplicate it");
+      return;
+   }
+   SOURCE copy = e->document.sources[e->selected];
+   if (copy.kind != GS_HLINE && is_positioned(copy.kind))
+      copy.x = clamp_to((long long)copy.x + DUPLICATE_OFFSET, INT_MIN, INT_MAX);
+   if (copy.kind != GS_VLINE && is_positioned(copy.kind))
+      copy.y = clamp_to((long long)copy.y + DUPLICATE_OFFSET, INT_MIN, INT_MAX);
+   const std::size_t original = e->selected;
+   select_source(e, insert_source(&e->document, original + 1, copy));
+   say(e, "source " + number(original + 1) + ": a copy of source " + number(original));
+}
+
+void reorder_selected(EDITOR *e, int direction)
+{
+   begin_action(e);
+   if (e->selected == NO_SOURCE) {
+      say(e, "no source selected: select one to move it in the list");
+      return;
+   }
+   const std::size_t count = e->document.sources.size(), from = e->selected;
+   if ((direction < 0 && from == 0) || (direction > 0 && from + 1 == count)) {
+      say(e, "source " + number(from) + " is " + (direction < 0 ? "first" : "last") + " in the list already");
+      return;
+   }
+   const std::size_t to = direction < 0 ? from - 1 : from + 1;
+   move_source(&e->document, from, to);
+   e->selected = to;
+   say(e, "source " + number(from) + " is now source " + number(to) + " of " + std::to_string(count) +
+             (to + 1 == count ? " (applied first)" : to == 0 ? " (applied last)" : ""));
+}
+
 void undo_change(EDITOR *e)
 {
    begin_action(e);
@@ -326,7 +494,7 @@ void undo_change(EDITOR *e)
    if (step.kind == EDIT_STEP::ADD)
       forget_source(e, step.index);
    else
-      select_source(e, step.index);
+      select_source(e, selected_after(step, true));
    say(e, "undid " + step_words(step));
 }
 
@@ -341,7 +509,7 @@ void redo_change(EDITOR *e)
    if (step.kind == EDIT_STEP::REMOVE)
       forget_source(e, step.index);
    else
-      select_source(e, step.index);
+      select_source(e, selected_after(step, false));
    say(e, "redid " + step_words(step));
 }
 
@@ -357,146 +525,10 @@ void toggle_help(EDITOR *e)
    e->help_shown = !e->help_shown;
 }
 
-namespace {
-
-// Saves the sources to path and says how it went. Returns whether they were saved.
-bool save_to(EDITOR *e, const std::string &path)
-{
-   std::string problem;
-   try {
-      problem = velmora::write_sources_file(path, e->document.sources);
-   } catch (const std::bad_alloc &) {
-      problem = "not enough memory";
-   }
-   const std::string name = shown_name(path);
-   if (!problem.empty()) {
-      say(e, "cannot save " + name + ": " + problem + " - the changes are kept; Ctrl+Shift+S saves elsewhere",
-          true);
-      return false;
-   }
-   mark_saved(&e->document);
-   const std::size_t count = e->document.sources.size();
-   say(e, "saved " + std::to_string(count) + (count == 1 ? " source" : " sources") + " to " + name);
-   return true;
-}
-
-// Asks where to save, and saves there; the gradient takes that name once saved.
-void save_elsewhere(EDITOR *e)
-{
-   const std::string path = e->ask_path ? e->ask_path(e->path) : "";
-   if (path.empty()) {
-      say(e, "not saved");
-      return;
-   }
-   if (save_to(e, path))
-      e->path = path;
-}
-
-} // namespace
-
-void save_gradient(EDITOR *e)
-{
-   begin_action(e);
-   if (e->path.empty())
-      save_elsewhere(e);
-   else
-      save_to(e, e->path);
-}
-
-void save_gradient_as(EDITOR *e)
-{
-   begin_action(e);
-   save_elsewhere(e);
-}
-
-void export_picture(EDITOR *e)
-{
-   begin_action(e);
-   if (e->path.empty()) {
-      say(e, "save first (Ctrl+S): the picture is named after the sources file", true);
-      return;
-   }
-   const std::string png = picture_path(e->path);
-   const std::string name = shown_name(png);
-   if (png == e->path) {
-      say(e, "cannot export " + name + ": it is the sources file itself", true);
-      return;
-   }
-   struct stat there;
-   if (stat(png.c_str(), &there) == 0) {
-      if (!S_ISREG(there.st_mode)) {
-         say(e, "cannot export " + name + ": not a regular file; only regular files are replaced", true);
-         return;
-      }
-      if (!e->confirm_replace || !e->confirm_replace(png)) {
-         say(e, "not exported: " + name + " is kept");
-         return;
-      }
-   }
-   velmora::EXPORT_SETTINGS settings;
-   settings.format = velmora::IMAGE_FORMAT::PNG;
-   settings.width = e->width;
-   settings.height = e->height;
-   settings.threads = e->threads;
-   GRADIENT_LIST list;
-   init_gradient_list(&list);
-   std::string problem = "not enough memory";
-   try {
-      if (velmora::fill_gradient_list(&list, e->document.sources) == 0)
-         problem = velmora::export_image_file(list, settings, png);
-   } catch (const std::bad_alloc &) {
-   }
-   free_gradient_list(&list);
-   if (!problem.empty()) {
-      say(e, "cannot export " + name + ": " + problem, true);
-      return;
-   }
-   say(e, "exported " + name + " (" + std::to_string(e->width) + "x" + std::to_string(e->height) + ")");
-}
-
-void press_escape(EDITOR *e)
-{
-   finish_drag(e);
-   if (e->help_shown) {
-      e->help_shown = false;
-      return;
-   }
-   press_close_button(e);
-}
-
-void press_close_button(EDITOR *e)
-{
-   finish_drag(e);
-   if (!has_unsaved_changes(*e) || e->quit_asked) {
-      e->quitting = true;
-      return;
-   }
-   e->quit_asked = true;
-   say(e, UNSAVED_CHANGES_WARNING, true);
-}
-
-std::string window_title(const EDITOR &e)
-{
-   return std::string(PROGRAM) + " - " + (e.path.empty() ? "untitled" : shown_name(e.path)) +
-          (has_unsaved_changes(e) ? " *" : "");
-}
-
-std::string picture_path(const std::string &sources_path)
-{
-   const std::string::size_type slash = sources_path.rfind('/');
-   const std::string::size_type name = slash == std::string::npos ? 0 : slash + 1;
-   const std::string::size_type dot = sources_path.rfind('.');
-   // A name's leading dot (".scene") starts no extension.
-   if (dot == std::string::npos || dot <= name)
-      return sources_path + ".png";
-   return sources_path.substr(0, dot) + ".png";
-}
-
 std::string describe_source(const SOURCE &s)
 {
-   char text[160];
-   const std::string colour =
-      "rgb " + std::to_string(s.r) + " " + std::to_string(s.g) + " " + std::to_string(s.b);
+   char text[200];
+   const std::string colour = hex_text({s.r, s.g, s.b});
    switch (s.kind) {
    case GS_AMBIENT:
       std::snprintf(text, sizeof text, "ambient %d%%, %s", s.x, colour.c_str());
@@ -515,38 +547,4 @@ std::string describe_source(const SOURCE &s)
       break;
    }
    return text;
-}
-
-std::vector<std::string> status_lines(const EDITOR &e, double render_ms)
-{
-   std::vector<std::string> lines;
-   lines.push_back(e.message.empty() ? "F1: keys and mouse" : e.message);
-
-   const BRUSH &b = e.brush;
-   char render[48];
-   if (render_ms == RENDER_FAILED)
-      std::snprintf(render, sizeof render, "render: not enough memory");
-   else
-      std::snprintf(render, sizeof render, "render %.2f ms", render_ms);
-   char brush[200];
-   std::snprintf(brush, sizeof brush, "new: %s, rgb %d %d %d, %s %d%s   %s",
-                 velmora::source_kind_name(b.kind), b.r, b.g, b.b, b.kind == GS_AMBIENT ? "intensity" : "radius",
-                 b.kind == GS_AMBIENT ? b.intensity : b.radius, b.kind == GS_AMBIENT ? "%" : "", render);
-   lines.push_back(brush);
-
-   const std::size_t count = e.document.sources.size();
-   const std::string of = " of " + std::to_string(count);
-   lines.push_back(e.selected == NO_SOURCE
-                      ? "selected: none (" + std::to_string(count) + (count == 1 ? " source)" : " sources)")
-                      : "selected: " + number(e.selected) + of + ": " +
-                           describe_source(e.document.sources[e.selected]));
-
-   std::string everywhere;
-   for (std::size_t i = 0; i < count; i++) {
-      const SOURCE &s = e.document.sources[i];
-      if (!is_positioned(s.kind))
-         everywhere += (everywhere.empty() ? "" : "; ") + number(i) + ": " + describe_source(s);
-   }
-   lines.push_back("ambient: " + (everywhere.empty() ? std::string("none") : everywhere));
-   return lines;
 }

@@ -8,12 +8,18 @@
 // for ambient light). Selecting a source makes its colour and size the
 // current ones, so the next source added matches the last one touched; with
 // no source selected, the colour and size keys set the current ones alone.
+//
+// The mouse's positions are window pixels; the view (view_transform.h) says
+// which plane pixels they show.
 #ifndef VELMORA_EDIT_EDITOR_H
 #define VELMORA_EDIT_EDITOR_H
 
+#include "edit/colour_picker.h"
 #include "edit/document.h"
-#include <velmora/gradient.h>
 #include "edit/handles.h"
+#include "edit/value_form.h"
+#include "edit/view_transform.h"
+#include <velmora/gradient.h>
 
 #include <cstddef>
 #include <functional>
@@ -31,27 +37,43 @@ struct BRUSH {
 // A source being dragged with the mouse.
 struct DRAG {
    std::size_t index = NO_SOURCE; // NO_SOURCE: no drag under way
-   velmora::SOURCE before{}; // the source as it was when the drag began
-   int offset_x = 0, offset_y = 0; // from the pointer to the source's position
+   velmora::SOURCE before{};      // the source as it was when the drag began
+   long long offset_x = 0, offset_y = 0; // from the pointer's plane position to the source's
+   bool placing = false;          // the source was added by this press: adding and placing are one step
 };
 
-// The status bar's text when Esc or the close button would lose changes.
-extern const char *const UNSAVED_CHANGES_WARNING;
+// The canvas being moved in the view: with the middle button, or the left
+// one while Space is held.
+struct PAN {
+   bool active = false;
+   int last_x = 0, last_y = 0;
+};
+
+// Which question about unsaved changes is waiting for the same action again.
+enum class ASKED { NOTHING, QUIT, OPEN, NEW };
 
 struct EDITOR {
    DOCUMENT document;
    std::string path;              // where Ctrl+S saves; "" until the gradient has a name
    int width = 640, height = 480; // the canvas
+   VIEWPORT view;                 // the canvas in the window
+   int view_margin = 0;           // around the canvas when it is fitted into the view
+   bool view_given = false;       // set_view_area() gave the view a size of its own
    std::size_t selected = NO_SOURCE;
    BRUSH brush;
    DRAG drag;
+   PAN pan;
+   bool space_held = false;
    bool handles_shown = true;
    bool help_shown = false;
-   bool quit_asked = false; // Esc was pressed once with unsaved changes
-   bool quitting = false;   // the main loop ends
-   std::string message;     // the status bar's first line
+   PICKER picker;
+   VALUE_FORM form;
+   ASKED asked = ASKED::NOTHING;
+   bool quitting = false;         // the main loop ends
+   std::string message;           // the status bar's first lines
    bool message_is_problem = false;
-   int threads = 1; // for exporting pictures
+   int pointer_x = -1, pointer_y = -1; // the pointer's last window position
+   int threads = 1;               // for exporting pictures
    // Asks the user where to save, suggesting the current path (or a new name
    // when it is ""): the path chosen, or "" when the user cancelled. May be
    // empty (then nothing is asked, and nothing saved without a path).
@@ -59,22 +81,39 @@ struct EDITOR {
    // Asks the user whether to replace the existing file at path: true to
    // replace it. May be empty (then an export never replaces a file).
    std::function<bool(const std::string &path)> confirm_replace;
+   // Asks the user which file to open, starting from the current path: the
+   // path chosen, or "" when cancelled. May be empty (then nothing is opened).
+   std::function<std::string(const std::string &current)> ask_open_path;
+   // The picture's colour at a window position, for the eyedropper: false
+   // where the view shows no canvas. May be empty.
+   std::function<bool(int x, int y, COLOUR *colour)> colour_at;
 };
 
 // Starts editing these sources on a width x height canvas; path is where
 // they are saved ("" for none yet); `saved`: whether the sources are what the
-// file holds (an example's are not, and count as unsaved changes).
+// file holds (an example's are not, and count as unsaved changes). The
+// canvas is fitted into the view afresh.
 void start_editor(EDITOR *editor, std::vector<velmora::SOURCE> sources, const std::string &path,
                   int width, int height, bool saved = true);
 
-// The mouse. Positions are the canvas's pixels.
-void press_left(EDITOR *editor, int x, int y);  // grab a handle, or add a source there
+// Gives the canvas width x height window pixels and the margin around it,
+// and fits the canvas in.
+void set_view_area(EDITOR *editor, int width, int height, int margin);
+
+// The mouse, at window positions.
+void press_left(EDITOR *editor, int x, int y);   // grab a handle, or add a source there
 void move_pointer(EDITOR *editor, int x, int y); // drags what was grabbed
-void release_left(EDITOR *editor);              // ends a drag: one step to undo
-void press_right(EDITOR *editor, int x, int y); // deletes the source whose handle is there
+void release_left(EDITOR *editor);               // ends a drag: one step to undo
+void press_middle(EDITOR *editor, int x, int y); // starts moving the view
+void release_middle(EDITOR *editor);
+void press_right(EDITOR *editor, int x, int y);  // deletes the source whose handle is there
 // Changes the size of the source under the pointer (else the selected one,
 // else the brush's) by `notches` steps; `fine`: steps of 1 (Shift held).
 void turn_wheel(EDITOR *editor, int x, int y, int notches, bool fine);
+// Zooms by `notches` steps, keeping what is under the pointer there (Ctrl held).
+void zoom_wheel(EDITOR *editor, int x, int y, int notches);
+// Space held or let go: while it is held, the left button moves the view.
+void hold_space(EDITOR *editor, bool held);
 
 // The keyboard. `fine`: Shift is held, and every step is 1.
 void choose_kind(EDITOR *editor, int kind);
@@ -83,17 +122,29 @@ void nudge(EDITOR *editor, int dx, int dy, bool fine); // moves the selected sou
 void change_channel(EDITOR *editor, int channel, int direction, bool fine); // 0 red, 1 green, 2 blue
 void change_size(EDITOR *editor, int direction, bool fine); // radius, or an ambient intensity
 void delete_selected(EDITOR *editor);
+void duplicate_selected(EDITOR *editor);              // Ctrl+D: a copy right after it, selected
+void reorder_selected(EDITOR *editor, int direction); // Ctrl+PgUp -1, Ctrl+PgDn +1: its place in the list
 void undo_change(EDITOR *editor);
 void redo_change(EDITOR *editor);
 void toggle_handles(EDITOR *editor);
 void toggle_help(EDITOR *editor);
+void zoom_step(EDITOR *editor, int steps); // about the view's centre
+void zoom_actual_size(EDITOR *editor);     // 100 %
+void zoom_to_fit(EDITOR *editor);          // the whole canvas in the view
 void save_gradient(EDITOR *editor);    // Ctrl+S (asks for a name if there is none)
 void save_gradient_as(EDITOR *editor); // Ctrl+Shift+S
 // Ctrl+E: a PNG file beside the sources file; an existing one is replaced
 // only if the user says so (confirm_replace), and only a regular file.
 void export_picture(EDITOR *editor);
+void open_gradient(EDITOR *editor);    // Ctrl+O (asks first if there are unsaved changes)
+void new_gradient(EDITOR *editor);     // Ctrl+N (the same)
 void press_escape(EDITOR *editor);     // closes the help, or asks to quit
 void press_close_button(EDITOR *editor);
+
+// Opens the sources file at path in place of the gradient being edited, at
+// the canvas size its size line gives (640x480 without one). On failure,
+// says why and keeps what is being edited. Returns whether it opened.
+bool open_gradient_file(EDITOR *editor, const std::string &path);
 
 // Ends a drag under way (before a key is acted on).
 void finish_drag(EDITOR *editor);
@@ -109,13 +160,16 @@ std::string window_title(const EDITOR &editor);
 // extension replaced by .png (or .png added where there is none).
 std::string picture_path(const std::string &sources_path);
 
-// The status bar's lines: the message, what new sources are made of, the
-// selected source, and the sources without handles. render_ms is the last
-// frame's render time, or RENDER_FAILED when its list could not be made.
-const double RENDER_FAILED = -1;
-std::vector<std::string> status_lines(const EDITOR &editor, double render_ms);
-
-// One source in words: "point at 120, 80, rgb 255 0 0, radius 160".
+// One source in words: "point at 120, 80, #FF0000, radius 160".
 std::string describe_source(const velmora::SOURCE &source);
+
+// For the actions of the picker and the form: a new action begins (the
+// drag ends, the question about unsaved changes and the message are
+// forgotten), and says something in the status bar.
+void begin_action(EDITOR *editor);
+void say(EDITOR *editor, const std::string &message, bool problem = false);
+
+// Selects the source (or none) and takes its colour and size as the brush's.
+void select_source(EDITOR *editor, std::size_t index);
 
 #endif // VELMORA_EDIT_EDITOR_H

@@ -1,6 +1,7 @@
-// Asking where to save: Allegro's file selector over the window, and, when
-// the file chosen exists and is not the one being edited, whether to
-// replace it (a question that an export onto an existing file asks too).
+// Asking which file to open and where to save: Allegro's file selector over
+// the window, listing folders and .txt files, and, when the file chosen for
+// saving exists and is not the one being edited, whether to replace it (a
+// question that an export onto an existing file asks too).
 #ifndef VELMORA_EDIT_FILE_DIALOG_H
 #define VELMORA_EDIT_FILE_DIALOG_H
 
@@ -18,5 +19,9 @@ std::string ask_save_path(const std::string &current);
 // Asks whether to replace the existing file at path, over the window. Returns
 // true for Replace. The screen is drawn over, as above.
 bool confirm_replace(const std::string &path);
+
+// Shows the file selector in the current file's folder (or the current
+// folder). Returns the path chosen, or "" when the user cancelled.
+std::string ask_open_path(const std::string &current);
 
 #endif // VELMORA_EDIT_FILE_DIALOG_H

@@ -1,39 +1,55 @@
-// Where the handles of the sources are on the canvas, and which one is under
-// the pointer. A point source's handle is a small ring at its centre; a
-// horizontal line's a short mark at the canvas's left edge, on its row; a
-// vertical line's a short mark at the top edge, on its column. Ambient
-// sources and sources of any other kind reach everywhere alike and have none;
-// neither has a source whose handle would lie off the canvas.
+// Where the handles of the sources are in the window, and which one is under
+// the pointer. A point's handle is a ring at its centre; a horizontal line's
+// a knob in the margin left of the canvas, on its row, and a vertical line's
+// a knob above the canvas, on its column; a line is also grabbed anywhere
+// along it. A handle that would lie beyond the view is drawn at the view's
+// edge instead, as a marker pointing towards its source, so that every source
+// with a position can be reached. Ambient sources and sources of any other
+// kind reach everywhere alike and have none.
 #ifndef VELMORA_EDIT_HANDLES_H
 #define VELMORA_EDIT_HANDLES_H
 
-#include "sources/sources_reader.h"
+#include "edit/view_transform.h"
+#include "sources/source.h"
 
 #include <cstddef>
 #include <vector>
 
-// The ring of a point: its radius in pixels (outlines one pixel wider and
-// narrower are drawn with it, and a second ring 3 and 4 pixels out around the
-// selected one), and how near its centre the pointer must be to grab it.
-const int RING_RADIUS = 5;
-const int RING_GRAB_RADIUS = 8;
+// The ring of a point: its radius in window pixels (with a dark rim outside
+// and inside it, and a second ring around the selected one), and how near
+// its centre the pointer must be to grab it.
+const int RING_RADIUS = 6;
+const int RING_GRAB_RADIUS = 9;
 
-// The mark of a line: its length from the edge, its thickness on either side
-// of the line (3 pixels in all), and the area that grabs it.
-const int MARK_LENGTH = 12;
-const int MARK_HALF_WIDTH = 1;
-const int MARK_GRAB_LENGTH = 16;
-const int MARK_GRAB_HALF_WIDTH = 4;
+// The knob of a line: how far from the canvas's edge it sits, its half size,
+// and how near the line the pointer must be to grab the line along it.
+const int KNOB_GAP = 14;
+const int KNOB_HALF = 6;
+const int LINE_GRAB_DISTANCE = 4;
+
+// How far from the view's edge the markers of sources beyond it are drawn.
+const int EDGE_INSET = 8;
 
 const std::size_t NO_SOURCE = std::size_t(-1);
 
-// Whether the source has a handle on a width x height canvas.
-bool has_handle(const velmora::SOURCE &source, int width, int height);
+// A source's handle in the window.
+struct HANDLE {
+   enum SHAPE { NONE, RING, HLINE_KNOB, VLINE_KNOB } shape = NONE;
+   int x = 0, y = 0;     // its centre, in the window
+   bool at_edge = false; // the source lies beyond the view: this is its marker at the edge
+   long long line = 0;   // HLINE_KNOB: the line's window row; VLINE_KNOB: its column
+};
 
-// The source whose handle is under the pointer at (x, y), or NO_SOURCE. Where
-// handles overlap, the one drawn on top wins: `preferred` (the selected
+HANDLE handle_of(const velmora::SOURCE &source, const VIEWPORT &view);
+
+// Whether the window position lies in the view.
+bool in_view(const VIEWPORT &view, long long x, long long y);
+
+// The source whose handle is under the pointer at window position (x, y), or
+// NO_SOURCE. Knobs, rings and markers come before the lines they belong to;
+// where they overlap, the one drawn on top wins: `preferred` (the selected
 // source) if its handle is there, else the newest.
-std::size_t handle_under(const std::vector<velmora::SOURCE> &sources, int width, int height,
-                         int x, int y, std::size_t preferred);
+std::size_t handle_under(const std::vector<velmora::SOURCE> &sources, const VIEWPORT &view, int x, int y,
+                         std::size_t preferred);
 
 #endif // VELMORA_EDIT_HANDLES_H

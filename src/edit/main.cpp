@@ -5,10 +5,11 @@
 // mistake ends the program at once with velmora-render's message), Allegro
 // and the window, the main loop, and the shutdown in reverse order.
 //
-// The main loop looks at the keyboard and the mouse, acts on what the user
-// did, renders the canvas again only when the sources changed, and copies a
-// new frame to the window only when something changed; otherwise it sleeps
-// with rest(), so that a waiting editor costs next to nothing.
+// The main loop acts on what the user did (input.cpp queues it as it
+// happens), hands the changes to the picture, which renders on threads of its
+// own, and copies a new frame to the window only when something changed;
+// otherwise it sleeps with rest(), so that a waiting editor costs next to
+// nothing.
 
 #include <allegro.h>
 
@@ -19,23 +20,28 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/printable_text.h"
+#include "common/standard_streams.h"
 #include "edit/drawing.h"
 #include "edit/edit_options.h"
 #include "edit/editor.h"
-#include "sources/examples.h"
 #include "edit/file_dialog.h"
-#include <velmora/gradient.h>
+#include "edit/gradient_file.h"
 #include "edit/input.h"
-#include "common/printable_text.h"
-#include "sources/sources_reader.h"
-#include "common/standard_streams.h"
 #include "common/ending_signals.h"
+#include "common/printable_text.h"
+#include "common/standard_streams.h"
+#include "edit/window_layout.h"
 #include "files/temporary_files.h"
+#include "sources/examples.h"
+#include "sources/sources_reader.h"
+#include <velmora/gradient.h>
 
 using namespace velmora;
 
@@ -70,13 +76,6 @@ int print(const std::string &text, const STANDARD_STREAMS &streams)
    return 0;
 }
 
-// The folder a file is in.
-std::string folder_of(const std::string &path)
-{
-   const std::string::size_type slash = path.rfind('/');
-   return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
 bool is_folder(const std::string &path)
 {
    struct stat st;
@@ -95,14 +94,16 @@ std::string why_allegro_failed()
    return "cannot open the X display " + printable_text(display);
 }
 
-// Reads the file to edit, or starts a new one (empty, or from an example).
+// Reads the file to edit, or starts a new one (empty, or from an example),
+// at the canvas size --size gives, else the file's size line, else 640x480.
 // Returns 0 or the exit status.
-int open_gradient(const EDIT_OPTIONS &options, EDITOR *editor)
+int load_starting_gradient(const EDIT_OPTIONS &options, EDITOR *editor)
 {
    std::vector<SOURCE> sources;
+   CANVAS_SIZE size;
    if (!options.file.empty()) {
       const std::string name = printable_text(options.file);
-      const SOURCES_LOADED loaded = load_sources_file(options.file, &sources);
+      const SOURCES_LOADED loaded = load_gradient_file(options.file, &sources, &size);
       const bool is_new = loaded.result == SOURCES_LOADED::CANNOT_READ && loaded.error == ENOENT;
       if (is_new && !is_folder(folder_of(options.file)))
          return fail(EXIT_TROUBLE, name + ": cannot create: " + std::strerror(ENOENT));
@@ -110,11 +111,29 @@ int open_gradient(const EDIT_OPTIONS &options, EDITOR *editor)
          return fail(EXIT_MISTAKE, name + " exists already: --example starts a new file");
       if (!is_new && loaded.result != SOURCES_LOADED::READ)
          return fail(loaded.result == SOURCES_LOADED::MISTAKE ? EXIT_MISTAKE : EXIT_TROUBLE, loaded.problem);
+      if (!options.size_given && (size.width > EDIT_MAX_SIDE || size.height > EDIT_MAX_SIDE))
+         return fail(EXIT_MISTAKE, name + ": its size line asks for a " + std::to_string(size.width) + "x" +
+                                      std::to_string(size.height) + " canvas, larger than " +
+                                      std::to_string(EDIT_MAX_SIDE) + " a side (give --size)");
    }
    if (options.example)
       sources = example_sources(options.example);
-   start_editor(editor, sources, options.file, options.width, options.height, !options.example);
+   const bool from_file = size.given() && !options.size_given;
+   start_editor(editor, sources, options.file, from_file ? size.width : options.width,
+                from_file ? size.height : options.height, !options.example);
    return 0;
+}
+
+// Asks with one of Allegro's dialogs, which read the keyboard and the mouse
+// themselves meanwhile.
+std::function<std::string(const std::string &)> asking(std::string (*ask)(const std::string &))
+{
+   return [ask](const std::string &current) {
+      pause_input();
+      const std::string answer = ask(current);
+      resume_input();
+      return answer;
+   };
 }
 
 } // namespace
@@ -124,7 +143,6 @@ int main(int argc, char **argv)
    EDIT_OPTIONS options;
    EDITOR editor;
    VIEW view;
-   POINTER pointer;
 
    //--------------------------------------------------------------------------
    // Command line
@@ -143,7 +161,7 @@ int main(int argc, char **argv)
       //-----------------------------------------------------------------------
       // The gradient to edit, before any window opens
       //-----------------------------------------------------------------------
-      if (const int status = open_gradient(options, &editor))
+      if (const int status = load_starting_gradient(options, &editor))
          return status;
    } catch (const std::bad_alloc &) {
       return fail(EXIT_TROUBLE, "not enough memory");
@@ -162,42 +180,58 @@ int main(int argc, char **argv)
       return fail(EXIT_TROUBLE, std::string("no timer: ") + allegro_error);
 
    set_color_depth(32);
-   const int width = window_width(editor.width), height = window_height(editor.height);
-   if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, width, height, 0, 0) != 0)
-      return fail(EXIT_TROUBLE, "cannot open a " + std::to_string(width) + "x" + std::to_string(height) +
-                                   " window: " + allegro_error);
+   int screen_width = 0, screen_height = 0;
+   if (get_desktop_resolution(&screen_width, &screen_height) != 0)
+      screen_width = screen_height = 0;
+   const WINDOW_LAYOUT layout = window_layout(editor.width, editor.height, screen_width, screen_height);
+   if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, layout.width, layout.height, 0, 0) != 0)
+      return fail(EXIT_TROUBLE, "cannot open a " + std::to_string(layout.width) + "x" +
+                                   std::to_string(layout.height) + " window: " + allegro_error);
    set_close_button_callback(note_close_button);
    show_os_cursor(MOUSE_CURSOR_ARROW);
+   set_view_area(&editor, layout.view_width, layout.view_height, VIEW_MARGIN);
 
-   if (!create_view(&view, editor.width, editor.height)) {
+   const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
+   if (!create_view(&view, layout.width, layout.height, editor, threads)) {
       destroy_view(&view);
       return fail(EXIT_TROUBLE, "not enough memory for the canvas");
    }
-   editor.ask_path = ask_save_path;
-   editor.confirm_replace = confirm_replace;
-   editor.threads = int(std::max(1u, std::thread::hardware_concurrency()));
+   editor.ask_path = asking(ask_save_path);
+   editor.ask_open_path = asking(ask_open_path);
+   editor.confirm_replace = [](const std::string &path) {
+      pause_input();
+      const bool replace = confirm_replace(path);
+      resume_input();
+      return replace;
+   };
+   editor.colour_at = [&view, &editor](int x, int y, COLOUR *colour) {
+      return picture_colour_at(view, editor, x, y, colour);
+   };
+   editor.threads = threads;
    // A save or an export under way leaves nothing behind; Allegro's own
    // handlers then close the window.
    clean_up_on_signals(remove_temporary_files, AFTER_CLEANUP::EARLIER_HANDLER);
+   start_input();
 
    //--------------------------------------------------------------------------
    // Main loop: act on the user, draw what changed, else sleep
    //--------------------------------------------------------------------------
    bool changed = true;
    while (!editor.quitting) {
-      if (changed) {
-         render_canvas(&view, editor);
+      follow_document(&view, &editor);
+      if (changed || picture_changed(view)) {
          draw_frame(&view, editor);
          show_title(&view, editor);
       } else {
          rest(IDLE_REST_MS);
       }
-      changed = read_input(&editor, &pointer);
+      changed = read_input(&editor);
    }
 
    //--------------------------------------------------------------------------
    // Shutdown
    //--------------------------------------------------------------------------
+   pause_input();
    destroy_view(&view);
    set_close_button_callback(nullptr);
    set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);

@@ -5,9 +5,10 @@
 
 namespace velmora {
 
-std::string write_sources_file(const std::string &path, const std::vector<SOURCE> &sources)
+std::string write_sources_file(const std::string &path, const std::vector<SOURCE> &sources,
+                               const CANVAS_SIZE &size)
 {
-   const std::string text = sources_text(sources);
+   const std::string text = sources_text(sources, size);
    SAFE_FILE file;
    std::string problem = file.open(path);
    if (!problem.empty())

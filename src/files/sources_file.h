@@ -11,10 +11,12 @@
 
 namespace velmora {
 
-// Writes sources_text() to the file at path, replacing it safely. Returns ""
-// or what went wrong ("No space left on device"); on a failure the file that
-// was there is left as it was. May throw std::bad_alloc.
-std::string write_sources_file(const std::string &path, const std::vector<SOURCE> &sources);
+// Writes sources_text() to the file at path, replacing it safely, with the
+// size line when the size is given. Returns "" or what went wrong ("No space
+// left on device"); on a failure the file that was there is left as it was.
+// May throw std::bad_alloc.
+std::string write_sources_file(const std::string &path, const std::vector<SOURCE> &sources,
+                               const CANVAS_SIZE &size = {});
 
 } // namespace velmora
 

@@ -37,8 +37,9 @@ const char *const HELP_TEXT =
    "      --format=FORMAT  png, bmp or tga; by default OUT's extension says\n"
    "                       (needed with -o -)\n"
    "      --example=N      render example N of the demonstration\n"
-   "      --size=WxH       the picture's width and height in pixels\n"
-   "                       (default 640x480, times the scale)\n"
+   "      --size=WxH       the picture's width and height in pixels (default:\n"
+   "                       the sources file's size line, else 640x480; times\n"
+   "                       the scale)\n"
    "      --scale=K        multiply positions, radii and the default size by K\n"
    "                       (a positive number; rounded half away from zero);\n"
    "                       ambient intensities stay as they are\n"
@@ -67,7 +68,8 @@ const char *const HELP_TEXT =
    "KIND is ambient, point, hline, vline or a number; R, G and B are 0..255 and\n"
    "RADIUS is 0 or more. For ambient light X is the intensity in percent (0..100)\n"
    "and Y and RADIUS are ignored. Blank lines and everything after a # are\n"
-   "ignored.\n"
+   "ignored. One line 'size W H' (velmora-edit writes it) gives the default\n"
+   "--size.\n"
    "\n"
    "Memory is worked out before it is taken: a picture whose rows do not fit the\n"
    "memory budget, or more sources than fit beside them, are refused at once\n"
@@ -232,22 +234,32 @@ std::string choose_scale(const GIVEN &g, OPTIONS *o)
    return "";
 }
 
+// The default size, 640x480 or a size line's, times the scale, rounded half
+// away from zero. Returns "" or what is wrong with it: "smaller than a pixel"
+// (SMALLER), or beyond what a side may be.
+const char *const SMALLER = "smaller than a pixel";
+std::string scaled_size(long long width, long long height, double scale, long long *w, long long *h)
+{
+   const double wd = std::round(double(width) * scale), hd = std::round(double(height) * scale);
+   if (wd < 1 || hd < 1)
+      return SMALLER;
+   if (wd > double(velmora::PNG_MAX_SIDE) || hd > double(velmora::PNG_MAX_SIDE)) {
+      char size[96];
+      std::snprintf(size, sizeof size, "%.0fx%.0f", wd, hd);
+      return std::string(size) + ", beyond 2147483647 a side";
+   }
+   *w = std::llround(wd);
+   *h = std::llround(hd);
+   return "";
+}
+
 std::string choose_size(const GIVEN &g, OPTIONS *o)
 {
-   const char *const FORMAT = velmora::image_format_name(o->format);
    long long w = 0, h = 0;
    if (g.size.empty()) {
-      const double wd = std::round(640 * o->scale), hd = std::round(480 * o->scale);
-      if (wd < 1 || hd < 1)
-         return "--scale " + quoted_argument(g.scale) + " makes the picture smaller than a pixel";
-      if (wd > double(velmora::PNG_MAX_SIDE) || hd > double(velmora::PNG_MAX_SIDE)) {
-         char size[96];
-         std::snprintf(size, sizeof size, "%.0fx%.0f", wd, hd);
-         return "--scale " + quoted_argument(g.scale) + " makes the picture " + size +
-                ", beyond 2147483647 a side";
-      }
-      w = std::llround(wd);
-      h = std::llround(hd);
+      const std::string problem = scaled_size(640, 480, o->scale, &w, &h);
+      if (!problem.empty())
+         return "--scale " + quoted_argument(g.scale) + " makes the picture " + problem;
    } else {
       long wl = 0, hl = 0;
       if (!velmora::read_size(g.size, velmora::PNG_MAX_SIDE, &wl, &hl))
@@ -256,22 +268,48 @@ std::string choose_size(const GIVEN &g, OPTIONS *o)
          return "--size " + g.size + ": width and height must be at least 1";
       w = wl;
       h = hl;
+      o->size_given = true;
    }
-   if (!velmora::image_size_allowed(o->format, w, h)) {
-      const std::string size = std::to_string(w) + "x" + std::to_string(h);
-      if (o->format == IMAGE_FORMAT::PNG)
-         return "a " + size + " picture is too large: PNG allows at most 2147483647 a side";
-      return "a " + size + " picture is too large for " + FORMAT + " (at most " +
-             std::to_string(velmora::IMAGE_BITMAP_MAX_SIDE) + " a side and " +
-             std::to_string(velmora::IMAGE_BITMAP_MAX_PIXELS) +
-             " pixels, as its encoder needs the whole picture in memory; PNG has no such cap)";
-   }
+   const std::string problem = picture_size_problem(o->format, w, h);
+   if (!problem.empty())
+      return problem;
    o->width = int(w);
    o->height = int(h);
    return "";
 }
 
 } // namespace
+
+std::string picture_size_problem(IMAGE_FORMAT format, long long w, long long h)
+{
+   if (velmora::image_size_allowed(format, w, h))
+      return "";
+   const std::string size = std::to_string(w) + "x" + std::to_string(h);
+   if (format == IMAGE_FORMAT::PNG)
+      return "a " + size + " picture is too large: PNG allows at most 2147483647 a side";
+   return "a " + size + " picture is too large for " + velmora::image_format_name(format) + " (at most " +
+          std::to_string(velmora::IMAGE_BITMAP_MAX_SIDE) + " a side and " +
+          std::to_string(velmora::IMAGE_BITMAP_MAX_PIXELS) +
+          " pixels, as its encoder needs the whole picture in memory; PNG has no such cap)";
+}
+
+std::string take_file_size(const velmora::CANVAS_SIZE &size, OPTIONS *o)
+{
+   if (!size.given() || o->size_given)
+      return "";
+   long long w = 0, h = 0;
+   const std::string scaled = scaled_size(size.width, size.height, o->scale, &w, &h);
+   if (scaled == SMALLER)
+      return "its size line times --scale is smaller than a pixel";
+   if (!scaled.empty())
+      return "its size line times --scale makes the picture " + scaled;
+   const std::string problem = picture_size_problem(o->format, w, h);
+   if (!problem.empty())
+      return problem;
+   o->width = int(w);
+   o->height = int(h);
+   return "";
+}
 
 std::string parse_command_line(int argc, char **argv, int processors, OPTIONS *o)
 {

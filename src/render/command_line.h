@@ -5,6 +5,7 @@
 #define VELMORA_RENDER_COMMAND_LINE_H
 
 #include "files/image_export.h"
+#include "sources/sources_reader.h"
 
 #include <cstdint>
 #include <string>
@@ -16,6 +17,7 @@ struct OPTIONS {
    std::string output;       // the image file; "-" for standard output
    velmora::IMAGE_FORMAT format = velmora::IMAGE_FORMAT::PNG;
    int width = 640, height = 480;
+   bool size_given = false;  // --size was given: a sources file's size line does not count
    double scale = 1;
    int compression = 6;      // PNG only
    int threads = 1;
@@ -26,6 +28,14 @@ struct OPTIONS {
 // Reads the command line. Returns "" or the mistake in it. processors is the
 // default number of threads.
 std::string parse_command_line(int argc, char **argv, int processors, OPTIONS *options);
+
+// "" or why a picture of w x h pixels cannot be written in the format.
+std::string picture_size_problem(velmora::IMAGE_FORMAT format, long long w, long long h);
+
+// The default size for a sources file's size line: the line's width and
+// height times the scale, rounded half away from zero. Returns "" or the
+// problem with it, leaving the options' size unchanged then.
+std::string take_file_size(const velmora::CANVAS_SIZE &size, OPTIONS *options);
 
 // The text of --help.
 extern const char *const HELP_TEXT;

@@ -134,10 +134,10 @@ std::uint64_t sources_that_fit(const EXPORT_SETTINGS &settings, std::uint64_t bu
    return budget > picture ? (budget - picture) / each : 0;
 }
 
-// The sources to render, in the order they are added, and the line of each
-// in its file; 0 or the exit status.
+// The sources to render, in the order they are added, the line of each in
+// its file, and the size the file names, if any; 0 or the exit status.
 int load_sources(const OPTIONS &o, std::uint64_t max_sources, std::uint64_t budget,
-                 std::vector<SOURCE> *sources, std::vector<std::uint64_t> *lines)
+                 std::vector<SOURCE> *sources, std::vector<std::uint64_t> *lines, CANVAS_SIZE *size)
 {
    if (o.example) {
       *sources = example_sources(o.example);
@@ -148,6 +148,7 @@ int load_sources(const OPTIONS &o, std::uint64_t max_sources, std::uint64_t budg
    SOURCES_READING reading;
    reading.max_sources = max_sources;
    reading.lines = lines;
+   reading.size = size;
    const SOURCES_LOADED loaded = !from_stdin         ? load_sources_file(o.sources, sources, reading)
                                  : streams.closed[0] ? sources_unreadable(name, EBADF)
                                                      : load_sources_from(0, name, sources, reading);
@@ -256,21 +257,54 @@ EXPORT_SETTINGS export_settings(const OPTIONS &options)
    return settings;
 }
 
-int render(const OPTIONS &options)
+// Refuses more sources than fit beside the picture, once its size is
+// known; 0 or the exit status.
+int check_sources_memory(const OPTIONS &o, const EXPORT_SETTINGS &settings, std::uint64_t budget,
+                         const std::vector<SOURCE> &sources, const std::vector<std::uint64_t> &lines)
+{
+   const std::uint64_t fit = sources_that_fit(settings, budget);
+   if (sources.size() <= fit)
+      return 0;
+   const std::string where = o.example ? "example " + std::to_string(o.example)
+                                       : (o.sources == "-" ? "<stdin>" : shown(o.sources)) + ":" +
+                                            std::to_string(lines.at(std::size_t(fit)));
+   return fail(EXIT_IO, where + ": not enough memory for more than " + std::to_string(fit) +
+                           " sources in the memory budget of " + memory_size_text(budget) + " (see --memory)");
+}
+
+int render(OPTIONS options)
 {
    if (const int status = check_stdout(options))
       return status;
    if (const int status = refuse_same_file(options))
       return status;
-   EXPORT_SETTINGS settings = export_settings(options);
    const std::uint64_t budget = options.memory ? options.memory : memory_budget(read_memory_limits());
-   if (const int status = check_picture_memory(options, settings, budget))
-      return status;
+   // A sources file without --size may name the picture's size: until it is
+   // read, the sources are held to what fits beside the smallest picture.
+   const bool size_known = options.size_given || options.example;
+   EXPORT_SETTINGS settings = export_settings(options);
+   if (size_known) {
+      if (const int status = check_picture_memory(options, settings, budget))
+         return status;
+   } else {
+      settings.width = settings.height = 1;
+   }
 
    std::vector<SOURCE> sources;
    std::vector<std::uint64_t> lines;
-   if (const int status = load_sources(options, sources_that_fit(settings, budget), budget, &sources, &lines))
+   CANVAS_SIZE size;
+   if (const int status = load_sources(options, sources_that_fit(settings, budget), budget, &sources, &lines, &size))
       return status;
+   const std::string sized = take_file_size(size, &options);
+   if (!sized.empty())
+      return fail(EXIT_MISTAKE, (options.sources == "-" ? "<stdin>" : shown(options.sources)) + ": " + sized);
+   if (!size_known) {
+      settings = export_settings(options);
+      if (const int status = check_picture_memory(options, settings, budget))
+         return status;
+      if (const int status = check_sources_memory(options, settings, budget, sources, lines))
+         return status;
+   }
    if (const int status = scale(options, lines, &sources))
       return status;
    std::vector<std::uint64_t>().swap(lines);

@@ -30,6 +30,11 @@ const struct {
    {"vline", GS_VLINE},
 };
 
+// The size line's name, and its fields after it.
+const char *const SIZE_NAME = "size";
+const int SIZE_FIELD_COUNT = 3;
+const char *const SIZE_FIELD_NAMES[SIZE_FIELD_COUNT] = {"", "WIDTH", "HEIGHT"};
+
 const int FIELD_COUNT = 7;
 const char *const FIELD_NAMES[FIELD_COUNT] = {"KIND", "X", "Y", "R", "G", "B", "RADIUS"};
 const char *const NUMBER_RANGE = "is not a whole number from -2147483648 to 2147483647";
@@ -95,19 +100,16 @@ void SOURCES_READER::end_field()
       return;
    in_field_ = false;
    const std::uint64_t index = fields_ - 1;
-   if (index >= std::uint64_t(FIELD_COUNT) || !field_problem_.empty())
-      return; // a line of the wrong length, or already wrong: told at its end
    if (index == 0) {
-      for (const auto &k : KIND_NAMES)
-         if (length_ == std::strlen(k.name) && strncasecmp(kept_, k.name, length_) == 0) {
-            source_.kind = k.kind;
-            return;
-         }
-      if (!field_number(&source_.kind))
-         set_field_problem("unknown kind " + quoted_field() +
-                           " (use ambient, point, hline, vline or a number)");
+      end_kind_field();
       return;
    }
+   if (is_size_line_) {
+      end_size_field(index);
+      return;
+   }
+   if (index >= std::uint64_t(FIELD_COUNT) || !field_problem_.empty())
+      return; // a line of the wrong length, or already wrong: told at its end
    int *const fields[FIELD_COUNT] = {nullptr,    &source_.x, &source_.y,     &source_.r,
                                      &source_.g, &source_.b, &source_.radius};
    int &value = *fields[index];
@@ -120,25 +122,74 @@ void SOURCES_READER::end_field()
       set_field_problem("RADIUS " + std::to_string(value) + " is negative");
 }
 
-void SOURCES_READER::end_line()
+// The first field: a kind, or the name of the size line.
+void SOURCES_READER::end_kind_field()
 {
-   end_field();
-   if (fields_ != 0 && fields_ != std::uint64_t(FIELD_COUNT))
+   is_size_line_ = length_ == std::strlen(SIZE_NAME) && strncasecmp(kept_, SIZE_NAME, length_) == 0;
+   if (is_size_line_)
+      return;
+   for (const auto &k : KIND_NAMES)
+      if (length_ == std::strlen(k.name) && strncasecmp(kept_, k.name, length_) == 0) {
+         source_.kind = k.kind;
+         return;
+      }
+   if (!field_number(&source_.kind))
+      set_field_problem("unknown kind " + quoted_field() + " (use ambient, point, hline, vline or a number)");
+}
+
+void SOURCES_READER::end_size_field(std::uint64_t index)
+{
+   if (index >= std::uint64_t(SIZE_FIELD_COUNT) || !field_problem_.empty())
+      return;
+   int *const fields[SIZE_FIELD_COUNT] = {nullptr, &line_size_.width, &line_size_.height};
+   if (!field_number(fields[index]) || *fields[index] < 1)
+      set_field_problem(std::string(SIZE_FIELD_NAMES[index]) + " " + quoted_field() +
+                        " is not a whole number from 1 to 2147483647");
+}
+
+void SOURCES_READER::end_size_line()
+{
+   if (fields_ != std::uint64_t(SIZE_FIELD_COUNT))
+      set_mistake("expected 3 fields (size WIDTH HEIGHT), found " + std::to_string(fields_));
+   else if (!field_problem_.empty())
+      set_mistake(field_problem_);
+   else if (size_line_ != 0)
+      set_mistake("a second size line (the first is line " + std::to_string(size_line_) + ")");
+   else {
+      size_line_ = line_;
+      if (reading_.size)
+         *reading_.size = line_size_;
+   }
+}
+
+void SOURCES_READER::end_source_line()
+{
+   if (fields_ != std::uint64_t(FIELD_COUNT))
       set_mistake("expected 7 fields (KIND X Y R G B RADIUS), found " + std::to_string(fields_));
    else if (!field_problem_.empty())
       set_mistake(field_problem_);
-   else if (fields_ != 0 && source_.kind == GS_AMBIENT && (source_.x < 0 || source_.x > 100))
+   else if (source_.kind == GS_AMBIENT && (source_.x < 0 || source_.x > 100))
       set_mistake("ambient intensity X " + std::to_string(source_.x) + " is out of range 0..100");
-   else if (fields_ != 0 && count_ == reading_.max_sources) {
+   else if (count_ == reading_.max_sources) {
       set_mistake("not enough memory for more than " + std::to_string(count_) + " sources");
       mistake_.too_many = true;
-   } else if (fields_ != 0) {
+   } else {
       sources_->push_back(source_);
       if (reading_.lines)
          reading_.lines->push_back(line_);
       count_++;
    }
+}
+
+void SOURCES_READER::end_line()
+{
+   end_field();
+   if (fields_ != 0 && is_size_line_)
+      end_size_line();
+   else if (fields_ != 0)
+      end_source_line();
    fields_ = 0;
+   is_size_line_ = false;
    field_problem_.clear();
    in_comment_ = false;
    line_++;

@@ -2,10 +2,15 @@
 //
 //     KIND X Y R G B RADIUS
 //
+// and at most one line that gives the canvas the gradient was made for:
+//
+//     size WIDTH HEIGHT
+//
 // KIND is ambient, point, hline or vline (any case) or a whole number (any
 // other code); the others are whole decimal numbers that fit an int, with an
 // optional sign, separated by spaces or tabs. R, G and B are 0..255, an
-// ambient source's X (its intensity in percent) 0..100, RADIUS 0 or more.
+// ambient source's X (its intensity in percent) 0..100, RADIUS 0 or more;
+// WIDTH and HEIGHT 1 or more ("size" in any case, too).
 // Blank lines and everything from a # to the end of its line are ignored.
 // Lines end with LF or CR LF; any other control character (a NUL byte, an
 // escape, ...) is a mistake. A UTF-8 byte-order mark at the very start is
@@ -31,6 +36,12 @@ namespace velmora {
 // nullptr for a kind that has none and is written as its number.
 const char *source_kind_name(int kind);
 
+// The canvas a sources file names with its size line; 0 x 0 when it has none.
+struct CANVAS_SIZE {
+   int width = 0, height = 0;
+   bool given() const { return width > 0; }
+};
+
 // A mistake in the text: its line (counted from 1) and what is wrong.
 struct SOURCES_MISTAKE {
    std::uint64_t line = 0; // 0: no mistake
@@ -45,6 +56,8 @@ struct SOURCES_READING {
    std::uint64_t max_sources = UINT64_MAX;
    // If set, each source's line is appended to it, in step with the sources.
    std::vector<std::uint64_t> *lines = nullptr;
+   // If set, the size line, if any, goes to it.
+   CANVAS_SIZE *size = nullptr;
 };
 
 class SOURCES_READER {
@@ -67,7 +80,11 @@ class SOURCES_READER {
    void take(unsigned char c);
    void take_text(unsigned char c);
    void end_field();
+   void end_kind_field();
+   void end_size_field(std::uint64_t index);
    void end_line();
+   void end_source_line();
+   void end_size_line();
    bool field_number(int *value) const;
    std::string quoted_field() const;
    void set_mistake(const std::string &message);
@@ -76,6 +93,7 @@ class SOURCES_READER {
    std::vector<SOURCE> *sources_;
    SOURCES_READING reading_;
    std::uint64_t count_ = 0; // sources read
+   std::uint64_t size_line_ = 0; // the line of the size line read, 0 for none yet
    SOURCES_MISTAKE mistake_;
    std::uint64_t line_ = 1;
    int byte_order_mark_ = 0; // bytes of a byte-order mark matched at the start; -1 when past it
@@ -84,6 +102,8 @@ class SOURCES_READER {
    // The line so far.
    std::uint64_t fields_ = 0; // fields begun on this line
    SOURCE source_ = {};
+   bool is_size_line_ = false;
+   CANVAS_SIZE line_size_;
    std::string field_problem_; // the first wrong field's message
 
    // The field being read.

@@ -26,9 +26,18 @@ std::string source_line(const SOURCE &s)
    return line;
 }
 
-std::string sources_text(const std::vector<SOURCE> &sources)
+std::string size_line(const CANVAS_SIZE &size)
+{
+   char line[64];
+   std::snprintf(line, sizeof line, "%-7s %5d %5d", "size", size.width, size.height);
+   return line;
+}
+
+std::string sources_text(const std::vector<SOURCE> &sources, const CANVAS_SIZE &size)
 {
    std::string text = HEADER;
+   if (size.given())
+      text += size_line(size) + "\n";
    for (const SOURCE &s : sources)
       text += source_line(s) + "\n";
    return text;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "edit/document.h"
 #include <velmora/gradient.h>
 
@@ -42,6 +44,16 @@ TEST(Document, EveryStepUndoesAndRedoesExactly)
    remove_source(&d, 0);
    states.push_back(d.sources);
    EXPECT_EQ(d.sources, (SOURCES{moved, BAND}));
+   EXPECT_EQ(insert_source(&d, 1, GLOW), 1u);
+   states.push_back(d.sources);
+   EXPECT_EQ(d.sources, (SOURCES{moved, GLOW, BAND}));
+   EXPECT_TRUE(move_source(&d, 2, 0));
+   states.push_back(d.sources);
+   EXPECT_EQ(d.sources, (SOURCES{BAND, moved, GLOW}));
+   EXPECT_TRUE(move_source(&d, 0, 1));
+   states.push_back(d.sources);
+   EXPECT_EQ(d.sources, (SOURCES{moved, BAND, GLOW}));
+   EXPECT_FALSE(move_source(&d, 1, 1)) << "a move to where it is is no step";
 
    EDIT_STEP step;
    for (std::size_t i = states.size() - 1; i > 0; i--) {
@@ -157,6 +169,75 @@ TEST(Document, APreviewIsOneStepAndEveryPreviewRendersAgain)
    EXPECT_FALSE(finish_preview(&d, 0, before));
    EXPECT_TRUE(d.done.empty());
    EXPECT_EQ(d.undone.size(), 1u) << "and forgets nothing that could be redone";
+}
+
+// Replaying the journal on the sources as they were gives the sources as
+// they are, after every kind of change: steps, previews, undo, redo, and a
+// fresh start.
+TEST(Document, TheJournalReplaysEveryChange)
+{
+   DOCUMENT d;
+   start_document(&d, {RED, BAND});
+   SOURCES replayed;
+   auto replay = [&] {
+      for (const SOURCE_CHANGE &c : take_journal(&d))
+         switch (c.kind) {
+         case SOURCE_CHANGE::SET: replayed[c.index] = c.source; break;
+         case SOURCE_CHANGE::INSERT: replayed.insert(replayed.begin() + std::ptrdiff_t(c.index), c.source); break;
+         case SOURCE_CHANGE::ERASE: replayed.erase(replayed.begin() + std::ptrdiff_t(c.index)); break;
+         case SOURCE_CHANGE::MOVE: {
+            const SOURCE moving = replayed[c.index];
+            replayed.erase(replayed.begin() + std::ptrdiff_t(c.index));
+            replayed.insert(replayed.begin() + std::ptrdiff_t(c.to), moving);
+            break;
+         }
+         case SOURCE_CHANGE::RESET: replayed = c.all; break;
+         }
+      EXPECT_TRUE(d.journal.empty()) << "taken, the journal is empty";
+      return replayed == d.sources;
+   };
+   EXPECT_TRUE(replay()) << "the start";
+   EDIT_STEP step;
+   SOURCE moved = RED;
+   const std::function<void()> actions[] = {
+      [&] { add_source(&d, GLOW); },
+      [&] { insert_source(&d, 0, BAND); },
+      [&] { moved.x += 7; preview_source(&d, 1, moved); },
+      [&] { moved.y -= 3; preview_source(&d, 1, moved); finish_preview(&d, 1, RED); },
+      [&] { move_source(&d, 3, 0); },
+      [&] { remove_source(&d, 2); },
+      [&] { undo(&d, &step); },
+      [&] { undo(&d, &step); undo(&d, &step); },
+      [&] { redo(&d, &step); },
+      [&] { change_source(&d, 0, GLOW); },
+      [&] { start_document(&d, {BAND}); },
+      [&] { add_source(&d, RED); add_source(&d, RED); move_source(&d, 0, 2); },
+   };
+   for (std::size_t i = 0; i < sizeof actions / sizeof actions[0]; i++) {
+      actions[i]();
+      EXPECT_TRUE(replay()) << "after action " << i;
+   }
+}
+
+// A source added by a press and placed by the drag that follows is one step:
+// undone, it is gone; redone, it is back where it was placed.
+TEST(Document, AddingAndPlacingIsOneStep)
+{
+   DOCUMENT d;
+   start_document(&d, {BAND});
+   const std::size_t index = add_source(&d, RED);
+   SOURCE placed = RED;
+   for (int x = 11; x <= 40; x++) {
+      placed.x = x;
+      preview_source(&d, index, placed);
+   }
+   finish_placing(&d, index);
+   ASSERT_EQ(d.done.size(), 1u);
+   EDIT_STEP step;
+   ASSERT_TRUE(undo(&d, &step));
+   EXPECT_EQ(d.sources, (SOURCES{BAND}));
+   ASSERT_TRUE(redo(&d, &step));
+   EXPECT_EQ(d.sources, (SOURCES{BAND, placed}));
 }
 
 } // namespace

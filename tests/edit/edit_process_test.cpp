@@ -11,6 +11,8 @@
 
 #include <allegro.h>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -27,141 +29,13 @@
 #include "support/png_reader.h"
 #include "support/sources_mistakes.h"
 #include "support/velmora_process.h"
+#include "edit/editor_window.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using velmora::SOURCE;
-using SOURCES = std::vector<SOURCE>;
 using Clock = std::chrono::steady_clock;
-
-// The window's layout, as the program is meant to have it: the canvas at the
-// top left, the status bar below it, its first line 3 pixels down, 4 in.
-const int STATUS_TOP_MARGIN = 3, STATUS_LEFT_MARGIN = 4, STATUS_HEIGHT = 46;
-const int STATUS_BACKGROUND = 0x202020, PROBLEM_TEXT = 0xff7864;
-
-// A rectangle of a frame.
-Frame part_of(const Frame &whole, int left, int top, int width, int height)
-{
-   Frame part;
-   if (whole.w < left + width || whole.h < top + height)
-      return part;
-   part.w = width;
-   part.h = height;
-   for (int y = 0; y < height; y++)
-      for (int x = 0; x < width; x++)
-         part.pixels.push_back(whole.at(left + x, top + y));
-   return part;
-}
-
-// The first line of the status bar as it should look with this message.
-Frame status_message_frame(const std::string &message, int width, int colour)
-{
-   BITMAP *line = create_bitmap_ex(32, width, 8);
-   clear_to_color(line, makecol32(STATUS_BACKGROUND >> 16, STATUS_BACKGROUND >> 8 & 255, STATUS_BACKGROUND & 255));
-   textout_ex(line, font, message.c_str(), STATUS_LEFT_MARGIN, 0,
-              makecol32(colour >> 16, colour >> 8 & 255, colour & 255), -1);
-   Frame frame;
-   frame.w = width;
-   frame.h = 8;
-   for (int y = 0; y < 8; y++)
-      for (int x = 0; x < width; x++)
-         frame.pixels.push_back(std::uint32_t(getr32(getpixel(line, x, y))) << 16 |
-                                std::uint32_t(getg32(getpixel(line, x, y))) << 8 |
-                                std::uint32_t(getb32(getpixel(line, x, y))));
-   destroy_bitmap(line);
-   return frame;
-}
-
-// A running editor with its window found and focused.
-struct Editor {
-   VelmoraProcess process;
-   Window window = 0;
-   int width, height; // the canvas
-
-   Editor(const std::vector<std::string> &args, const std::string &title, int w = 320, int h = 240,
-          Launch launch = {})
-      : process([&] {
-           launch.program = VELMORA_EDIT;
-           launch.args = args;
-           return launch;
-        }()),
-        width(w), height(h)
-   {
-      window = find_window(process.pid, title);
-      if (window)
-         focus(window);
-   }
-
-   // The close button pressed, and the program's loop round again: it drew
-   // a frame and looked at the keys once more, so it did not quit.
-   void close_once()
-   {
-      const std::size_t from = process.event_count();
-      send_close_request(window);
-      process.wait_event("waiting for keys", process.wait_event("frame", from) + 1);
-   }
-
-   // A key, with modifiers held ("Control_L", "Shift_L"), read and acted on.
-   void type(const std::string &keysym, const std::vector<std::string> &modifiers = {})
-   {
-      type_key(process, keysym, modifiers);
-   }
-
-   // The pointer moved to (x, y) of the window and a button clicked there.
-   void click_at(int x, int y, int button = 1)
-   {
-      point_at(process, window, x, y);
-      click(process, button);
-   }
-
-   Frame canvas() const { return part_of(capture(window), 0, 0, width, height); }
-
-   // Waits for the canvas to show exactly the sources' picture, but within
-   // `radius` of (x, y) (where a handle is drawn); "" or the difference.
-   std::string shows(const SOURCES &sources, int x = 0, int y = 0, int radius = -1) const
-   {
-      const Frame expected = canvas_frame(sources, width, height);
-      std::string difference;
-      eventually([&] {
-         Frame got = canvas();
-         if (got.w == expected.w && got.h == expected.h)
-            for (int j = std::max(0, y - radius); j <= std::min(height - 1, y + radius); j++)
-               for (int i = std::max(0, x - radius); i <= std::min(width - 1, x + radius); i++)
-                  got.pixels[std::size_t(j) * width + i] = expected.at(i, j);
-         return (difference = frame_difference(got, expected)).empty();
-      });
-      return difference;
-   }
-
-   // The canvas with the handles hidden (Tab), compared, and the handles shown again.
-   std::string shows_exactly(const SOURCES &sources)
-   {
-      type("Tab");
-      const std::string difference = shows(sources);
-      type("Tab");
-      return difference;
-   }
-
-   bool titled(const std::string &title) const
-   {
-      return eventually([&] { return window_title(window) == title; });
-   }
-
-   // Waits for the status bar's first line to show the message.
-   std::string says(const std::string &message, int colour) const
-   {
-      const Frame expected = status_message_frame(message, capture(window).w, colour);
-      std::string difference;
-      eventually([&] {
-         const Frame line = part_of(capture(window), 0, height + STATUS_TOP_MARGIN, expected.w, 8);
-         return (difference = frame_difference(line, expected)).empty();
-      });
-      return difference;
-   }
-};
-
-const std::string UNSAVED = "unsaved changes - press Esc again to quit without saving, Ctrl+S to save";
 
 // The whole round: add, drag (re-rendered as it moves, one step to undo),
 // resize with the wheel, recolour, delete, undo and redo, save, export, and
@@ -172,8 +46,8 @@ TEST(EditProcess, AddDragResizeRecolourDeleteUndoRedoSaveAndExport)
    const std::string file = dir.file("scene.txt");
    Editor editor({file, "--size", "320x240"}, "velmora-edit - scene.txt");
    ASSERT_NE(editor.window, 0u) << editor.process.err();
-   EXPECT_EQ(capture(editor.window).w, 320);
-   EXPECT_EQ(capture(editor.window).h, 240 + STATUS_HEIGHT);
+   EXPECT_EQ(capture(editor.window).w, MIN_WINDOW_WIDTH) << "the smallest window";
+   EXPECT_EQ(capture(editor.window).h, MIN_WINDOW_HEIGHT);
    ASSERT_EQ(editor.shows({}), "") << "a new file starts empty: black";
 
    // A click adds a white point of radius 160 there.
@@ -182,13 +56,14 @@ TEST(EditProcess, AddDragResizeRecolourDeleteUndoRedoSaveAndExport)
    EXPECT_TRUE(editor.titled("velmora-edit - scene.txt *"));
    EXPECT_EQ(editor.shows_exactly(expected), "");
 
-   // Dragged by its handle, it is drawn where it is on the way, and lands.
-   point_at(editor.process, editor.window, 101, 81);
+   // Dragged by its handle, it is drawn where it is on the way (its handle
+   // and the outline of its reach aside), and lands.
+   editor.point(101, 81);
    press_button(editor.process, 1);
-   point_at(editor.process, editor.window, 131, 101);
+   editor.point(131, 101);
    expected[0] = {GS_POINT, 130, 100, 255, 255, 255, 160};
-   EXPECT_EQ(editor.shows(expected, 130, 100, 10), "") << "re-rendered during the drag, the handle aside";
-   point_at(editor.process, editor.window, 151, 121);
+   EXPECT_EQ(editor.shows(expected, 130, 100, 12, 160), "") << "re-rendered during the drag";
+   editor.point(151, 121);
    release_button(editor.process, 1);
    expected[0] = {GS_POINT, 150, 120, 255, 255, 255, 160};
    EXPECT_EQ(editor.shows_exactly(expected), "");
@@ -201,7 +76,7 @@ TEST(EditProcess, AddDragResizeRecolourDeleteUndoRedoSaveAndExport)
    EXPECT_EQ(editor.shows_exactly(expected), "");
 
    // The wheel over its handle: 8 smaller a notch, 1 with Shift.
-   point_at(editor.process, editor.window, 150, 120);
+   editor.point(150, 120);
    click(editor.process, 5);
    click(editor.process, 5);
    put_key_down(editor.process, "Shift_L");
@@ -226,7 +101,7 @@ TEST(EditProcess, AddDragResizeRecolourDeleteUndoRedoSaveAndExport)
    SOURCES with_band = expected;
    with_band.push_back(band);
    EXPECT_EQ(editor.shows_exactly(with_band), "");
-   editor.click_at(5, 200, 3);
+   editor.click_at(5, 200, 3); // on the line, anywhere along it
    EXPECT_EQ(editor.shows_exactly(expected), "");
    editor.type("z", {"Control_L"});
    EXPECT_EQ(editor.shows_exactly(with_band), "") << "undoing the delete";
@@ -239,7 +114,7 @@ TEST(EditProcess, AddDragResizeRecolourDeleteUndoRedoSaveAndExport)
    // Saved: the file's text is the sources in order, and the mark goes.
    editor.type("s", {"Control_L"});
    EXPECT_TRUE(editor.titled("velmora-edit - scene.txt"));
-   EXPECT_EQ(read_file(file), velmora::sources_text(expected));
+   EXPECT_EQ(read_file(file), velmora::sources_text(expected, {320, 240}));
 
    // Exported: the PNG beside it has the canvas's very pixels.
    editor.type("e", {"Control_L"});
@@ -305,7 +180,7 @@ TEST(EditProcess, OpensAFileAndShowsExactlyItsPicture)
    ASSERT_EQ(velmora::load_sources_file(file, &sources).result, velmora::SOURCES_LOADED::READ);
    Editor editor({file}, "velmora-edit - dusk.txt", 640, 480);
    ASSERT_NE(editor.window, 0u) << editor.process.err();
-   EXPECT_EQ(capture(editor.window).w, 640);
+   EXPECT_EQ(capture(editor.window).w, 640 + 2 * CANVAS_LEFT);
    EXPECT_EQ(editor.shows_exactly(sources), "");
    send_close_request(editor.window);
    EXPECT_EQ(editor.process.wait_exit(), 0);
@@ -318,14 +193,15 @@ TEST(EditProcess, UnsavedChangesAskBeforeEscOrTheCloseButtonQuits)
    Editor editor({"--example", "3", "--size=200x150"}, "velmora-edit - untitled *", 200, 150);
    ASSERT_NE(editor.window, 0u) << editor.process.err();
 
-   // F1 shows the help over the canvas (a black box with a grey border at
-   // 8, 8); the first Esc only closes it.
-   Frame plain;
-   ASSERT_TRUE(eventually([&] { return (plain = editor.canvas()).at(12, 60) != 0; })) << "the first frame";
+   // F1 shows the help over the view (a black box with a grey border at
+   // 8, 8 of the window); the first Esc only closes it.
+   editor.type("Tab"); // the picture alone
+   ASSERT_EQ(editor.shows(velmora::example_sources(3)), "") << "the picture done";
+   const Frame plain = editor.canvas();
    editor.type("F1");
    EXPECT_TRUE(eventually([&] {
-      const Frame shown = editor.canvas();
-      return shown.at(8, 8) == 0xa0a0a0 && shown.at(12, 60) == 0;
+      const Frame shown = capture(editor.window);
+      return shown.at(8, 8) == HELP_BORDER && shown.at(CANVAS_LEFT + 12, CANVAS_TOP + 60) == 0;
    }));
    editor.type("Escape");
    EXPECT_TRUE(eventually([&] { return frame_difference(editor.canvas(), plain).empty(); })) << "the help closed";
@@ -335,9 +211,12 @@ TEST(EditProcess, UnsavedChangesAskBeforeEscOrTheCloseButtonQuits)
    EXPECT_EQ(editor.says(UNSAVED, PROBLEM_TEXT), "");
    EXPECT_TRUE(editor.process.running());
    editor.type("Tab"); // anything else, and the question starts over
-   EXPECT_EQ(editor.says("F1: keys and mouse", 0xdcdcdc), "");
+   EXPECT_EQ(editor.says("F1: keys and mouse"), "");
    editor.close_once();
-   EXPECT_EQ(editor.says(UNSAVED, PROBLEM_TEXT), "");
+   EXPECT_EQ(editor.says("unsaved changes - close the window again to quit without saving, Ctrl+S to save",
+                         PROBLEM_TEXT),
+             "")
+      << "the close button's own words";
    EXPECT_TRUE(editor.process.running()) << "the first close only asks";
    send_close_request(editor.window);
    EXPECT_EQ(editor.process.wait_exit(), 0) << "the second quits without saving";
@@ -358,16 +237,16 @@ TEST(EditProcess, StartsAndShutsDownInTheOrderAllegroExpects)
 {
    Editor editor({"--size", "100x60"}, "velmora-edit - untitled", 100, 60);
    ASSERT_NE(editor.window, 0u) << editor.process.err();
-   EXPECT_EQ(capture(editor.window).w, 320) << "never narrower than 320";
+   EXPECT_EQ(capture(editor.window).w, MIN_WINDOW_WIDTH) << "never smaller than 640x480";
    send_close_request(editor.window);
    ASSERT_EQ(editor.process.wait_exit(), 0);
    EXPECT_EQ(editor.process.calls(),
              (std::vector<std::string>{"allegro_init -> 0", "install_keyboard -> 0", "install_mouse -> buttons",
                                        "install_timer -> 0", "set_color_depth 32",
-                                       "set_gfx_mode GFX_AUTODETECT_WINDOWED 320 106 -> 0",
+                                       "set_gfx_mode GFX_AUTODETECT_WINDOWED 640 480 -> 0",
                                        "set_close_button_callback set -> 0", "show_os_cursor 2",
-                                       "create_bitmap_ex 32 100 60 -> bitmap", "create_bitmap_ex 32 320 106 -> bitmap",
-                                       "set_window_title velmora-edit - untitled", "destroy_bitmap", "destroy_bitmap",
+                                       "create_bitmap_ex 32 640 480 -> bitmap",
+                                       "set_window_title velmora-edit - untitled", "destroy_bitmap",
                                        "set_close_button_callback NULL -> 0", "set_gfx_mode GFX_TEXT 0 0 -> 0",
                                        "remove_timer", "remove_mouse", "remove_keyboard", "allegro_exit"}));
 }
@@ -389,10 +268,11 @@ TEST(EditProcess, AFailedSaveOrExportSaysWhyAndKeepsTheChanges)
    ASSERT_TRUE(editor.titled("velmora-edit - scene.txt *"));
 
    editor.type("s", {"Control_L"});
-   EXPECT_EQ(editor.says("cannot save scene.txt: No space left on device - the changes are kept; Ctrl+Shift+S "
-                         "saves elsewhere",
-                         PROBLEM_TEXT),
-             "");
+   EXPECT_EQ(editor.says_lines({"cannot save scene.txt: No space left on device - the changes are kept;",
+                                "Ctrl+Shift+S saves elsewhere"},
+                               PROBLEM_TEXT),
+             "")
+      << "wrapped at a space, whole";
    EXPECT_TRUE(editor.titled("velmora-edit - scene.txt *"));
    editor.type("e", {"Control_L"});
    EXPECT_EQ(editor.says("cannot export scene.png: No space left on device", PROBLEM_TEXT), "");
@@ -401,7 +281,7 @@ TEST(EditProcess, AFailedSaveOrExportSaysWhyAndKeepsTheChanges)
    disk.empty();
    editor.type("s", {"Control_L"});
    EXPECT_TRUE(editor.titled("velmora-edit - scene.txt"));
-   EXPECT_EQ(read_file(file), velmora::sources_text({{GS_POINT, 40, 30, 255, 255, 255, 160}}));
+   EXPECT_EQ(read_file(file), velmora::sources_text({{GS_POINT, 40, 30, 255, 255, 255, 160}}, {160, 120}));
    editor.type("Escape");
    EXPECT_EQ(editor.process.wait_exit(), 0);
 }
@@ -420,7 +300,8 @@ TEST(EditProcess, WithoutAFileCtrlSAsksForAName)
    editor.type("s", {"Control_L"}); // returns once the file selector waits for keys
    editor.type("Return");
    EXPECT_TRUE(editor.titled("velmora-edit - untitled.txt"));
-   EXPECT_EQ(read_file(dir.file("untitled.txt")), velmora::sources_text({{GS_POINT, 60, 60, 255, 255, 255, 160}}));
+   EXPECT_EQ(read_file(dir.file("untitled.txt")),
+             velmora::sources_text({{GS_POINT, 60, 60, 255, 255, 255, 160}}, {320, 240}));
    EXPECT_EQ(editor.shows_exactly({{GS_POINT, 60, 60, 255, 255, 255, 160}}), "") << "the frame drawn again";
    editor.type("Escape");
    EXPECT_EQ(editor.process.wait_exit(), 0);
@@ -478,8 +359,14 @@ TEST(EditProcess, WaitingCostsNextToNothing)
 {
    Editor editor({"--example", "2"}, "velmora-edit - untitled *", 640, 480);
    ASSERT_NE(editor.window, 0u) << editor.process.err();
-   const std::size_t first = editor.process.wait_event("frame", 0);
-   const std::size_t idle = editor.process.wait_event("waiting for keys", first + 1);
+   // The picture done (without the handles): it renders on threads of its
+   // own, and its last pixels come in the last frame.
+   editor.type("Tab");
+   ASSERT_EQ(editor.shows(velmora::example_sources(2)), "");
+   std::size_t last_frame = 0;
+   while (const std::optional<std::size_t> at = editor.process.find_event("frame", last_frame + 1))
+      last_frame = *at;
+   const std::size_t idle = editor.process.wait_event("waiting for keys", last_frame + 1);
    std::vector<double> shares;
    for (int second = 0; second < 3; second++)
       shares.push_back(main_thread_share_over_a_second(editor.process));
@@ -512,6 +399,7 @@ TEST_P(EditBadStart, OneLineAndNoWindow)
    Scratch dir;
    std::ofstream(dir.file("in.txt"), std::ios::binary) << b.file;
    fs::create_directory(dir.file("folder"));
+   ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
    Launch launch;
    launch.working_dir = dir.dir;
    launch.program = VELMORA_EDIT;
@@ -530,6 +418,9 @@ INSTANTIATE_TEST_SUITE_P(
    Cases, EditBadStart,
    ::testing::Values(
       BadStart{"aFolder", {"folder"}, GOOD, 1, "folder: cannot read: Is a directory"},
+      BadStart{"aNamedPipe", {"fifo"}, GOOD, 1, "fifo: cannot read: not a regular file"},
+      BadStart{"sizeLineTooLarge", {"in.txt"}, "size 9000 10\n" + std::string(GOOD), 2,
+               "in.txt: its size line asks for a 9000x10 canvas, larger than 8192 a side (give --size)"},
       BadStart{"noSuchFolder", {"nowhere/new.txt"}, GOOD, 1, "nowhere/new.txt: cannot create: No such file or directory"},
       BadStart{"exampleOverAFile", {"--example", "1", "in.txt"}, GOOD, 2,
                "in.txt exists already: --example starts a new file"},
@@ -653,8 +544,9 @@ TEST(EditProcess, HelpAndVersion)
    VelmoraProcess help(launch);
    EXPECT_EQ(help.wait_exit(), 0);
    EXPECT_EQ(help.out().rfind("usage: velmora-edit [OPTION]... [FILE]\n", 0), 0u) << help.out();
-   for (const char *topic : {"--example=N", "--size=WxH", "Ctrl+Shift+S  save under another name",
-                             "Esc           quit (asks again first if there are unsaved changes)"})
+   for (const char *topic : {"--example=N", "--size=WxH", "Ctrl+Shift+S        save under another name",
+                             "Esc                 quit (asks again first if there are unsaved changes)",
+                             "In the colour picker (C):", "Enter               apply the colour typed and close"})
       EXPECT_NE(help.out().find(topic), std::string::npos) << topic;
    launch.args = {"--version"};
    VelmoraProcess version(launch);

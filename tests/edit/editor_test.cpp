@@ -7,6 +7,7 @@
 
 #include <allegro.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,10 +19,14 @@
 #include <tuple>
 
 #include "edit/editor.h"
+#include "edit/status_bar.h"
 #include "edit/key_bindings.h"
 #include "sources/sources_reader.h"
 #include "sources/sources_writer.h"
 #include "support/tool_process.h"
+
+// <sys/ttydefaults.h>, which the system headers above bring in, has a CTRL() of its own.
+#undef CTRL
 
 namespace {
 
@@ -82,12 +87,13 @@ TEST_F(Editing, ADragMovesItsSourceByItsKindAsOneStep)
    release_left(&e);
    EXPECT_EQ(e.document.done.size(), 1u);
 
-   // A line moves across itself only, and stays on the canvas.
-   press_left(&e, 5, 151); // the horizontal line's mark at the left edge
+   // A line moves across itself only, past the canvas's edge too, grabbed
+   // anywhere along it or by its knob.
+   press_left(&e, 200, 151); // along the horizontal line, a pixel off
    move_pointer(&e, 300, 400);
    release_left(&e);
-   EXPECT_EQ(e.document.sources[1], (SOURCE{GS_HLINE, 0, 239, 4, 5, 6, 20}));
-   press_left(&e, 249, 3); // the vertical line's mark at the top edge
+   EXPECT_EQ(e.document.sources[1], (SOURCE{GS_HLINE, 0, 399, 4, 5, 6, 20}));
+   press_left(&e, 249, 3); // the vertical line's knob at the top edge
    move_pointer(&e, 20, 200);
    release_left(&e);
    EXPECT_EQ(e.document.sources[2], (SOURCE{GS_VLINE, 21, 0, 7, 8, 9, 20}));
@@ -99,14 +105,73 @@ TEST_F(Editing, ADragMovesItsSourceByItsKindAsOneStep)
    EXPECT_EQ(e.document.sources[0], (SOURCE{GS_POINT, 100, 80, 1, 2, 3, 50}));
    EXPECT_FALSE(has_unsaved_changes(e));
 
-   // Pressing on empty canvas adds a source there, and dragging places it: two steps.
+   // Pressing on empty canvas adds a source there, and dragging places it:
+   // one step, undone at once.
    press_left(&e, 200, 200);
    move_pointer(&e, 210, 190);
    release_left(&e);
    EXPECT_EQ(e.document.sources.back(), (SOURCE{GS_POINT, 210, 190, 1, 2, 3, 50}))
       << "the last source touched gave the brush its colour and radius";
    undo_change(&e);
-   EXPECT_EQ(e.document.sources.back(), (SOURCE{GS_POINT, 200, 200, 1, 2, 3, 50}));
+   EXPECT_EQ(e.document.sources.size(), 3u) << "one undo takes the placed source away";
+   EXPECT_FALSE(has_unsaved_changes(e));
+   redo_change(&e);
+   EXPECT_EQ(e.document.sources.back(), (SOURCE{GS_POINT, 210, 190, 1, 2, 3, 50}));
+}
+
+// With a margin around the canvas (as in the window), a source beyond the
+// view has a marker at the view's edge; grabbed there, it follows the
+// pointer back onto the canvas. Dragged into the margin, a source goes past
+// the canvas's edge. A click in the margin adds nothing.
+TEST_F(Editing, SourcesBeyondTheViewComeBackByTheirMarkers)
+{
+   const SOURCE far_point = {GS_POINT, -400, -300, 255, 0, 0, 300}, low_band = {GS_HLINE, 0, 900, 0, 0, 255, 50};
+   start_editor(&e, {far_point, low_band}, "", 320, 240);
+   set_view_area(&e, 384, 304, 32); // the canvas at 32, 32, at 100 %
+   const HANDLE marker = handle_of(far_point, e.view);
+   EXPECT_TRUE(marker.at_edge);
+   EXPECT_EQ(marker.x, EDGE_INSET);
+   EXPECT_EQ(marker.y, EDGE_INSET);
+   press_left(&e, marker.x, marker.y);
+   EXPECT_EQ(e.selected, 0u);
+   move_pointer(&e, 132, 112);
+   release_left(&e);
+   EXPECT_EQ(e.document.sources[0], (SOURCE{GS_POINT, 100, 80, 255, 0, 0, 300}));
+   EXPECT_FALSE(handle_of(e.document.sources[0], e.view).at_edge);
+
+   const HANDLE band_marker = handle_of(low_band, e.view);
+   EXPECT_TRUE(band_marker.at_edge);
+   EXPECT_EQ(band_marker.y, 304 - 1 - EDGE_INSET) << "at the bottom edge";
+   press_left(&e, band_marker.x, band_marker.y);
+   move_pointer(&e, 5, 232);
+   release_left(&e);
+   EXPECT_EQ(e.document.sources[1], (SOURCE{GS_HLINE, 0, 200, 0, 0, 255, 50}));
+
+   press_left(&e, 133, 113); // the point, a pixel off its centre
+   move_pointer(&e, 11, 6);  // into the margin
+   release_left(&e);
+   EXPECT_EQ(e.document.sources[0], (SOURCE{GS_POINT, -22, -27, 255, 0, 0, 300}));
+   EXPECT_EQ(e.document.done.size(), 3u);
+   undo_change(&e);
+   undo_change(&e);
+   undo_change(&e);
+   EXPECT_EQ(e.document.sources, (SOURCES{far_point, low_band}));
+
+   click(300, 290); // in the margin, on no handle
+   EXPECT_EQ(e.document.sources.size(), 2u);
+}
+
+// A click while the help is shown closes it and does nothing else.
+TEST_F(Editing, TheHelpClosesOnAClickAndEatsIt)
+{
+   for (auto press : {press_left, press_right}) {
+      toggle_help(&e);
+      ASSERT_TRUE(e.help_shown);
+      press(&e, 100, 80);
+      release_left(&e);
+      EXPECT_FALSE(e.help_shown);
+      EXPECT_TRUE(e.document.sources.empty()) << "no source added under the help";
+   }
 }
 
 TEST_F(Editing, HiddenHandlesCannotBeGrabbed)
@@ -220,6 +285,7 @@ TEST_F(Editing, EscAsksOnceWithUnsavedChangesAndAnyOtherActionForgetsIt)
    press_escape(&e);
    EXPECT_FALSE(e.quitting);
    EXPECT_EQ(e.message, "unsaved changes - press Esc again to quit without saving, Ctrl+S to save");
+   EXPECT_TRUE(e.message_is_problem);
    toggle_handles(&e); // anything else, and the question is forgotten
    EXPECT_EQ(e.message, "");
    press_escape(&e);
@@ -228,9 +294,11 @@ TEST_F(Editing, EscAsksOnceWithUnsavedChangesAndAnyOtherActionForgetsIt)
    EXPECT_TRUE(e.quitting);
 
    // The close button asks the same; Esc first closes the help.
-   e.quitting = e.quit_asked = false;
+   e.quitting = false;
+   e.asked = ASKED::NOTHING;
    press_close_button(&e);
    EXPECT_FALSE(e.quitting);
+   EXPECT_EQ(e.message, "unsaved changes - close the window again to quit without saving, Ctrl+S to save");
    toggle_help(&e);
    press_escape(&e);
    EXPECT_FALSE(e.help_shown);
@@ -268,8 +336,8 @@ TEST_F(Editing, SavingNamesAsksKeepsChangesOnFailureAndExports)
 
    answer = (scratch / "no-such-folder" / "scene.txt").string();
    save_gradient(&e);
-   EXPECT_EQ(e.message, "cannot save scene.txt: No such file or directory - the changes are kept; "
-                        "Ctrl+Shift+S saves elsewhere");
+   EXPECT_EQ(e.message, "cannot save scene.txt: folder " + (scratch / "no-such-folder").string() +
+                           ": No such file or directory - the changes are kept; Ctrl+Shift+S saves elsewhere");
    EXPECT_TRUE(e.message_is_problem);
    EXPECT_TRUE(has_unsaved_changes(e));
    EXPECT_EQ(e.path, "") << "a name that could not be saved to is not kept";
@@ -277,7 +345,7 @@ TEST_F(Editing, SavingNamesAsksKeepsChangesOnFailureAndExports)
    answer = path;
    save_gradient(&e);
    EXPECT_EQ(e.message, "saved 1 source to scene.txt");
-   EXPECT_EQ(slurp(path), velmora::sources_text({WHITE_POINT_AT_100_80}));
+   EXPECT_EQ(slurp(path), velmora::sources_text({WHITE_POINT_AT_100_80}, {320, 240})) << "with the canvas's size";
    EXPECT_EQ(window_title(e), "velmora-edit - scene.txt");
    EXPECT_EQ(asked.size(), 3u);
    save_gradient(&e); // named now: not asked again
@@ -382,6 +450,253 @@ TEST_F(Editing, SavesAndExportsRefuseALinkAnotherUserPlanted)
    EXPECT_EQ(scratch.names(), (std::vector<std::string>{"planted.png", "planted.txt", "precious"}));
 }
 
+// A folder that cannot be written to: a read-only file system of its own
+// for root (whom permissions do not stop), else a folder without write
+// permission.
+struct ReadOnlyFolder {
+   std::string path;
+   bool mounted = false, ready = false;
+   explicit ReadOnlyFolder(const std::string &where) : path(where)
+   {
+      std::filesystem::create_directory(path);
+      if (geteuid() == 0)
+         ready = mounted = mount("tmpfs", path.c_str(), "tmpfs", MS_RDONLY, "size=64k") == 0;
+      else
+         ready = chmod(path.c_str(), 0555) == 0;
+   }
+   ~ReadOnlyFolder()
+   {
+      if (mounted)
+         umount2(path.c_str(), MNT_DETACH);
+      else
+         chmod(path.c_str(), 0755);
+   }
+};
+
+// When the folder is why a file cannot be written, the message names the folder.
+TEST_F(Editing, AFolderThatCannotBeWrittenToIsNamed)
+{
+   Scratch scratch;
+   ReadOnlyFolder folder((scratch / "locked").string());
+   ASSERT_TRUE(folder.ready);
+   const std::string reason = geteuid() == 0 ? "Read-only file system" : "Permission denied";
+   e.path = folder.path + "/scene.txt";
+   click(100, 80);
+   save_gradient(&e);
+   EXPECT_EQ(e.message, "cannot save scene.txt: folder " + folder.path + ": " + reason +
+                           " - the changes are kept; Ctrl+Shift+S saves elsewhere");
+   EXPECT_TRUE(has_unsaved_changes(e));
+   export_picture(&e);
+   EXPECT_EQ(e.message, "cannot export scene.png: folder " + folder.path + ": " + reason);
+}
+
+// Ctrl+D copies the selected source right after it, a little aside, and
+// selects the copy; Ctrl+PgUp and Ctrl+PgDn move the selected source in the
+// list, which changes the order in which the sources are applied. Each is
+// one step to undo.
+TEST_F(Editing, DuplicateAndReorderThroughTheKeyTable)
+{
+   const SOURCE a = {GS_POINT, 10, 10, 1, 1, 1, 9}, b = {GS_POINT, 50, 50, 2, 2, 2, 9}, band = {GS_HLINE, 0, 90, 3, 3, 3, 9},
+                glow = {GS_AMBIENT, 20, 0, 4, 4, 4, 0};
+   start_editor(&e, {a, b, band, glow}, "", 320, 240);
+   select_source(&e, 1);
+   ASSERT_TRUE(run_key(&e, KEY_D, true, false));
+   const SOURCE b_copy = {GS_POINT, 66, 66, 2, 2, 2, 9};
+   EXPECT_EQ(e.document.sources, (SOURCES{a, b, b_copy, band, glow}));
+   EXPECT_EQ(e.selected, 2u);
+   EXPECT_EQ(e.message, "source 3: a copy of source 2");
+
+   ASSERT_TRUE(run_key(&e, KEY_PGDN, true, false));
+   EXPECT_EQ(e.document.sources, (SOURCES{a, b, band, b_copy, glow}));
+   EXPECT_EQ(e.selected, 3u);
+   ASSERT_TRUE(run_key(&e, KEY_PGDN, true, false));
+   EXPECT_EQ(e.message, "source 4 is now source 5 of 5 (applied first)");
+   ASSERT_TRUE(run_key(&e, KEY_PGDN, true, false));
+   EXPECT_EQ(e.message, "source 5 is last in the list already");
+   EXPECT_EQ(e.document.done.size(), 3u) << "no step where nothing moved";
+   for (int i = 0; i < 5; i++)
+      ASSERT_TRUE(run_key(&e, KEY_PGUP, true, false));
+   EXPECT_EQ(e.document.sources, (SOURCES{b_copy, a, b, band, glow}));
+   EXPECT_EQ(e.message, "source 1 is first in the list already");
+
+   undo_change(&e);
+   EXPECT_EQ(e.document.sources, (SOURCES{a, b_copy, b, band, glow}));
+   EXPECT_EQ(e.selected, 1u) << "the source moved back, still selected";
+   while (e.document.done.size() > 0)
+      undo_change(&e);
+   EXPECT_EQ(e.document.sources, (SOURCES{a, b, band, glow}));
+
+   // A line's copy moves across it only; ambient light's not at all.
+   select_source(&e, 2);
+   ASSERT_TRUE(run_key(&e, KEY_D, true, false));
+   EXPECT_EQ(e.document.sources[3], (SOURCE{GS_HLINE, 0, 106, 3, 3, 3, 9}));
+   select_source(&e, 4);
+   ASSERT_TRUE(run_key(&e, KEY_D, true, false));
+   EXPECT_EQ(e.document.sources[5], glow);
+   select_source(&e, NO_SOURCE);
+   ASSERT_TRUE(run_key(&e, KEY_D, true, false));
+   EXPECT_EQ(e.document.sources.size(), 6u) << "nothing selected, nothing copied";
+   EXPECT_EQ(e.document.sources[0].b, 1) << "and D alone is still blue down, on nothing";
+}
+
+// Ctrl+O and Ctrl+N ask first while there are unsaved changes, as Esc does,
+// and go ahead when pressed again. Opening takes the file's canvas size;
+// a file that cannot be opened leaves everything as it was.
+TEST_F(Editing, OpenAndNewAskBeforeChangesAreLost)
+{
+   Scratch scratch;
+   scratch.write("wide.txt", "size 200 100\npoint 1 2 3 4 5 6\n");
+   scratch.write("plain.txt", "point 1 2 3 4 5 6\n");
+   scratch.write("mistake.txt", "point 1 2 3 4 500 6\n");
+   scratch.write("huge.txt", "size 9000 10\n");
+   ASSERT_EQ(mkfifo((scratch / "pipe.txt").c_str(), 0600), 0);
+   std::string answer;
+   int asked = 0;
+   e.ask_open_path = [&](const std::string &) {
+      asked++;
+      return answer;
+   };
+   click(100, 80);
+   answer = (scratch / "wide.txt").string();
+   ASSERT_TRUE(run_key(&e, KEY_O, true, false));
+   EXPECT_EQ(e.message, "unsaved changes - press Ctrl+O again to open another file without saving them, Ctrl+S to save");
+   EXPECT_EQ(asked, 0);
+   ASSERT_TRUE(run_key(&e, KEY_O, true, false));
+   EXPECT_EQ(asked, 1);
+   EXPECT_EQ(e.message, "opened wide.txt: 1 source, 200x100");
+   EXPECT_EQ(e.document.sources, (SOURCES{{GS_POINT, 1, 2, 3, 4, 5, 6}}));
+   EXPECT_EQ(e.width, 200);
+   EXPECT_EQ(e.height, 100);
+   EXPECT_EQ(window_title(e), "velmora-edit - wide.txt");
+
+   const struct {
+      const char *file;
+      std::string message;
+   } refused[] = {
+      {"mistake.txt", "cannot open " + (scratch / "mistake.txt").string() + ":1: B 500 is out of range 0..255"},
+      {"pipe.txt", "cannot open pipe.txt: not a regular file"},
+      {"nowhere.txt", "cannot open nowhere.txt: No such file or directory"},
+      {"huge.txt", "cannot open huge.txt: its canvas, 9000x10, is larger than 8192 a side"},
+   };
+   for (const auto &r : refused) {
+      answer = (scratch / r.file).string();
+      ASSERT_TRUE(run_key(&e, KEY_O, true, false));
+      EXPECT_EQ(e.message, r.message);
+      EXPECT_TRUE(e.message_is_problem);
+      EXPECT_EQ(e.path, (scratch / "wide.txt").string()) << r.file << ": what was open stays";
+      EXPECT_EQ(e.width, 200);
+   }
+   answer = (scratch / "plain.txt").string();
+   ASSERT_TRUE(run_key(&e, KEY_O, true, false));
+   EXPECT_EQ(e.width, 640) << "no size line: 640x480";
+   answer = "";
+   ASSERT_TRUE(run_key(&e, KEY_O, true, false));
+   EXPECT_EQ(e.message, "nothing opened");
+
+   click(10, 10);
+   ASSERT_EQ(e.document.sources.size(), 2u);
+   ASSERT_TRUE(run_key(&e, KEY_N, true, false));
+   EXPECT_EQ(e.document.sources.size(), 2u) << "asked first";
+   toggle_handles(&e); // anything else in between, and the question starts over
+   ASSERT_TRUE(run_key(&e, KEY_N, true, false));
+   EXPECT_EQ(e.document.sources.size(), 2u);
+   ASSERT_TRUE(run_key(&e, KEY_N, true, false));
+   EXPECT_TRUE(e.document.sources.empty());
+   EXPECT_EQ(e.path, "");
+   EXPECT_EQ(e.width, 640) << "the same canvas";
+   EXPECT_FALSE(has_unsaved_changes(e));
+}
+
+// The view fits a canvas larger than itself, 100 % shows one window pixel a
+// canvas pixel, the wheel with Ctrl zooms about the pointer, and the middle
+// button or Space with the left one moves the view without touching a source.
+TEST_F(Editing, TheViewFitsZoomsAndPans)
+{
+   start_editor(&e, {}, "", 2000, 1500);
+   set_view_area(&e, 1064, 814, 32);
+   EXPECT_EQ(zoom_percent(e.view), 50);
+   click(32 + 100, 32 + 50);
+   EXPECT_EQ(e.document.sources.back().x, 200);
+   EXPECT_EQ(e.document.sources.back().y, 100);
+
+   ASSERT_TRUE(run_key(&e, KEY_1, true, false));
+   EXPECT_EQ(zoom_percent(e.view), 100);
+   for (int x : {0, 1, 2, 500})
+      EXPECT_EQ(plane_x(e.view, x + 1) - plane_x(e.view, x), 1) << "one pixel for one at 100 %";
+   ASSERT_TRUE(run_key(&e, KEY_0, true, false));
+   EXPECT_EQ(zoom_percent(e.view), 50);
+   EXPECT_EQ(e.view.origin_x, 32);
+
+   const long long px = plane_x(e.view, 300), py = plane_y(e.view, 200);
+   zoom_wheel(&e, 300, 200, 3);
+   EXPECT_EQ(zoom_percent(e.view), 150);
+   EXPECT_EQ(plane_x(e.view, 300), px) << "what was under the pointer stays there";
+   EXPECT_EQ(plane_y(e.view, 200), py);
+   ASSERT_TRUE(run_key(&e, KEY_MINUS, true, false));
+   EXPECT_EQ(zoom_percent(e.view), 100);
+
+   const long long origin_x = e.view.origin_x, origin_y = e.view.origin_y;
+   press_middle(&e, 400, 400);
+   move_pointer(&e, 350, 380);
+   release_middle(&e);
+   EXPECT_EQ(e.view.origin_x, origin_x - 50);
+   EXPECT_EQ(e.view.origin_y, origin_y - 20);
+   hold_space(&e, true);
+   press_left(&e, 400, 400);
+   move_pointer(&e, 410, 400);
+   release_left(&e);
+   hold_space(&e, false);
+   EXPECT_EQ(e.view.origin_x, origin_x - 40);
+   EXPECT_EQ(e.document.sources.size(), 1u) << "panning adds no source";
+
+   // However far it is dragged, some of the canvas stays in the view.
+   press_middle(&e, 500, 400);
+   move_pointer(&e, 500 - 100000, 400);
+   release_middle(&e);
+   EXPECT_GT(window_edge_x(e.view, 2000), 0);
+}
+
+TEST(StatusBar, WrapsAtSpacesAndCutsOnlyWordsLongerThanALine)
+{
+   const struct {
+      const char *text;
+      std::size_t columns;
+      std::vector<std::string> lines;
+   } cases[] = {
+      {"short", 10, {"short"}},
+      {"two words here", 9, {"two words", "here"}},
+      {"exactly10!", 10, {"exactly10!"}},
+      {"averyveryverylongword end", 8, {"averyver", "yverylon", "gword", "end"}},
+      {"spaces   between", 8, {"spaces", "between"}},
+      {"", 5, {""}},
+   };
+   for (const auto &c : cases)
+      EXPECT_EQ(wrap_text(c.text, c.columns), c.lines) << c.text;
+}
+
+// A long message is shown whole, in as many lines as it needs, at any
+// width; the other lines make room for it.
+TEST_F(Editing, TheStatusBarShowsEveryMessageWhole)
+{
+   e.message = "cannot save a-rather-long-name-for-a-gradient.txt: folder /home/someone/gradients/2024/"
+               "spring: Permission denied - the changes are kept; Ctrl+Shift+S saves elsewhere";
+   for (std::size_t columns : {30u, 50u, 79u, 200u}) {
+      const std::vector<std::string> lines = status_lines(e, PICTURE_STATUS(), columns);
+      const std::size_t message_lines = message_line_count(e, columns);
+      std::string joined, expected;
+      for (std::size_t i = 0; i < message_lines; i++)
+         joined += lines[i];
+      for (char c : e.message)
+         if (c != ' ')
+            expected += c;
+      joined.erase(std::remove(joined.begin(), joined.end(), ' '), joined.end());
+      EXPECT_EQ(joined, expected) << columns << ": every character of the message, in order";
+      EXPECT_LE(lines.size(), std::max(STATUS_LINES, message_lines)) << columns;
+      for (const std::string &line : lines)
+         EXPECT_LE(line.size(), columns);
+   }
+}
+
 TEST(Editor, PicturePathReplacesTheExtension)
 {
    const struct {
@@ -437,9 +752,14 @@ struct Seen {
    SOURCES sources;
    std::size_t selected;
    BRUSH brush; // what new sources are made of
-   bool handles_shown, help_shown, quit_asked, quitting, unsaved;
+   bool handles_shown, help_shown, quitting, unsaved;
+   ASKED question; // the question about unsaved changes that waits for the same key again
    std::string message;
    int asked; // how often the editor asked where to save
+   bool picker_open, form_open;
+   int form_focus;
+   std::string form_field; // the text of the field with the cursor
+   int zoom;               // in percent
 };
 
 struct KeyCase {
@@ -455,6 +775,8 @@ struct KeyCase {
 const SOURCE KEYS_POINT = {GS_POINT, 100, 80, 100, 100, 100, 50};
 const SOURCE KEYS_AMBIENT = {GS_AMBIENT, 40, 0, 10, 20, 30, 0};
 const SOURCE KEYS_LINE = {GS_HLINE, 0, 150, 200, 0, 0, 20};
+
+const std::string QUIT_QUESTION = "unsaved changes - press Esc again to quit without saving, Ctrl+S to save";
 
 const KeyPress KEY(int scancode) { return {scancode, false, false}; }
 const KeyPress SHIFT(int scancode) { return {scancode, false, true}; }
@@ -516,10 +838,80 @@ const KeyCase KEY_CASES[] = {
    {"Tab twice: shown again", {KEY(KEY_TAB), KEY(KEY_TAB)}, [](Seen &) {}},
    {"F1: the help shown", {KEY(KEY_F1)}, [](Seen &s) { s.help_shown = true; }},
    {"F1, Esc: the help closed, nothing asked", {KEY(KEY_F1), KEY(KEY_ESC)}, [](Seen &) {}},
-   {"Esc: asks first", {KEY(KEY_ESC)}, [](Seen &s) { s.quit_asked = true, s.message = UNSAVED_CHANGES_WARNING; }},
-   {"Esc twice: quits", {KEY(KEY_ESC), KEY(KEY_ESC)}, [](Seen &s) {
-       s.quit_asked = true, s.quitting = true, s.message = UNSAVED_CHANGES_WARNING;
+   {"Esc: asks first", {KEY(KEY_ESC)}, [](Seen &s) { s.question = ASKED::QUIT, s.message = QUIT_QUESTION; }},
+   {"Esc twice: quits", {KEY(KEY_ESC), KEY(KEY_ESC)}, [](Seen &s) { s.quitting = true; }},
+   {"Ctrl+PgUp: the first source stays first", {CTRL(KEY_PGUP)}, [](Seen &s) {
+       s.message = "source 1 is first in the list already";
     }},
+   {"Ctrl+PgDn: the point one later in the list", {CTRL(KEY_PGDN)}, [](Seen &s) {
+       s.sources = {KEYS_AMBIENT, KEYS_POINT, KEYS_LINE}, s.selected = 1, s.message = "source 1 is now source 2 of 3";
+    }},
+   {"Ctrl+D: a copy of the point after it, 16 pixels aside", {CTRL(KEY_D)}, [](Seen &s) {
+       s.sources = {KEYS_POINT, {GS_POINT, 116, 96, 100, 100, 100, 50}, KEYS_AMBIENT, KEYS_LINE}, s.selected = 1,
+       s.message = "source 2: a copy of source 1";
+    }},
+   {"C: the colour picker, for the point", {KEY(KEY_C)}, [](Seen &s) {
+       s.picker_open = true, s.message = "colour of source 1";
+    }},
+   {"C, Enter: closed, nothing typed", {KEY(KEY_C), KEY(KEY_ENTER)}, [](Seen &) {}},
+   {"C, keypad Enter: the same", {KEY(KEY_C), KEY(KEY_ENTER_PAD)}, [](Seen &) {}},
+   {"C, Backspace: nothing typed to erase", {KEY(KEY_C), KEY(KEY_BACKSPACE)}, [](Seen &s) {
+       s.picker_open = true, s.message = "colour of source 1";
+    }},
+   {"C, I: the eyedropper", {KEY(KEY_C), KEY(KEY_I)}, [](Seen &s) {
+       s.picker_open = true, s.message = "click on the picture to take its colour";
+    }},
+   {"C, F1: the picker's keys", {KEY(KEY_C), KEY(KEY_F1)}, [](Seen &s) {
+       s.picker_open = s.help_shown = true, s.message = "";
+    }},
+   {"C, Esc: closed", {KEY(KEY_C), KEY(KEY_ESC)}, [](Seen &s) { s.message = "colour of source 1"; }},
+   {"Enter: the value form, for the point", {KEY(KEY_ENTER)}, [](Seen &s) {
+       s.form_open = true, s.form_field = "point";
+    }},
+   {"keypad Enter: the same", {KEY(KEY_ENTER_PAD)}, [](Seen &s) { s.form_open = true, s.form_field = "point"; }},
+   {"Enter, Tab: the next field", {KEY(KEY_ENTER), KEY(KEY_TAB)}, [](Seen &s) {
+       s.form_open = true, s.form_focus = 1, s.form_field = "100";
+    }},
+   {"Enter, Shift+Tab: round to the last field", {KEY(KEY_ENTER), SHIFT(KEY_TAB)}, [](Seen &s) {
+       s.form_open = true, s.form_focus = 4, s.form_field = "50";
+    }},
+   {"Enter, Down: the next field", {KEY(KEY_ENTER), KEY(KEY_DOWN)}, [](Seen &s) {
+       s.form_open = true, s.form_focus = 1, s.form_field = "100";
+    }},
+   {"Enter, Up: the field before", {KEY(KEY_ENTER), KEY(KEY_UP)}, [](Seen &s) {
+       s.form_open = true, s.form_focus = 4, s.form_field = "50";
+    }},
+   {"Enter, Backspace: a letter less", {KEY(KEY_ENTER), KEY(KEY_BACKSPACE)}, [](Seen &s) {
+       s.form_open = true, s.form_field = "poin";
+    }},
+   {"Enter twice: applied as it was, no step", {KEY(KEY_ENTER), KEY(KEY_ENTER)}, [](Seen &s) {
+       s.message = "source 1: point at 100, 80, #646464, radius 50";
+    }},
+   {"Enter, F1: the form's keys", {KEY(KEY_ENTER), KEY(KEY_F1)}, [](Seen &s) {
+       s.form_open = s.help_shown = true, s.form_field = "point";
+    }},
+   {"Enter, Esc: closed", {KEY(KEY_ENTER), KEY(KEY_ESC)}, [](Seen &) {}},
+   {"Ctrl+O: asks first", {CTRL(KEY_O)}, [](Seen &s) {
+       s.question = ASKED::OPEN,
+       s.message = "unsaved changes - press Ctrl+O again to open another file without saving them, Ctrl+S to save";
+    }},
+   {"Ctrl+O twice: nothing opened where nothing is chosen", {CTRL(KEY_O), CTRL(KEY_O)}, [](Seen &s) {
+       s.message = "nothing opened";
+    }},
+   {"Ctrl+N: asks first", {CTRL(KEY_N)}, [](Seen &s) {
+       s.question = ASKED::NEW,
+       s.message = "unsaved changes - press Ctrl+N again to start a new gradient without saving them, Ctrl+S to save";
+    }},
+   {"Ctrl+N twice: a new gradient", {CTRL(KEY_N), CTRL(KEY_N)}, [](Seen &s) {
+       s.sources = {}, s.selected = NO_SOURCE, s.unsaved = false,
+       s.message = "a new gradient, 320x240: Ctrl+S asks for its name";
+    }},
+   {"Ctrl+=: zoomed in a step", {CTRL(KEY_EQUALS)}, [](Seen &s) { s.zoom = 150; }},
+   {"Ctrl+keypad +: the same", {CTRL(KEY_PLUS_PAD)}, [](Seen &s) { s.zoom = 150; }},
+   {"Ctrl+-: zoomed out a step", {CTRL(KEY_MINUS)}, [](Seen &s) { s.zoom = 66; }},
+   {"Ctrl+keypad -: the same", {CTRL(KEY_MINUS_PAD)}, [](Seen &s) { s.zoom = 66; }},
+   {"Ctrl+=, Ctrl+1: back to 100 %", {CTRL(KEY_EQUALS), CTRL(KEY_EQUALS), CTRL(KEY_1)}, [](Seen &) {}},
+   {"Ctrl+-, Ctrl+0: fitted, 100 % for a canvas the view's size", {CTRL(KEY_MINUS), CTRL(KEY_0)}, [](Seen &) {}},
 };
 
 // The editor as the key cases find it, in a scratch folder of its own.
@@ -543,8 +935,9 @@ struct KeyEditor {
 
    Seen seen() const
    {
-      return {e.document.sources, e.selected, e.brush,    e.handles_shown,        e.help_shown,
-              e.quit_asked,       e.quitting, has_unsaved_changes(e), e.message, asked};
+      return {e.document.sources, e.selected,  e.brush,  e.handles_shown, e.help_shown, e.quitting,
+              has_unsaved_changes(e), e.asked, e.message, asked,        e.picker.open, e.form.open,
+              e.form.focus,       e.form.open ? e.form.fields[e.form.focus] : "", zoom_percent(e.view)};
    }
 };
 
@@ -554,7 +947,8 @@ Seen key_base()
    BRUSH brush;
    brush.r = brush.g = brush.b = 100;
    brush.radius = 50;
-   return {{KEYS_POINT, KEYS_AMBIENT, KEYS_LINE}, 0, brush, true, false, false, false, true, "", 0};
+   return {{KEYS_POINT, KEYS_AMBIENT, KEYS_LINE}, 0, brush, true, false, false, true, ASKED::NOTHING, "", 0,
+           false, false, 0, "", 100};
 }
 
 std::string differences(const Seen &got, const Seen &want)
@@ -578,16 +972,22 @@ std::string differences(const Seen &got, const Seen &want)
       {"brush intensity", got.brush.intensity, want.brush.intensity},
       {"handles shown", got.handles_shown, want.handles_shown},
       {"help shown", got.help_shown, want.help_shown},
-      {"quit asked", got.quit_asked, want.quit_asked},
+      {"question", int(got.question), int(want.question)},
       {"quitting", got.quitting, want.quitting},
       {"unsaved", got.unsaved, want.unsaved},
       {"asked", got.asked, want.asked},
+      {"picker open", got.picker_open, want.picker_open},
+      {"form open", got.form_open, want.form_open},
+      {"form focus", got.form_focus, want.form_focus},
+      {"zoom", got.zoom, want.zoom},
    };
    for (const auto &f : fields)
       if (f.got != f.want)
          out << " " << f.name << " " << f.got << " (expected " << f.want << ")";
    if (got.message != want.message)
       out << " message '" << got.message << "' (expected '" << want.message << "')";
+   if (got.form_field != want.form_field)
+      out << " form field '" << got.form_field << "' (expected '" << want.form_field << "')";
    return out.str();
 }
 
@@ -619,9 +1019,9 @@ TEST(KeyBindings, EveryKeyDoesWhatItSays)
 // nothing.
 TEST(KeyBindings, OtherModifiersAreNoCommand)
 {
-   const KeyPress none[] = {CTRL(KEY_A), CTRL(KEY_Q), CTRL(KEY_PGUP), CTRL(KEY_DEL), CTRL(KEY_TAB),
-                            CTRL(KEY_1), KEY(KEY_Z),  KEY(KEY_Y),     SHIFT(KEY_Z), {KEY_E, true, true},
-                            KEY(KEY_F2), KEY(KEY_X)};
+   const KeyPress none[] = {CTRL(KEY_A), CTRL(KEY_Q), CTRL(KEY_DEL), CTRL(KEY_TAB), CTRL(KEY_2),
+                            KEY(KEY_Z),  KEY(KEY_Y),  SHIFT(KEY_Z),  {KEY_E, true, true}, KEY(KEY_F2),
+                            KEY(KEY_X),  KEY(KEY_BACKSPACE), KEY(KEY_I), CTRL(KEY_C)};
    KeyEditor editor;
    for (const KeyPress &k : none) {
       EXPECT_FALSE(run_key(&editor.e, k.scancode, k.ctrl, k.shift))
@@ -646,10 +1046,10 @@ TEST(KeyTable, EveryBindingHasACase)
       }
 }
 
-// No key does two things, and every command the keyboard has a key.
+// No key does two things in one place, and every command of the keyboard has a key.
 TEST(KeyTable, EveryKeyOnceEveryCommandReachable)
 {
-   std::set<std::pair<int, int>> keys;
+   std::set<std::tuple<int, int, int>> keys;
    for (std::size_t i = 0; i < COMMAND_COUNT; i++) {
       const COMMAND &c = COMMANDS[i];
       EXPECT_NE(*c.what, '\0') << c.keys;
@@ -657,7 +1057,7 @@ TEST(KeyTable, EveryKeyOnceEveryCommandReachable)
       for (const KEY_BINDING &k : c.bindings)
          if (k.scancode) {
             bound = true;
-            EXPECT_TRUE(keys.insert({k.scancode, int(k.modifiers)}).second) << c.keys << " shares a key";
+            EXPECT_TRUE(keys.insert({int(c.context), k.scancode, int(k.modifiers)}).second) << c.keys << " shares a key";
          }
       EXPECT_EQ(bound, c.act != nullptr) << c.keys;
    }

@@ -226,6 +226,34 @@ TEST(RenderTool, ScaleMultipliesPositionsRadiiAndTheDefaultSize)
    EXPECT_EQ(first_difference(half.get(), expected_picture(expected, 320, 240).get()), "");
 }
 
+// A sources file's size line is the default size (times the scale); --size wins.
+TEST(RenderTool, TheSizeLineIsTheDefaultSize)
+{
+   Scratch scratch;
+   scratch.write("sized.txt", "size 96 40\npoint 90 30 255 128 0 50\n");
+   const std::vector<Source> sources = {{GS_POINT, 90, 30, 255, 128, 0, 50}};
+   const struct {
+      std::vector<std::string> args;
+      std::vector<Source> drawn;
+      int width, height;
+   } cases[] = {
+      {{"sized.txt"}, sources, 96, 40},
+      {{"sized.txt", "--size", "50x20"}, sources, 50, 20},
+      {{"--size=50x20", "-"}, sources, 50, 20},
+      {{"sized.txt", "--scale", "0.5"}, {{GS_POINT, 45, 15, 255, 128, 0, 25}}, 48, 20},
+      {{"-"}, sources, 96, 40},
+   };
+   for (const auto &c : cases) {
+      std::vector<std::string> args = c.args;
+      args.insert(args.end(), {"-o", "out.png"});
+      const ToolRun r = run_tool(scratch, args, "size 96 40\npoint 90 30 255 128 0 50\n");
+      ASSERT_EQ(r.status, 0) << r.err;
+      BitmapPtr got = read_png(scratch / "out.png");
+      ASSERT_TRUE(got);
+      EXPECT_EQ(first_difference(got.get(), expected_picture(c.drawn, c.width, c.height).get()), "") << args[1];
+   }
+}
+
 // Text a user may well have: a byte-order mark, CR LF line ends, signs,
 // tabs, and a file with no sources at all (black, with a warning).
 TEST(RenderTool, FriendlyTextAndAnEmptyFile)
@@ -319,6 +347,13 @@ INSTANTIATE_TEST_SUITE_P(Sources, RenderToolSourcesMistake, ::testing::ValuesIn(
 INSTANTIATE_TEST_SUITE_P(
    Sources, RenderToolBadInput,
    ::testing::Values(
+      BadInput{"sizeLineTooLargeForBmp", {"in.txt", "-o", "out.bmp"}, "size 16385 1\n" + std::string(GOOD), 2,
+               "in.txt: a 16385x1 picture is too large for bmp (at most 16384 a side and 67108864 pixels, as its "
+               "encoder needs the whole picture in memory; PNG has no such cap)"},
+      BadInput{"sizeLineScaledBelowAPixel", {"in.txt", "-o", "out.png", "--scale=0.1"}, "size 4 4\n" + std::string(GOOD), 2,
+               "in.txt: its size line times --scale is smaller than a pixel"},
+      BadInput{"sizeLineWithoutHeight", FROM_FILE, "size 640\n", 2,
+               "in.txt:1: expected 3 fields (size WIDTH HEIGHT), found 2"},
       BadInput{"sourcesIsAFolder", {"folder.png", "-o", "out.png"}, GOOD, 1,
                "folder.png: cannot read: Is a directory"},
       BadInput{"missingFile", {"nowhere.txt", "-o", "out.png"}, GOOD, 1,

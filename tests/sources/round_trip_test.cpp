@@ -79,4 +79,25 @@ TEST(SourcesWriter, TextIsOneLineASourceInColumns)
              "-5          1     2   3   4   5     6\n");
 }
 
+// A canvas size is written as the line after the comments and read back as it was.
+TEST(SourcesWriter, TheSizeLineRoundTrip)
+{
+   Scratch scratch;
+   const SOURCES sources = {{GS_POINT, 320, 240, 0, 0, 255, 500}};
+   const std::string path = (scratch / "sized.txt").string();
+   ASSERT_EQ(velmora::write_sources_file(path, sources, {1280, 720}), "");
+   EXPECT_EQ(slurp(path), "# velmora gradient: one source a line, KIND X Y R G B RADIUS;\n"
+                          "# the last line is applied first.\n"
+                          "size     1280   720\n"
+                          "point     320   240   0   0 255   500\n");
+   SOURCES read;
+   velmora::CANVAS_SIZE size;
+   velmora::SOURCES_READING reading;
+   reading.size = &size;
+   ASSERT_EQ(velmora::load_sources_file(path, &read, reading).result, velmora::SOURCES_LOADED::READ);
+   EXPECT_TRUE(read == sources);
+   EXPECT_EQ(size.width, 1280);
+   EXPECT_EQ(size.height, 720);
+}
+
 } // namespace

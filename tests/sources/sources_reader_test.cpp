@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,53 @@ TEST(SourcesReader, TheCapStopsAtTheLineBeyondItAndLinesAreNoted)
    SOURCES_READER reader(nullptr);
    EXPECT_FALSE(reader.read("spot\n", 5));
    EXPECT_FALSE(reader.mistake().too_many);
+}
+
+// The size line: at most one, anywhere among the sources, in any case, with
+// a width and a height of 1 or more; the sources around it are read as ever.
+TEST(SourcesReader, TheSizeLine)
+{
+   const struct {
+      const char *text;
+      int width, height;      // what the reader gives, 0 x 0 for none
+      std::size_t sources;    // how many sources it reads
+      std::uint64_t line;     // the mistake's line, 0 for none
+      const char *mistake;
+   } cases[] = {
+      {"size 1280 720\npoint 1 2 3 4 5 6\n", 1280, 720, 1, 0, ""},
+      {"point 1 2 3 4 5 6\n  SIZE\t8 +9 # comment\n", 8, 9, 1, 0, ""},
+      {"point 1 2 3 4 5 6\n", 0, 0, 1, 0, ""},
+      {"size 2147483647 1", 2147483647, 1, 0, 0, ""},
+      {"size 640\n", 0, 0, 0, 1, "expected 3 fields (size WIDTH HEIGHT), found 2"},
+      {"size 640 480 1\n", 0, 0, 0, 1, "expected 3 fields (size WIDTH HEIGHT), found 4"},
+      {"\nsize 0 480\n", 0, 0, 0, 2, "WIDTH '0' is not a whole number from 1 to 2147483647"},
+      {"size 640 -1\n", 0, 0, 0, 1, "HEIGHT '-1' is not a whole number from 1 to 2147483647"},
+      {"size 640 2147483648\n", 0, 0, 0, 1, "HEIGHT '2147483648' is not a whole number from 1 to 2147483647"},
+      {"size 64x48 1\n", 0, 0, 0, 1, "WIDTH '64x48' is not a whole number from 1 to 2147483647"},
+      {"size 64 48\npoint 1 2 3 4 5 6\nsize 64 48\n", 64, 48, 1, 3, "a second size line (the first is line 1)"},
+      {"sizes 1 2 3 4 5 6\n", 0, 0, 0, 1, "unknown kind 'sizes' (use ambient, point, hline, vline or a number)"},
+   };
+   for (const auto &c : cases) {
+      std::vector<SOURCE> sources;
+      CANVAS_SIZE size;
+      SOURCES_READING reading;
+      reading.size = &size;
+      SOURCES_READER reader(&sources, reading);
+      reader.read(c.text, std::strlen(c.text));
+      reader.finish();
+      EXPECT_EQ(reader.mistake().line, c.line) << c.text;
+      EXPECT_EQ(reader.mistake().message, c.mistake) << c.text;
+      EXPECT_EQ(size.width, c.width) << c.text;
+      EXPECT_EQ(size.height, c.height) << c.text;
+      EXPECT_EQ(sources.size(), c.sources) << c.text;
+   }
+   // Without a place for it, the size line is still a line the reader knows.
+   std::vector<SOURCE> sources;
+   SOURCES_READER reader(&sources);
+   const std::string text = "size 64 48\npoint 1 2 3 4 5 6\n";
+   EXPECT_TRUE(reader.read(text.data(), text.size()));
+   EXPECT_TRUE(reader.finish());
+   EXPECT_EQ(sources, (std::vector<SOURCE>{{GS_POINT, 1, 2, 3, 4, 5, 6}}));
 }
 
 } // namespace

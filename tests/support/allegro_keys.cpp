@@ -16,7 +16,7 @@ std::map<std::string, int> named_keys()
       {"Left", KEY_LEFT},        {"Right", KEY_RIGHT},       {"Up", KEY_UP},
       {"Down", KEY_DOWN},        {"equal", KEY_EQUALS},      {"minus", KEY_MINUS},
       {"KP_Add", KEY_PLUS_PAD},  {"KP_Subtract", KEY_MINUS_PAD},
-      {"Control_L", KEY_LCONTROL}, {"Shift_L", KEY_LSHIFT},
+      {"Control_L", KEY_LCONTROL}, {"Shift_L", KEY_LSHIFT},  {"BackSpace", KEY_BACKSPACE},
    };
    for (char c = 'a'; c <= 'z'; c++)
       keys[std::string(1, c)] = KEY_A + (c - 'a');

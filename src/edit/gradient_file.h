@@ -1,0 +1,26 @@
+// Reading the sources file to edit. Only a regular file is read: a named
+// pipe, a device or a socket as FILE would wait for a writer or never end,
+// and is refused at once with a message instead.
+#ifndef VELMORA_EDIT_GRADIENT_FILE_H
+#define VELMORA_EDIT_GRADIENT_FILE_H
+
+#include "sources/sources_reader.h"
+
+#include <string>
+#include <vector>
+
+// Reads the sources file at path as load_sources_file() does (its sources
+// appended to *sources, its size line to *size), refusing anything but a
+// regular file: "NAME: cannot read: not a regular file".
+velmora::SOURCES_LOADED load_gradient_file(const std::string &path, std::vector<velmora::SOURCE> *sources,
+                                           velmora::CANVAS_SIZE *size);
+
+// The folder a file is in: "." for a bare name, "/" for one at the root.
+std::string folder_of(const std::string &path);
+
+// When a file cannot be written in its folder because of the folder (it does
+// not exist, is no folder, or may not be written to): what is wrong with it
+// ("Permission denied"), else "".
+std::string folder_problem(const std::string &path);
+
+#endif // VELMORA_EDIT_GRADIENT_FILE_H

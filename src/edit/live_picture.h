@@ -1,0 +1,142 @@
+// The canvas's picture, kept up to date on threads of its own while the
+// editor goes on with the handles and the status bar.
+//
+// The picture follows the document's journal (document.h) change by change:
+// a thread keeps a copy of the engine's source list in step with it, record
+// by record, and renders again only the canvas's tiles that a change can
+// affect: the union of the changed source's reach before and after (a
+// moved, recoloured or resized source), or its reach alone (one added,
+// removed or moved in the list). Each tile row is one render_gradient_canvas()
+// call on a canvas positioned on the plane, so the pixels are the engine's
+// own; the rows are shared among all the threads (one per processor).
+//
+// Where rendering exactly would take longer than a frame should, a coarse
+// preview is shown first: the sources scaled down by a whole factor and
+// rendered at that fraction of the size, each of its pixels standing for a
+// block. The exact tiles follow as soon as no new change has come for a
+// moment, and a new change stops them between tile rows. How long rendering
+// takes is measured as it goes, and the preview's factor chosen from it.
+#ifndef VELMORA_EDIT_LIVE_PICTURE_H
+#define VELMORA_EDIT_LIVE_PICTURE_H
+
+#include "edit/document.h"
+
+#include <chrono>
+#include <cstddef>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// How the picture is coming on, as the status bar tells it.
+struct PICTURE_STATUS {
+   double render_ms = 0;  // the last exact render's time
+   std::size_t rendered_pixels = 0; // and how many pixels it rendered
+   bool failed = false;   // the list could not be made: not enough memory
+   bool refining = false; // what is shown is coarse or stale: the exact picture follows
+};
+
+// Where each 8-bit channel goes in a 32-bit pixel, as in GRADIENT_CANVAS.
+struct PIXEL_LAYOUT {
+   int red_shift = 16, green_shift = 8, blue_shift = 0;
+};
+
+class LIVE_PICTURE {
+ public:
+   // A black width x height picture of no sources, rendered on `threads`
+   // threads (at least 1). Never throws: see usable().
+   LIVE_PICTURE(int width, int height, const PIXEL_LAYOUT &layout, int threads);
+   ~LIVE_PICTURE();
+   LIVE_PICTURE(const LIVE_PICTURE &) = delete;
+   LIVE_PICTURE &operator=(const LIVE_PICTURE &) = delete;
+
+   // Whether the picture's memory and its thread could be had.
+   bool usable() const { return usable_; }
+   int width() const { return width_; }
+   int height() const { return height_; }
+
+   // Hands over the document's changes, oldest first, to be rendered.
+   void follow(std::vector<SOURCE_CHANGE> changes);
+
+   // Calls look() with the picture's pixels (width() x height(), a row after
+   // another) while no rendering writes to them. look() should be quick.
+   void look(const std::function<void(const std::uint32_t *pixels)> &look) const;
+
+   // Grows each time new pixels are put into the picture.
+   std::uint64_t generation() const;
+
+   PICTURE_STATUS status() const;
+
+   // Waits until every change handed over is shown exactly, or the time is
+   // up. Returns whether it is.
+   bool wait_until_exact(std::chrono::milliseconds timeout) const;
+
+   // How the picture's tiles are cut, and how long a preview may take.
+   static constexpr int TILE = 16;
+   static constexpr double PREVIEW_BUDGET_MS = 25;
+
+ private:
+   struct MIRROR;
+   struct RECT {
+      long long x0, y0, x1, y1; // plane pixels, x1 and y1 beyond
+   };
+
+   void run();
+   void apply(const SOURCE_CHANGE &change);
+   RECT reach(const velmora::SOURCE &source) const;
+   void mark_dirty(const RECT &rect);
+   RECT dirty_bounds() const;
+   // Adds to the list the sources that reach the region, in their order,
+   // shrunk for a preview by `factor` (1: as they are). False when memory runs out.
+   bool fill_reaching(GRADIENT_LIST *list, const RECT &region, int factor) const;
+   void take_changes(std::unique_lock<std::mutex> &lock);
+   bool settle(std::unique_lock<std::mutex> &lock);
+   double ns_per_pixel(double measured, bool is_measured) const;
+   double estimate_exact_ms() const;
+   bool preview_pays() const;
+   void render_preview();
+   void render_exact();
+   void rebuild_or_blacken();
+   bool changes_waiting() const;
+   // Copies rendered pixels into the picture, and the status with them (when
+   // status is not nullptr), under the picture's lock.
+   void publish(int left, int top, int width, int height, const std::uint32_t *pixels, int stride,
+                const PICTURE_STATUS *status = nullptr);
+   void run_on_threads(int jobs, const std::function<void(int job)> &render_job);
+
+   int width_, height_;
+   PIXEL_LAYOUT layout_;
+   int threads_;
+   bool usable_ = false;
+
+   // The picture, as shown, and its lock.
+   mutable std::mutex picture_mutex_;
+   std::vector<std::uint32_t> pixels_;
+   std::uint64_t generation_ = 0;
+   PICTURE_STATUS status_;
+
+   // Changes handed over and not yet taken by the thread.
+   mutable std::mutex inbox_mutex_;
+   mutable std::condition_variable inbox_changed_;
+   std::vector<SOURCE_CHANGE> inbox_;
+   bool stopping_ = false;
+   bool exact_ = true; // nothing waits to be rendered exactly (under inbox_mutex_)
+
+   // The thread's own: the sources, the engine's list, the tiles to render.
+   std::unique_ptr<MIRROR> mirror_;
+   int tiles_across_ = 0, tiles_down_ = 0;
+   std::vector<unsigned char> dirty_;
+   std::size_t dirty_count_ = 0;
+   bool previewed_ = false;    // the dirty tiles show a preview of the latest changes
+   // How long a pixel takes, as measured (before that, guessed from the
+   // number of sources): exactly, and for a pixel of the preview.
+   double exact_ns_per_pixel_ = 0, preview_ns_per_pixel_ = 0, list_ns_per_source_ = 0;
+   bool exact_measured_ = false, preview_measured_ = false, list_measured_ = false;
+
+   std::thread thread_;
+};
+
+#endif // VELMORA_EDIT_LIVE_PICTURE_H

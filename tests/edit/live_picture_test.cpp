@@ -1,0 +1,189 @@
+// The live picture without a window: fed the document's journal after runs
+// of random changes (moves, recolouring, resizing, adding, deleting and
+// reordering sources of every kind, on and off the canvas, some extreme),
+// it settles on exactly the picture the canvas call gives for the sources
+// as they end up, on one thread and on several, for canvases whose sides are
+// no multiple of its tiles, slow enough to be previewed first or quick.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdint>
+#include <vector>
+
+#include "edit/document.h"
+#include "edit/live_picture.h"
+#include "support/random_sources.h"
+
+namespace {
+
+using velmora::SOURCE;
+using namespace std::chrono_literals;
+
+// The canvas call's picture of the sources, the same channel order.
+std::vector<std::uint32_t> canvas_call_pixels(const std::vector<SOURCE> &sources, int width, int height)
+{
+   GRADIENT_LIST list;
+   init_gradient_list(&list);
+   EXPECT_EQ(velmora::fill_gradient_list(&list, sources), 0);
+   std::vector<std::uint32_t> pixels(std::size_t(width) * height);
+   GRADIENT_CANVAS canvas = {};
+   canvas.pixels = pixels.data();
+   canvas.width = canvas.stride = width;
+   canvas.height = height;
+   canvas.red_shift = 16;
+   canvas.green_shift = 8;
+   canvas.blue_shift = 0;
+   render_gradient_canvas(&canvas, &list);
+   free_gradient_list(&list);
+   return pixels;
+}
+
+std::vector<std::uint32_t> shown(const LIVE_PICTURE &picture)
+{
+   std::vector<std::uint32_t> pixels;
+   picture.look([&](const std::uint32_t *p) {
+      pixels.assign(p, p + std::size_t(picture.width()) * picture.height());
+   });
+   return pixels;
+}
+
+// Where two pictures first differ, or "".
+std::string difference(const std::vector<std::uint32_t> &got, const std::vector<std::uint32_t> &expected, int width)
+{
+   for (std::size_t i = 0; i < got.size(); i++)
+      if (got[i] != expected[i])
+         return "first difference at (" + std::to_string(i % width) + ", " + std::to_string(i / width) + ")";
+   return got.size() == expected.size() ? "" : "sizes differ";
+}
+
+SOURCE from(const Source &s)
+{
+   return {s.kind, s.x, s.y, s.r, s.g, s.b, s.radius};
+}
+
+// One random source (the maker's lists may be empty); with `small`, only a
+// point or a line whose reach is a small part of the canvas, so that every
+// change leaves most of the canvas alone.
+SOURCE random_source(SourceMaker &maker, int width, int height, bool small)
+{
+   if (small)
+      return {maker.pick(GS_POINT, GS_VLINE), maker.pick(-8, width + 8), maker.pick(-8, height + 8), maker.pick(0, 255),
+              maker.pick(0, 255), maker.pick(0, 255), maker.pick(1, width / 6)};
+   for (;;) {
+      const std::vector<Source> list = maker.list(width, height);
+      if (!list.empty())
+         return from(list[std::size_t(maker.pick(0, int(list.size()) - 1))]);
+   }
+}
+
+// A position moved by `by`, kept within int (sources may lie at its ends).
+int nudged(int position, int by)
+{
+   return int(std::clamp<long long>((long long)position + by, INT_MIN, INT_MAX));
+}
+
+// One random change to the document, of every kind the editor makes.
+void change_at_random(DOCUMENT *d, SourceMaker &maker, int width, int height, bool small)
+{
+   const std::size_t count = d->sources.size();
+   const int what = count == 0 ? 0 : maker.pick(0, 5);
+   const std::size_t index = count ? std::size_t(maker.pick(0, int(count) - 1)) : 0;
+   SOURCE moved = count ? d->sources[index] : SOURCE{};
+   switch (what) {
+   case 0: add_source(d, random_source(maker, width, height, small)); break;
+   case 1: remove_source(d, index); break;
+   case 2: // a drag: previews, then one step
+      for (int step = 0; step < 4; step++) {
+         moved.x = nudged(moved.x, maker.pick(-width / 8, width / 8));
+         moved.y = nudged(moved.y, maker.pick(-height / 8, height / 8));
+         preview_source(d, index, moved);
+      }
+      break;
+   case 3:
+      moved.r = maker.pick(0, 255);
+      moved.radius = maker.pick(0, small ? width / 6 : width);
+      change_source(d, index, moved);
+      break;
+   case 4: move_source(d, index, std::size_t(maker.pick(0, int(count) - 1))); break;
+   default: insert_source(d, index, random_source(maker, width, height, small)); break;
+   }
+}
+
+struct Scene {
+   const char *what;
+   int width, height, threads, sources, rounds;
+   unsigned seed;
+   bool small; // points and lines of small reach only
+};
+
+void PrintTo(const Scene &scene, std::ostream *os) { *os << scene.what; }
+
+class LivePictureSettles : public ::testing::TestWithParam<Scene> {};
+
+TEST_P(LivePictureSettles, OnTheCanvasCallsPixels)
+{
+   const Scene &scene = GetParam();
+   LIVE_PICTURE picture(scene.width, scene.height, PIXEL_LAYOUT(), scene.threads);
+   ASSERT_TRUE(picture.usable());
+   SourceMaker maker(scene.seed);
+   DOCUMENT d;
+   std::vector<SOURCE> start;
+   while (int(start.size()) < scene.sources)
+      start.push_back(random_source(maker, scene.width, scene.height, scene.small));
+   start_document(&d, start);
+   picture.follow(take_journal(&d));
+   for (int round = 0; round < scene.rounds; round++) {
+      for (int change = 0; change < (scene.sources > 3 ? 6 : 1); change++)
+         change_at_random(&d, maker, scene.width, scene.height, scene.small);
+      picture.follow(take_journal(&d));
+      if (round % 3 == 2) // now and then the changes pile up before the picture settles
+         continue;
+      ASSERT_TRUE(picture.wait_until_exact(60s)) << "round " << round;
+      EXPECT_EQ(difference(shown(picture), canvas_call_pixels(d.sources, scene.width, scene.height), scene.width), "")
+         << "round " << round;
+      EXPECT_FALSE(picture.status().refining);
+   }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+   Scenes, LivePictureSettles,
+   ::testing::Values(Scene{"tiny", 37, 29, 1, 6, 12, 1, false}, Scene{"oddSidesTwoThreads", 203, 97, 2, 12, 12, 2, false},
+                     Scene{"manyThreads", 160, 120, 5, 24, 9, 3, false}, Scene{"empty", 50, 40, 2, 0, 6, 4, false},
+                     Scene{"manySourcesPreviewedFirst", 320, 240, 2, 600, 6, 5, false},
+                     Scene{"smallReaches", 250, 170, 2, 10, 40, 6, true},
+                     Scene{"smallReachesOneChangeARound", 250, 170, 1, 3, 60, 7, true}),
+   [](const ::testing::TestParamInfo<Scene> &info) { return info.param.what; });
+
+// A change near a corner renders again only the tiles that the source
+// reaches, before and after, not the whole canvas.
+TEST(LivePicture, RendersAgainOnlyWhatAChangeReaches)
+{
+   const int width = 256, height = 128, tile = LIVE_PICTURE::TILE;
+   LIVE_PICTURE picture(width, height, PIXEL_LAYOUT(), 2);
+   DOCUMENT d;
+   start_document(&d, {{GS_POINT, 10, 10, 255, 0, 0, 5}, {GS_POINT, 200, 100, 0, 255, 0, 20}});
+   picture.follow(take_journal(&d));
+   ASSERT_TRUE(picture.wait_until_exact(10s));
+   EXPECT_EQ(picture.status().rendered_pixels, std::size_t(width) * height) << "the first time, all of it";
+   const struct {
+      SOURCE to;
+      std::size_t pixels; // the tile rows the reach before and after crosses, as far as their tiles do
+   } moves[] = {
+      // Reaches count 2 pixels more, for the engine's rounding far out.
+      {{GS_POINT, 12, 10, 255, 0, 0, 5}, 2 * tile * 2 * tile}, // x 3..19, y 3..17: two tiles by two
+      {{GS_POINT, 12, 40, 255, 0, 0, 5}, 3 * tile * 2 * tile}, // y 3..17 and 33..47: tile rows 0, 1 and 2
+      {{GS_HLINE, 0, 40, 255, 0, 0, 5}, tile * std::size_t(width)}, // y 33..47 both: tile row 2, all of it
+   };
+   for (const auto &m : moves) {
+      change_source(&d, 0, m.to);
+      picture.follow(take_journal(&d));
+      ASSERT_TRUE(picture.wait_until_exact(10s));
+      EXPECT_EQ(picture.status().rendered_pixels, m.pixels) << m.to.x << ", " << m.to.y;
+      EXPECT_EQ(difference(shown(picture), canvas_call_pixels(d.sources, width, height), width), "");
+   }
+}
+
+} // namespace
