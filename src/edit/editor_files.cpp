@@ -12,6 +12,8 @@
 #include "files/image_export.h"
 #include "files/sources_file.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <new>
 

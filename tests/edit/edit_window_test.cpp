@@ -63,7 +63,7 @@ double ms_since(Clock::time_point start)
 // step to undo; the eyedropper takes the picture's colour under the click.
 TEST(EditWindow, ThePickerTakesTypedHexAndThePicturesColour)
 {
-   TempDir dir;
+   Scratch dir;
    const std::string file = dir.file("scene.txt");
    write(file, velmora::sources_text({WHITE, RED_BAND}, {320, 240}));
    Editor editor({file}, "velmora-edit - scene.txt");
@@ -97,7 +97,7 @@ TEST(EditWindow, ThePickerTakesTypedHexAndThePicturesColour)
 // The form: every field typed, applied with Enter as one step.
 TEST(EditWindow, TheFormAppliesTypedValues)
 {
-   TempDir dir;
+   Scratch dir;
    const std::string file = dir.file("scene.txt");
    write(file, velmora::sources_text({WHITE}, {320, 240}));
    Editor editor({file}, "velmora-edit - scene.txt");
@@ -167,7 +167,7 @@ TEST(EditWindow, ACanvasLargerThanTheScreenFits)
 // picture without being told the size, and the editor opens the file at it.
 TEST(EditWindow, TheSizeLineRoundTrip)
 {
-   TempDir dir;
+   Scratch dir;
    const std::string file = dir.file("wide.txt"), png = dir.file("wide.png");
    SOURCES expected = {{GS_POINT, 700, 100, 255, 255, 255, 160}, {GS_VLINE, 50, 0, 255, 255, 255, 160}};
    {
@@ -195,7 +195,7 @@ TEST(EditWindow, TheSizeLineRoundTrip)
 // which the saved file shows.
 TEST(EditWindow, DuplicateAndReorder)
 {
-   TempDir dir;
+   Scratch dir;
    const std::string file = dir.file("pair.txt");
    const SOURCE a = {GS_POINT, 100, 80, 255, 64, 0, 120}, b = {GS_POINT, 180, 120, 0, 200, 90, 120};
    write(file, velmora::sources_text({a, b}, {320, 240}));
@@ -234,7 +234,7 @@ TEST(EditWindow, AClickClosesTheHelpAndDoesNothingElse)
 // adds a source (it used to be missed).
 TEST(EditWindow, QuickChordsAndClicksCount)
 {
-   TempDir dir;
+   Scratch dir;
    const std::string file = dir.file("quick.txt");
    Editor editor({file, "--size=320x240"}, "velmora-edit - quick.txt");
    ASSERT_NE(editor.window, 0u) << editor.process.err();
@@ -265,7 +265,7 @@ TEST(EditWindow, PlacingByDragIsOneStep)
 // When the folder is why a save fails, the message names the folder.
 TEST(EditWindow, AFolderThatCannotBeWrittenIsNamed)
 {
-   TempDir dir;
+   Scratch dir;
    const std::string folder = dir.file("locked");
    fs::create_directory(folder);
    const bool root = geteuid() == 0;
@@ -298,11 +298,11 @@ TEST(EditWindow, AFolderThatCannotBeWrittenIsNamed)
 // listed), replaced after the question.
 TEST(EditWindow, SaveAsListsSourcesFiles)
 {
-   TempDir dir;
+   Scratch dir;
    write(dir.file("a.png"), "not a gradient");
    write(dir.file("z.txt"), "point 1 2 3 4 5 6\n");
    Launch launch;
-   launch.working_dir = dir.path;
+   launch.working_dir = dir.dir;
    Editor editor({"--size=320x240"}, "velmora-edit - untitled", 320, 240, launch);
    ASSERT_NE(editor.window, 0u) << editor.process.err();
    editor.click_at(100, 80);
@@ -339,7 +339,7 @@ TEST(EditWindow, DraggingAmongManyLightsKeepsUp)
 {
    if (SANITIZED_BUILD)
       GTEST_SKIP() << "times mean nothing in a sanitized debug build";
-   TempDir dir;
+   Scratch dir;
    const std::string file = dir.file("lights.txt");
    SOURCES sources = random_points(2000, 200, 500);
    sources.back() = {GS_POINT, 100, 100, 255, 255, 255, 300};
@@ -381,7 +381,7 @@ TEST(EditWindow, AMillionSmallPointsStayResponsive)
 {
    if (SANITIZED_BUILD)
       GTEST_SKIP() << "times mean nothing in a sanitized debug build";
-   TempDir dir;
+   Scratch dir;
    const std::string file = dir.file("million.txt");
    SOURCES sources = random_points(1000000, 1, 6);
    write(file, velmora::sources_text(sources, {640, 480}));

@@ -352,8 +352,6 @@ INSTANTIATE_TEST_SUITE_P(
                "encoder needs the whole picture in memory; PNG has no such cap)"},
       BadInput{"sizeLineScaledBelowAPixel", {"in.txt", "-o", "out.png", "--scale=0.1"}, "size 4 4\n" + std::string(GOOD), 2,
                "in.txt: its size line times --scale is smaller than a pixel"},
-      BadInput{"sizeLineWithoutHeight", FROM_FILE, "size 640\n", 2,
-               "in.txt:1: expected 3 fields (size WIDTH HEIGHT), found 2"},
       BadInput{"sourcesIsAFolder", {"folder.png", "-o", "out.png"}, GOOD, 1,
                "folder.png: cannot read: Is a directory"},
       BadInput{"missingFile", {"nowhere.txt", "-o", "out.png"}, GOOD, 1,

@@ -28,4 +28,6 @@ const std::vector<SourcesMistake> SOURCES_MISTAKES = {
     "1: unknown kind '" + std::string(40, 'z') + "...' " + KINDS},
    {"hugeLine", "point" + std::string(5 << 20, ' ') + "1 2 3 4 5 6 7\n",
     "1: expected 7 fields (KIND X Y R G B RADIUS), found 8"},
+   {"sizeLineWithoutHeight", "size 640\n", "1: expected 3 fields (size WIDTH HEIGHT), found 2"},
+   {"secondSizeLine", "size 64 48\n" + GOOD + "size 64 48\n", "3: a second size line (the first is line 1)"},
 };
