@@ -489,7 +489,11 @@ TEST(EditProcess, ExportAsksBeforeReplacingAFile)
    ASSERT_EQ(editor.shows({}), "") << "a new file: black";
    const auto asks = [&editor] {
       editor.type("e", {"Control_L"});
-      return eventually([&editor] { return editor.canvas().at(160, 120) != 0; }); // the question over it
+      // The question, in the middle of the window, over the black canvas.
+      return eventually([&editor] {
+         const Frame window = capture(editor.window);
+         return window.w > 0 && window.at(window.w / 2, window.h / 2) != 0;
+      });
    };
 
    ASSERT_TRUE(asks());
@@ -520,17 +524,17 @@ TEST(EditProcess, ASaveWhoseLastStepsFailKeepsTheFile)
       editor.click_at(40, 30);
       ASSERT_TRUE(editor.titled("velmora-edit - scene.txt *")) << call;
       editor.type("s", {"Control_L"});
-      EXPECT_EQ(editor.says("cannot save scene.txt: Input/output error - the changes are kept; Ctrl+Shift+S saves "
-                            "elsewhere",
-                            PROBLEM_TEXT),
+      EXPECT_EQ(editor.says_lines({"cannot save scene.txt: Input/output error - the changes are kept; Ctrl+Shift+S",
+                                   "saves elsewhere"},
+                                  PROBLEM_TEXT),
                 "")
          << call;
       EXPECT_TRUE(editor.titled("velmora-edit - scene.txt *")) << call;
       EXPECT_EQ(read_file(dir.file("scene.txt")), before) << call;
       EXPECT_EQ(dir.names(), (std::vector<std::string>{"scene.txt"})) << call;
-      send_close_request(editor.window); // unsaved: asked, then quit
+      editor.type("Escape"); // unsaved: asked, then quit
       EXPECT_EQ(editor.says(UNSAVED, PROBLEM_TEXT), "") << call;
-      send_close_request(editor.window);
+      editor.type("Escape");
       EXPECT_EQ(editor.process.wait_exit(), 0) << call;
    }
 }
