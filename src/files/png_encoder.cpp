@@ -42,27 +42,33 @@ void on_write(png_structp png, png_bytep data, png_size_t length)
 
 void on_flush(png_structp) {} // the sink's owner flushes once at the end
 
-bool write_header(PNG_ENCODER::LIBPNG *p, png_uint_32 width, png_uint_32 height, int compression)
+bool write_header(PNG_ENCODER::LIBPNG *p, png_uint_32 width, png_uint_32 height, int compression, int depth)
 {
    if (setjmp(png_jmpbuf(p->png)))
       return false;
    png_set_write_fn(p->png, p, on_write, on_flush);
    // PNG's own limits, not libpng's default of a million a side.
    png_set_user_limits(p->png, PNG_MAX_SIDE, PNG_MAX_SIDE);
-   png_set_IHDR(p->png, p->info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+   png_set_IHDR(p->png, p->info, width, height, depth, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
    png_set_sRGB(p->png, p->info, PNG_sRGB_INTENT_PERCEPTUAL);
    png_set_compression_level(p->png, compression);
    png_write_info(p->png, p->info);
+   if (depth == 16) {
+      // Rows of 16-bit values in the processor's order; PNG's is big-endian.
+      if (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__)
+         png_set_swap(p->png);
+      return true;
+   }
    png_set_filler(p->png, 0, PNG_FILLER_AFTER); // the rows' fourth byte is dropped
    return true;
 }
 
-bool write_one_row(PNG_ENCODER::LIBPNG *p, const std::uint32_t *pixels)
+bool write_one_row(PNG_ENCODER::LIBPNG *p, const void *row)
 {
    if (setjmp(png_jmpbuf(p->png)))
       return false;
-   png_write_row(p->png, reinterpret_cast<png_const_bytep>(pixels));
+   png_write_row(p->png, static_cast<png_const_bytep>(row));
    return true;
 }
 
@@ -94,7 +100,7 @@ std::string PNG_ENCODER::problem(const char *fallback) const
 }
 
 std::string PNG_ENCODER::start(BYTE_SINK &sink, std::int64_t width, std::int64_t height,
-                               int compression)
+                               int compression, int depth)
 {
    if (png_)
       return "the PNG encoder was started twice";
@@ -102,6 +108,8 @@ std::string PNG_ENCODER::start(BYTE_SINK &sink, std::int64_t width, std::int64_t
       return "a PNG image is 1 to 2147483647 pixels a side";
    if (compression < 0 || compression > 9)
       return "the PNG compression level is 0 to 9";
+   if (depth != 8 && depth != 16)
+      return "a PNG image here is of 8 or 16 bits a channel";
    sink_ = &sink;
    png_ = new LIBPNG;
    png_->sink = &sink;
@@ -112,7 +120,7 @@ std::string PNG_ENCODER::start(BYTE_SINK &sink, std::int64_t width, std::int64_t
       png_->failed = true;
       return std::strerror(ENOMEM);
    }
-   if (!write_header(png_, png_uint_32(width), png_uint_32(height), compression)) {
+   if (!write_header(png_, png_uint_32(width), png_uint_32(height), compression, depth)) {
       png_->failed = true;
       return problem("libpng could not start the file");
    }
@@ -121,9 +129,19 @@ std::string PNG_ENCODER::start(BYTE_SINK &sink, std::int64_t width, std::int64_t
 
 std::string PNG_ENCODER::write_row(const std::uint32_t *pixels)
 {
+   return write_any_row(pixels);
+}
+
+std::string PNG_ENCODER::write_row16(const std::uint16_t *channels)
+{
+   return write_any_row(channels);
+}
+
+std::string PNG_ENCODER::write_any_row(const void *row)
+{
    if (!png_ || png_->failed)
       return problem("the PNG file was not started");
-   if (!write_one_row(png_, pixels)) {
+   if (!write_one_row(png_, row)) {
       png_->failed = true;
       return problem("libpng could not write a row");
    }
