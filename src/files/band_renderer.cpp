@@ -32,7 +32,10 @@ class BAND_RING {
       const std::size_t affordable = std::max<std::size_t>(2, RING_BYTES / (band_pixels * 4));
       slots_ = int(std::min<std::int64_t>({std::int64_t(std::max(settings.threads, 1)) + 1,
                                            std::int64_t(affordable), std::max<std::int64_t>(bands_, 1)}));
-      memory_.reset(new std::uint32_t[band_pixels * std::size_t(slots_)]);
+      if (settings.depth == 16)
+         channels_.reset(new std::uint16_t[band_pixels * 3 * std::size_t(slots_)]);
+      else
+         memory_.reset(new std::uint32_t[band_pixels * std::size_t(slots_)]);
       ready_.assign(std::size_t(slots_), false);
       band_pixels_ = band_pixels;
    }
@@ -88,8 +91,40 @@ class BAND_RING {
    BAND band_at(std::int64_t band) const
    {
       const int top = int(band * band_rows_);
-      return {top, std::min(band_rows_, settings_.height - top),
-              memory_.get() + slot(band) * band_pixels_};
+      const int rows = std::min(band_rows_, settings_.height - top);
+      if (settings_.depth == 16)
+         return {top, rows, nullptr, channels_.get() + slot(band) * band_pixels_ * 3};
+      return {top, rows, memory_.get() + slot(band) * band_pixels_, nullptr};
+   }
+
+   // Renders one band: a canvas call on its rows of the plane.
+   void render_band(const BAND &b) const
+   {
+      if (settings_.depth != 16) {
+         GRADIENT_CANVAS canvas = {};
+         canvas.pixels = const_cast<std::uint32_t *>(b.pixels);
+         canvas.width = canvas.stride = settings_.width;
+         canvas.height = b.rows;
+         canvas.left = 0;
+         canvas.top = b.top;
+         canvas.red_shift = settings_.red_shift;
+         canvas.green_shift = settings_.green_shift;
+         canvas.blue_shift = settings_.blue_shift;
+         canvas.fill_bits = settings_.fill_bits;
+         render_gradient_canvas_options(&canvas, &list_, &settings_.options);
+         return;
+      }
+      GRADIENT_CANVAS16 canvas = {};
+      canvas.channels = const_cast<std::uint16_t *>(b.channels);
+      canvas.width = settings_.width;
+      canvas.stride = settings_.width * 3;
+      canvas.height = b.rows;
+      canvas.top = b.top;
+      canvas.pixel_step = 3;
+      canvas.red_offset = 0;
+      canvas.green_offset = 1;
+      canvas.blue_offset = 2;
+      render_gradient_canvas16(&canvas, &list_, &settings_.options);
    }
 
    // Takes the next band and renders it without holding the lock.
@@ -97,18 +132,7 @@ class BAND_RING {
    {
       const std::int64_t band = next_++;
       lock.unlock();
-      const BAND b = band_at(band);
-      GRADIENT_CANVAS canvas = {};
-      canvas.pixels = const_cast<std::uint32_t *>(b.pixels);
-      canvas.width = canvas.stride = settings_.width;
-      canvas.height = b.rows;
-      canvas.left = 0;
-      canvas.top = b.top;
-      canvas.red_shift = settings_.red_shift;
-      canvas.green_shift = settings_.green_shift;
-      canvas.blue_shift = settings_.blue_shift;
-      canvas.fill_bits = settings_.fill_bits;
-      render_gradient_canvas(&canvas, &list_);
+      render_band(band_at(band));
       lock.lock();
       ready_[slot(band)] = true;
       changed_.notify_all();
@@ -121,6 +145,7 @@ class BAND_RING {
    int slots_ = 0;
    std::size_t band_pixels_ = 0;
    std::unique_ptr<std::uint32_t[]> memory_;
+   std::unique_ptr<std::uint16_t[]> channels_; // depth 16
 
    std::mutex mutex_;
    std::condition_variable changed_;

@@ -3,9 +3,9 @@
 // memory, only a few bands of it are, so a picture of any height takes the
 // same memory.
 //
-// Each band is one render_gradient_canvas() call on its own rows of the plane,
-// so the pixels are the same whatever the band size and the number of
-// threads.
+// Each band is one canvas call on its own rows of the plane (the fine
+// arithmetic's dither follows the plane too), so the pixels are the same
+// whatever the band size and the number of threads.
 #ifndef VELMORA_BAND_RENDERER_H
 #define VELMORA_BAND_RENDERER_H
 
@@ -25,13 +25,21 @@ struct BAND_SETTINGS {
    int threads = 1;           // rendering threads, the calling one included
    int red_shift = 16, green_shift = 8, blue_shift = 0; // as in GRADIENT_CANVAS
    std::uint32_t fill_bits = 0;
+   GRADIENT_OPTIONS options = {}; // the arithmetic; classic by default
+   int depth = 8;                 // 16: bands of 16-bit channels (the fine arithmetic),
+                                  // width at most BAND_16_BIT_MAX_WIDTH
 };
 
+// The widest picture of 16-bit channels: a row's values must fit an int.
+const int BAND_16_BIT_MAX_WIDTH = 0x7fffffff / 3;
+
 // One band: rows top .. top + rows - 1 of the picture, `width` pixels each,
-// the first at pixels, the next row `width` pixels further on.
+// the first at pixels, the next row `width` pixels further on; or with depth
+// 16, at channels, red, green and blue of each pixel, `3 * width` values a row.
 struct BAND {
    int top, rows;
    const std::uint32_t *pixels;
+   const std::uint16_t *channels;
 };
 
 // The band size band_rows = 0 stands for: rows of about 1 MiB of pixels, at

@@ -45,6 +45,8 @@ BAND_SETTINGS band_settings(const EXPORT_SETTINGS &settings, int red_shift, int 
    bands.red_shift = red_shift;
    bands.green_shift = green_shift;
    bands.blue_shift = blue_shift;
+   bands.options = settings.options;
+   bands.depth = settings.depth;
    return bands;
 }
 
@@ -52,14 +54,17 @@ std::string export_png(const GRADIENT_LIST &list, const EXPORT_SETTINGS &setting
                        BYTE_SINK &sink)
 {
    PNG_ENCODER png;
-   std::string problem = png.start(sink, settings.width, settings.height, settings.compression);
+   std::string problem =
+      png.start(sink, settings.width, settings.height, settings.compression, settings.depth);
    if (!problem.empty())
       return problem;
    const BAND_SETTINGS bands =
       band_settings(settings, PNG_ROW_RED_SHIFT, PNG_ROW_GREEN_SHIFT, PNG_ROW_BLUE_SHIFT);
+   const std::size_t width = std::size_t(settings.width);
    render_bands(list, bands, [&](const BAND &band) {
       for (int row = 0; row < band.rows && problem.empty(); row++)
-         problem = png.write_row(band.pixels + std::size_t(row) * std::size_t(settings.width));
+         problem = band.channels ? png.write_row16(band.channels + std::size_t(row) * width * 3)
+                                 : png.write_row(band.pixels + std::size_t(row) * width);
       report(settings, EXPORT_STEP::RENDERING_AND_WRITING, std::uint64_t(band.top) + band.rows,
              std::uint64_t(settings.height));
       return problem.empty();
@@ -164,6 +169,9 @@ std::string export_image(const GRADIENT_LIST &list, const EXPORT_SETTINGS &setti
 {
    if (!image_size_allowed(settings.format, settings.width, settings.height))
       return "the picture's size is beyond what the format allows";
+   if (settings.depth == 16 && (settings.format != IMAGE_FORMAT::PNG || settings.width > BAND_16_BIT_MAX_WIDTH))
+      return "16-bit channels are for PNG files at most " + std::to_string(BAND_16_BIT_MAX_WIDTH) +
+             " pixels wide";
    try {
       return settings.format == IMAGE_FORMAT::PNG ? export_png(list, settings, sink)
                                                   : export_bitmap(list, settings, sink);

@@ -51,6 +51,8 @@ struct EXPORT_SETTINGS {
    int compression = 6;       // PNG: zlib's level, 0..9
    int threads = 1;           // rendering threads, the calling one included
    int band_rows = 0;         // rows a band (band_renderer.h); 0 picks a size
+   GRADIENT_OPTIONS options = {}; // the arithmetic (classic by default), as gradient.h has it
+   int depth = 8;             // 16: 16-bit channels of the fine arithmetic (PNG only)
    // Called now and then on the calling thread: `done` of `total` units of the
    // step are finished. May be empty.
    std::function<void(EXPORT_STEP step, std::uint64_t done, std::uint64_t total)> progress;
@@ -59,7 +61,9 @@ struct EXPORT_SETTINGS {
 // Renders the list and writes the encoded image to the sink. Returns "" or
 // what went wrong: the sink's first error ("No space left on device"), or
 // "not enough memory", or the encoder's complaint. Flushing or committing the
-// sink is the caller's part. The size must be allowed (image_size_allowed()).
+// sink is the caller's part. The size must be allowed (image_size_allowed()),
+// and with depth 16, the format PNG and the width at most
+// BAND_16_BIT_MAX_WIDTH.
 std::string export_image(const GRADIENT_LIST &list, const EXPORT_SETTINGS &settings,
                          BYTE_SINK &sink);
 
