@@ -189,6 +189,10 @@ int render(const OPTIONS &options)
    settings.height = options.height;
    settings.compression = options.compression;
    settings.threads = options.threads;
+   settings.depth = options.depth;
+   if (options.depth == 16 || options.dither)
+      settings.options = {GRADIENT_FINE, options.dither ? 1 : 0,
+                          options.linear ? GRADIENT_LIGHT_LINEAR : GRADIENT_LIGHT_SRGB};
    settings.progress = [&progress](EXPORT_STEP step, std::uint64_t done, std::uint64_t total) {
       progress.update(step_name(step), done, total);
    };
