@@ -160,6 +160,7 @@ int main(int argc, char **argv)
    }
    editor.ask_path = ask_save_path;
    editor.threads = int(std::max(1u, std::thread::hardware_concurrency()));
+   editor.export_depth = options.export_depth;
    remove_temporary_files_on_signals();
 
    //--------------------------------------------------------------------------
