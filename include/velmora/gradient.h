@@ -172,11 +172,12 @@ VELMORA_GRADIENT_API int render_gradient_canvas(const GRADIENT_CANVAS *canvas,
        as an sRGB code, clamped to 0 .. 255 first, and decoded to linear light
        (0 .. 1); the weighted components are added as above; the sum is
        clamped to [0, 1] and encoded back to sRGB as v = 255 E(s), E the sRGB
-       encoding along straight segments 128 an octave (exact in its linear
-       part), then v = min(v, 255), and v becomes a code as above. Within
-       0.15 of a 16-bit code of the exact encoding. Decoding and encoding are
-       tables of doubles in the library (no pow() or other library function
-       whose last bit may vary): the same bits on every processor.
+       encoding (its power worked out by a polynomial on each octave), then
+       v = min(v, 255), and v becomes a code as above: within 0.02 of a
+       16-bit code of the exact encoding. Decoding is a table of doubles,
+       encoding a fixed sequence of IEEE operations (no pow() or other
+       library function whose last bit may vary): the same bits on every
+       processor.
 
    The same list, options and plane position always give the same codes, with
    every compiler flag, processor and number of threads, like the classic

@@ -29,21 +29,29 @@ struct Avx2 {
    {
       store_truncated(p, _mm256_round_pd(v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
    }
-   // srgb_encode_255(): the node number and the node from the bits, the
-   // node's base and slope gathered; below the first node, the low slope.
-   static V encode(V x)
+   // srgb_encode_255(): the exponent and the fraction from the bits, the
+   // octave's scale gathered; at and below SRGB_LINEAR_TOP, the linear part.
+   struct ENCODER {};
+   static ENCODER encoder() { return {}; }
+   static V encode(V x, const ENCODER &)
    {
       using namespace velmora;
-      const __m256i top = _mm256_srli_epi64(_mm256_castpd_si256(x), SRGB_NODE_SHIFT);
-      const V low = _mm256_cmp_pd(x, set1(SRGB_ENCODE_FIRST_NODE), _CMP_LT_OQ);
-      // Low lanes would have negative node numbers: they read node 0, unused.
-      const __m256i node = _mm256_andnot_si256(_mm256_castpd_si256(low),
-                                               _mm256_sub_epi64(top, _mm256_set1_epi64x(SRGB_FIRST_NODE_BITS)));
-      const V base = _mm256_i64gather_pd(SRGB_ENCODE_BASE, node, 8);
-      const V slope = _mm256_i64gather_pd(SRGB_ENCODE_SLOPE, node, 8);
-      const V node_x = _mm256_castsi256_pd(_mm256_slli_epi64(top, SRGB_NODE_SHIFT));
-      const V high = add(base, mul(_mm256_sub_pd(x, node_x), slope));
-      return _mm256_blendv_pd(high, mul(x, set1(SRGB_ENCODE_LOW)), low);
+      const __m256i bits = _mm256_castpd_si256(x);
+      const V low = _mm256_cmp_pd(x, set1(SRGB_LINEAR_TOP), _CMP_LE_OQ);
+      // Low lanes may have octaves below the first: they read the first, unused.
+      const __m256i octave = _mm256_andnot_si256(
+         _mm256_castpd_si256(low), _mm256_sub_epi64(_mm256_srli_epi64(bits, DOUBLE_EXPONENT_SHIFT),
+                                                    _mm256_set1_epi64x(DOUBLE_EXPONENT_BIAS - SRGB_OCTAVES + 1)));
+      const V scale = _mm256_i64gather_pd(SRGB_OCTAVE_SCALE, octave, 8);
+      const V m = _mm256_castsi256_pd(_mm256_or_si256(
+         _mm256_and_si256(bits, _mm256_set1_epi64x(std::int64_t(DOUBLE_FRACTION_BITS))),
+         _mm256_set1_epi64x(std::int64_t(DOUBLE_ONE_BITS))));
+      const V t = _mm256_sub_pd(m, set1(1.5));
+      V p = set1(SRGB_POWER_POLYNOMIAL[SRGB_POLYNOMIAL_TERMS - 1]);
+      for (int k = SRGB_POLYNOMIAL_TERMS - 2; k >= 0; k--)
+         p = add(mul(p, t), set1(SRGB_POWER_POLYNOMIAL[k]));
+      const V high = _mm256_sub_pd(mul(mul(p, scale), set1(SRGB_POWER_SCALE)), set1(SRGB_POWER_OFFSET));
+      return _mm256_blendv_pd(high, mul(x, set1(SRGB_LINEAR_SLOPE)), low);
    }
 };
 

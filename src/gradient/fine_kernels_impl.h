@@ -15,7 +15,8 @@
 //   void store_truncated(int32_t *p, V v)  each lane toward zero (in int range)
 //   void store_nearest(int32_t *p, V v)    each lane to nearest, ties to even
 //                                          (0 <= v < 2^31)
-//   V encode(V x)                    srgb_encode_255() in each lane (x in [0, 1])
+//   ENCODER encoder()                what encode() needs, made once a row
+//   V encode(V x, const ENCODER &e)  srgb_encode_255() in each lane (x in [0, 1])
 //
 // Everything here has internal linkage: each including file is compiled for
 // its own instruction set.
@@ -39,6 +40,7 @@ namespace fine_kernels_impl {
 namespace {
 
 // srgb_encode_255() lane by lane, for the ISAs without a vector table lookup.
+struct NO_ENCODER {};
 template <class ISA> VELMORA_FINE_INLINE typename ISA::V encode_by_lanes(typename ISA::V x)
 {
    alignas(64) double lanes[ISA::LANES];
@@ -89,19 +91,21 @@ template <class ISA> struct Kernels {
       }
    }
 
+   using ENCODER = typename ISA::ENCODER;
+
    // A sum as a value 0..255 on the sRGB scale (fine_value()).
-   template <bool LINEAR> VELMORA_FINE_INLINE static V value(V s)
+   template <bool LINEAR> VELMORA_FINE_INLINE static V value(V s, const ENCODER &encoder)
    {
       const V zero = ISA::set1(0.0), top = ISA::set1(255.0);
       if (!LINEAR)
          return ISA::min(ISA::max(s, zero), top);
       const V x = ISA::min(ISA::max(s, zero), ISA::set1(1.0));
-      return ISA::min(ISA::encode(x), top);
+      return ISA::min(ISA::encode(x, encoder), top);
    }
 
    // The tile's codes, channel by channel, then written out.
    template <FINE_OUTPUT OUT, bool LINEAR>
-   VELMORA_FINE_INLINE static void finish(const FINE_ROW &row, int x, const Sums &t)
+   VELMORA_FINE_INLINE static void finish(const FINE_ROW &row, int x, const Sums &t, const ENCODER &encoder)
    {
       if (OUT == FINE_OUTPUT::SUMS) {
          for (int ch = 0; ch < 3; ch++)
@@ -115,12 +119,12 @@ template <class ISA> struct Kernels {
          for (int ch = 0; ch < 3; ch++)
             for (int v = 0; v < K; v++)
                ISA::store_truncated(codes[ch] + v * L,
-                                    ISA::add(value<LINEAR>(t.s[ch][v]), ISA::load(thresholds + v * L)));
+                                    ISA::add(value<LINEAR>(t.s[ch][v], encoder), ISA::load(thresholds + v * L)));
       } else {
          const V scale = ISA::set1(257.0);
          for (int ch = 0; ch < 3; ch++)
             for (int v = 0; v < K; v++)
-               ISA::store_nearest(codes[ch] + v * L, ISA::mul(value<LINEAR>(t.s[ch][v]), scale));
+               ISA::store_nearest(codes[ch] + v * L, ISA::mul(value<LINEAR>(t.s[ch][v], encoder), scale));
       }
       const int n = row.width - x < TILE ? row.width - x : TILE;
       if (OUT == FINE_OUTPUT::PIXELS)
@@ -169,6 +173,7 @@ template <class ISA> struct Kernels {
       alignas(64) double base[3][L]; // broadcast once, loaded at each tile
       for (int ch = 0; ch < 3; ch++)
          ISA::store(base[ch], ISA::set1(row.base[ch]));
+      const ENCODER encoder = ISA::encoder();
       for (int tile = 0; tile < row.tiles; tile++) {
          const int x = tile * TILE;
          Sums t;
@@ -178,7 +183,7 @@ template <class ISA> struct Kernels {
          if (row.tile_items)
             for (int k = row.tile_start[tile]; k < row.tile_start[tile + 1]; k++)
                apply(row.items[row.tile_items[k]], x, t);
-         finish<OUT, LINEAR>(row, x, t);
+         finish<OUT, LINEAR>(row, x, t, encoder);
       }
    }
 

@@ -29,7 +29,9 @@ struct Neon {
    static void store_truncated(std::int32_t *p, V v) { vst1_s32(p, vmovn_s64(vcvtq_s64_f64(v))); }
    // FCVTNS: to nearest, ties to even.
    static void store_nearest(std::int32_t *p, V v) { vst1_s32(p, vmovn_s64(vcvtnq_s64_f64(v))); }
-   static V encode(V x) { return velmora::fine_kernels_impl::encode_by_lanes<Neon>(x); }
+   using ENCODER = velmora::fine_kernels_impl::NO_ENCODER;
+   static ENCODER encoder() { return {}; }
+   static V encode(V x, const ENCODER &) { return velmora::fine_kernels_impl::encode_by_lanes<Neon>(x); }
 };
 
 } // namespace

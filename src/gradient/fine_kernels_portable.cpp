@@ -64,7 +64,9 @@ struct Portable {
       for (int i = 0; i < LANES; i++)
          p[i] = static_cast<std::int32_t>((v.x[i] + velmora::ROUNDING_BIAS) - velmora::ROUNDING_BIAS);
    }
-   static V encode(V x) { return velmora::fine_kernels_impl::encode_by_lanes<Portable>(x); }
+   using ENCODER = velmora::fine_kernels_impl::NO_ENCODER;
+   static ENCODER encoder() { return {}; }
+   static V encode(V x, const ENCODER &) { return velmora::fine_kernels_impl::encode_by_lanes<Portable>(x); }
 };
 
 } // namespace

@@ -30,7 +30,9 @@ struct Sse2 {
       const V bias = _mm_set1_pd(velmora::ROUNDING_BIAS);
       store_truncated(p, _mm_sub_pd(_mm_add_pd(v, bias), bias));
    }
-   static V encode(V x) { return velmora::fine_kernels_impl::encode_by_lanes<Sse2>(x); }
+   using ENCODER = velmora::fine_kernels_impl::NO_ENCODER;
+   static ENCODER encoder() { return {}; }
+   static V encode(V x, const ENCODER &) { return velmora::fine_kernels_impl::encode_by_lanes<Sse2>(x); }
 };
 
 } // namespace

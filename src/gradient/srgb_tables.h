@@ -1,20 +1,22 @@
-// sRGB in the fine arithmetic's linear light, as tables of IEEE doubles: the
-// same bits from every compiler, C library and processor, with no pow() or
-// other library function whose last bit may differ. How they are made and
-// checked: docs/engine.md ("Linear light").
+// sRGB in the fine arithmetic's linear light, as tables of IEEE doubles and
+// a fixed sequence of IEEE operations: the same bits from every compiler, C
+// library and processor, with no pow() or other library function whose last
+// bit may differ. How they are made and checked: docs/engine.md ("Linear
+// light").
 //
 // Decoding takes a code 0..255 to linear light 0..1: one table entry each,
 // the nearest double to the exact value.
 //
-// Encoding takes linear light x in [0, 1] to 255 E(x), E the sRGB encoding,
-// along straight segments between nodes 128 an octave apart from 2^-9 to 1,
-// exact below 2^-9, where E is 12.92 x:
-//   x < 2^-9:  255 E(x) = x * SRGB_ENCODE_LOW (one rounded multiply);
-//   else:      x = 2^e (1 + f), e = -9 .. 0, and the node below x is
-//              x_i = 2^e (1 + floor(128 f) / 128), i = 128 (e + 9) + floor(128 f);
-//              255 E(x) = BASE[i] + (x - x_i) * SLOPE[i]
-//              (x - x_i is exact; a rounded multiply, then a rounded add).
-// Within 0.15 of a 16-bit code (1/65535) of the exact encoding everywhere.
+// Encoding takes linear light x in [0, 1] to v = 255 E(x), E the sRGB
+// encoding (12.92 x up to 0.0031308, 1.055 x^(1/2.4) - 0.055 above):
+//   x <= 0.0031308:  v = x * 3294.6;
+//   above:           x = 2^e m, m in [1, 2) (e from -9 to 0), t = m - 1.5
+//                    (both exact); p = P[6], then p = p * t + P[k] for k from
+//                    5 down to 0; y = p * SCALE[e + 9] (2^(5e/12));
+//                    v = y * 269.025 - 14.025 (255 * 1.055 and 255 * 0.055).
+// Each product and sum is rounded on its own (never fused); the constants
+// are the nearest doubles to those written. Within 0.02 of a 16-bit code
+// (1/65535 of the scale) of the exact encoding everywhere.
 #ifndef VELMORA_SRGB_TABLES_H
 #define VELMORA_SRGB_TABLES_H
 
@@ -26,21 +28,22 @@ namespace velmora {
 // Linear light of each sRGB code.
 extern const double SRGB_DECODE[256];
 
-// The encoding's nodes: 128 an octave for the 9 octaves from 2^-9, and 1.
-const int SRGB_ENCODE_OCTAVES = 9, SRGB_ENCODE_STEPS = 128;
-const int SRGB_ENCODE_NODES = SRGB_ENCODE_OCTAVES * SRGB_ENCODE_STEPS + 1;
-extern const double SRGB_ENCODE_BASE[SRGB_ENCODE_NODES];
-extern const double SRGB_ENCODE_SLOPE[SRGB_ENCODE_NODES];
+// 2^(5e/12) for e = -9 .. 0 (SRGB_OCTAVE_SCALE[e + 9]), and the polynomial of
+// m^(5/12) in t = m - 1.5 (SRGB_POWER_POLYNOMIAL[k] the coefficient of t^k).
+const int SRGB_OCTAVES = 10, SRGB_POLYNOMIAL_TERMS = 7;
+extern const double SRGB_OCTAVE_SCALE[SRGB_OCTAVES];
+extern const double SRGB_POWER_POLYNOMIAL[SRGB_POLYNOMIAL_TERMS];
 
-// Below the first node, 255 * 12.92 (3294.6, rounded to a double).
-const double SRGB_ENCODE_LOW = 3294.6;
-const double SRGB_ENCODE_FIRST_NODE = 1.0 / 512; // 2^-9
+const double SRGB_LINEAR_TOP = 0.0031308; // the encoding is linear up to here
+const double SRGB_LINEAR_SLOPE = 3294.6;  // 255 * 12.92
+const double SRGB_POWER_SCALE = 269.025;  // 255 * 1.055
+const double SRGB_POWER_OFFSET = 14.025;  // 255 * 0.055
 
-// An IEEE double's bits, shifted right by this, are its exponent and the
-// first 7 bits of its fraction: the node number, once the first node's is
-// taken away.
-const int SRGB_NODE_SHIFT = 52 - 7;
-const std::int64_t SRGB_FIRST_NODE_BITS = std::int64_t(1023 - SRGB_ENCODE_OCTAVES) << 7;
+// An IEEE double's exponent field and fraction bits, and the exponent field
+// of 1.0.
+const std::uint64_t DOUBLE_FRACTION_BITS = (std::uint64_t(1) << 52) - 1;
+const std::uint64_t DOUBLE_ONE_BITS = std::uint64_t(1023) << 52;
+const int DOUBLE_EXPONENT_SHIFT = 52, DOUBLE_EXPONENT_BIAS = 1023;
 
 inline std::uint64_t double_bits(double x)
 {
@@ -56,15 +59,25 @@ inline double bits_double(std::uint64_t bits)
    return x;
 }
 
-// 255 E(x) for linear light x in [0, 1] (not -0.0), as described above.
+// The polynomial at t, as described above.
+inline double srgb_power_polynomial(double t)
+{
+   double p = SRGB_POWER_POLYNOMIAL[SRGB_POLYNOMIAL_TERMS - 1];
+   for (int k = SRGB_POLYNOMIAL_TERMS - 2; k >= 0; k--)
+      p = p * t + SRGB_POWER_POLYNOMIAL[k];
+   return p;
+}
+
+// 255 E(x) for linear light x in [0, 1], as described above.
 inline double srgb_encode_255(double x)
 {
-   if (x < SRGB_ENCODE_FIRST_NODE)
-      return x * SRGB_ENCODE_LOW;
+   if (x <= SRGB_LINEAR_TOP)
+      return x * SRGB_LINEAR_SLOPE;
    const std::uint64_t bits = double_bits(x);
-   const std::int64_t i = std::int64_t(bits >> SRGB_NODE_SHIFT) - SRGB_FIRST_NODE_BITS;
-   const double node = bits_double(bits >> SRGB_NODE_SHIFT << SRGB_NODE_SHIFT);
-   return SRGB_ENCODE_BASE[i] + (x - node) * SRGB_ENCODE_SLOPE[i];
+   const int e = int(bits >> DOUBLE_EXPONENT_SHIFT) - DOUBLE_EXPONENT_BIAS;
+   const double m = bits_double((bits & DOUBLE_FRACTION_BITS) | DOUBLE_ONE_BITS);
+   const double y = srgb_power_polynomial(m - 1.5) * SRGB_OCTAVE_SCALE[e + SRGB_OCTAVES - 1];
+   return y * SRGB_POWER_SCALE - SRGB_POWER_OFFSET;
 }
 
 } // namespace velmora

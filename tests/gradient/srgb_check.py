@@ -2,9 +2,9 @@
 """Holds the engine's sRGB tables and encoding (as srgb_dump prints them)
 against their definitions, computed again with Python's decimal module at 60
 digits (IEC 61966-2-1's sRGB curve):
-  - every decoding table entry, and every node of the encoding, must be the
-    double nearest to the exact value;
-  - every encoded value must be within 0.15 of a 16-bit code (1/65535 of the
+  - every decoding table entry, every octave's scale 2^(5e/12) and every
+    constant must be the double nearest to the exact value;
+  - every encoded value must be within 0.05 of a 16-bit code (1/65535 of the
     scale) of the exact encoding, so that v * 257 rounded is within one code.
 Usage: srgb_check.py COMMAND...   (the command that runs srgb_dump, with an
 emulator before it where the engine is built for another processor)."""
@@ -14,9 +14,9 @@ import sys
 from decimal import Decimal, getcontext
 
 getcontext().prec = 60
-OCTAVES, STEPS = 9, 128
-NODES = OCTAVES * STEPS + 1
-TOLERANCE_16 = Decimal("0.15")
+TOLERANCE_16 = Decimal("0.05")
+CONSTANTS = {"linear_top": Decimal("0.0031308"), "linear_slope": Decimal("255") * Decimal("12.92"),
+             "power_scale": Decimal("255") * Decimal("1.055"), "power_offset": Decimal("255") * Decimal("0.055")}
 
 
 def decode(c):
@@ -33,41 +33,33 @@ def encode(x):
     return Decimal("1.055") * x ** (1 / Decimal("2.4")) - Decimal("0.055")
 
 
-def node(i):
-    e, k = divmod(i, STEPS)
-    return Decimal(2) ** (e - OCTAVES) * (1 + Decimal(k) / STEPS)
-
-
 def main():
     out = subprocess.run(sys.argv[1:], check=True, capture_output=True, text=True).stdout
-    tables = {"decode": {}, "base": {}, "slope": {}}
+    tables = {"decode": {}, "scale": {}, "constant": {}}
     encoded = []
     for line in out.splitlines():
         what, a, b = line.split()
         if what == "encode":
             encoded.append((float.fromhex(a), float.fromhex(b)))
         else:
-            tables[what][int(a)] = float.fromhex(b)
+            tables[what][a] = float.fromhex(b)
 
     failures = []
 
-    def nearest(what, index, got, exact):
+    def nearest(what, got, exact):
         if got != float(exact):  # float() of a Decimal is the nearest double
-            failures.append("%s %d is %r, the nearest double to %s is %r" % (what, index, got, exact, float(exact)))
+            failures.append("%s is %r, the nearest double to %s is %r" % (what, got, exact, float(exact)))
 
-    if sorted(tables["decode"]) != list(range(256)) or sorted(tables["base"]) != list(range(NODES)):
+    if len(tables["decode"]) != 256 or len(tables["scale"]) != 10 or set(tables["constant"]) != set(CONSTANTS):
         sys.exit("srgb_dump printed too few table entries")
     for c in range(256):
-        nearest("decode", c, tables["decode"][c], decode(c))
-    for i in range(NODES):
-        nearest("base", i, tables["base"][i], 255 * encode(node(i)))
-        if i + 1 < NODES:
-            slope = 255 * (encode(node(i + 1)) - encode(node(i))) / (node(i + 1) - node(i))
-        else:
-            slope = Decimal(0)
-        nearest("slope", i, tables["slope"][i], slope)
+        nearest("decode %d" % c, tables["decode"][str(c)], decode(c))
+    for e in range(-9, 1):
+        nearest("scale %d" % e, tables["scale"][str(e)], Decimal(2) ** (Decimal(5 * e) / 12))
+    for name, exact in CONSTANTS.items():
+        nearest(name, tables["constant"][name], exact)
 
-    if len(encoded) < 8 * NODES:
+    if len(encoded) < 10 * 1088:
         sys.exit("srgb_dump printed too few encoded values")
     worst = Decimal(0)
     for x, v in encoded:
@@ -79,9 +71,10 @@ def main():
     for f in failures[:20]:
         print(f)
     if failures:
-        sys.exit("%d values differ from their definitions" % len(failures))
-    print("sRGB tables: 256 decoded codes and %d nodes exact to the nearest double; %d encoded values "
-          "within %.4f of a 16-bit code" % (NODES, len(encoded), worst))
+        print("%d values differ from their definitions" % len(failures))
+        sys.exit(1)
+    print("sRGB: 256 decoded codes, 10 octave scales and 4 constants the nearest doubles; %d encoded values "
+          "within %.4f of a 16-bit code" % (len(encoded), worst))
 
 
 if __name__ == "__main__":

@@ -1,17 +1,16 @@
-// Prints the engine's sRGB tables and its encoding of many values of linear
-// light, one per line, every double in C's hexadecimal form (%a), exact:
+// Prints the engine's sRGB tables and constants and its encoding of many
+// values of linear light, one per line, every double in C's hexadecimal form
+// (%a), exact:
 //   decode C VALUE          SRGB_DECODE[C]
-//   base I VALUE            SRGB_ENCODE_BASE[I]
-//   slope I VALUE           SRGB_ENCODE_SLOPE[I]
+//   scale E VALUE           SRGB_OCTAVE_SCALE[E + 9], the scale of octave E
+//   constant NAME VALUE     SRGB_LINEAR_TOP, ..._SLOPE, SRGB_POWER_SCALE, ..._OFFSET
 //   encode X VALUE          srgb_encode_255(X)
 // for srgb_check.py to hold against their definitions. The values encoded are
-// every node, points within every segment (a quarter, a half, three quarters
-// and some spread by a fixed sequence), points below the first node, and the
-// linear light of every code.
+// spread over every octave (1024 evenly and 64 by a fixed sequence each),
+// below and around 0.0031308, and the linear light of every code.
 
 #include <cstdint>
 #include <cstdio>
-#include <initializer_list>
 
 #include "gradient/srgb_tables.h"
 
@@ -24,43 +23,33 @@ void encode(double x)
    std::printf("encode %a %a\n", x, srgb_encode_255(x));
 }
 
-// Node i's x: 2^e (1 + k / 128), as srgb_tables.h lays them out.
-double node(int i)
-{
-   const int e = i / SRGB_ENCODE_STEPS - SRGB_ENCODE_OCTAVES, k = i % SRGB_ENCODE_STEPS;
-   double x = 1.0 + k / double(SRGB_ENCODE_STEPS);
-   for (int j = 0; j < -e; j++)
-      x /= 2;
-   return x;
-}
-
 } // namespace
 
 int main()
 {
    for (int c = 0; c < 256; c++)
       std::printf("decode %d %a\n", c, SRGB_DECODE[c]);
-   for (int i = 0; i < SRGB_ENCODE_NODES; i++) {
-      std::printf("base %d %a\n", i, SRGB_ENCODE_BASE[i]);
-      std::printf("slope %d %a\n", i, SRGB_ENCODE_SLOPE[i]);
-   }
+   for (int e = 0; e < SRGB_OCTAVES; e++)
+      std::printf("scale %d %a\n", e - (SRGB_OCTAVES - 1), SRGB_OCTAVE_SCALE[e]);
+   std::printf("constant linear_top %a\nconstant linear_slope %a\n", SRGB_LINEAR_TOP, SRGB_LINEAR_SLOPE);
+   std::printf("constant power_scale %a\nconstant power_offset %a\n", SRGB_POWER_SCALE, SRGB_POWER_OFFSET);
    std::uint64_t state = 88172645463325252u; // xorshift64
-   for (int i = 0; i < SRGB_ENCODE_NODES; i++) {
-      encode(node(i));
-      if (i + 1 == SRGB_ENCODE_NODES)
-         break;
-      const double lo = node(i), width = node(i + 1) - lo;
-      for (double part : {0.25, 0.5, 0.75})
-         encode(lo + part * width);
-      for (int k = 0; k < 4; k++) {
+   double octave = 1.0 / 1024;
+   for (int e = -10; e <= -1; e++, octave *= 2) {
+      for (int k = 0; k < 1024; k++)
+         encode(octave + octave * k / 1024);
+      for (int k = 0; k < 64; k++) {
          state ^= state << 13;
          state ^= state >> 7;
          state ^= state << 17;
-         encode(lo + double(state >> 11) / 9007199254740992.0 * width);
+         encode(octave + octave * (double(state >> 11) / 9007199254740992.0));
       }
    }
-   for (int k = 0; k <= 64; k++) // below the first node, and just at it
-      encode(SRGB_ENCODE_FIRST_NODE * k / 64);
+   encode(1.0);
+   for (int k = 0; k <= 64; k++) // the linear part, and around where it ends
+      encode(SRGB_LINEAR_TOP * k / 64);
+   for (double x = SRGB_LINEAR_TOP * 0.999; x < SRGB_LINEAR_TOP * 1.001; x += SRGB_LINEAR_TOP / 16384)
+      encode(x);
    for (int c = 0; c < 256; c++)
       encode(SRGB_DECODE[c]);
    return 0;

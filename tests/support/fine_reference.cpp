@@ -2,8 +2,8 @@
 // a double sum from 0.0, s = s + (weight * component) for each source that
 // reaches the pixel, in list order; v = min(max(s, 0), 255) (in linear light:
 // the components decoded, the sum clamped to [0, 1] and encoded); then the
-// code. The sRGB encoding finds its segment with frexp() and ldexp(), not
-// with the bits of the double as the engine does.
+// code. The sRGB encoding finds the octave with frexp(), not with the bits
+// of the double as the engine does.
 
 #include "support/fine_reference.h"
 #include "support/reference_render.h"
@@ -67,16 +67,15 @@ double reference_fine_sum(const GRADIENT_LIST *list, int x, int y, bool linear, 
 
 double reference_encode_255(double x)
 {
-   if (x < 1.0 / 512)
+   if (x <= 0.0031308)
       return x * 3294.6; // 255 * 12.92
    int exponent = 0;
    const double mantissa = std::frexp(x, &exponent); // x = mantissa * 2^exponent, mantissa in [0.5, 1)
-   const int e = exponent - 1;                        // x = 2^e (1 + f)
-   const double f = 2 * mantissa - 1;
-   const int k = (int)std::floor(f * 128);
-   const int node = (e + 9) * 128 + k;
-   const double node_x = std::ldexp(1.0 + k / 128.0, e);
-   return velmora::SRGB_ENCODE_BASE[node] + (x - node_x) * velmora::SRGB_ENCODE_SLOPE[node];
+   const double t = 2 * mantissa - 1.5;              // x = 2^e m, m in [1, 2), t = m - 1.5
+   const double *P = velmora::SRGB_POWER_POLYNOMIAL;
+   const double p = ((((((P[6] * t + P[5]) * t + P[4]) * t + P[3]) * t + P[2]) * t + P[1]) * t + P[0]);
+   const double y = p * velmora::SRGB_OCTAVE_SCALE[(exponent - 1) + 9];
+   return y * 269.025 - 14.025; // 255 * 1.055 and 255 * 0.055
 }
 
 int reference_code_16(double v)
