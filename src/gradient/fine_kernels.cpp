@@ -1,21 +1,33 @@
-// Chooses the fine kernels: those of the levels whose classic kernels this
-// build has and this processor runs (row_kernels()).
+// Which fine kernels this build has: one table of the sets, beside the
+// portable one those of the processor family it is built for; whether this
+// processor runs a set, its classic kernels say (kernel_table.cpp).
 
 #include "gradient/fine_kernels.h"
 
 namespace velmora {
 
+namespace {
+
+const FINE_KERNELS *const FINE_SETS[] = {
+   &fine_kernels_portable,
+#if VELMORA_KERNELS_X86
+   &fine_kernels_sse2,
+   &fine_kernels_avx2,
+   &fine_kernels_avx512,
+#endif
+#if VELMORA_KERNELS_NEON
+   &fine_kernels_neon,
+#endif
+};
+
+} // namespace
+
 const FINE_KERNELS *fine_kernels(int level)
 {
-   if (!row_kernels(level))
-      return nullptr;
-   if (level == KERNELS_PORTABLE)
-      return &fine_kernels_portable;
-#if VELMORA_SIMD_KERNELS
-   return simd_fine_kernels(level);
-#else
+   for (const FINE_KERNELS *set : FINE_SETS)
+      if (set->level == level)
+         return row_kernels(level) ? set : nullptr;
    return nullptr;
-#endif
 }
 
 const FINE_KERNELS *best_fine_kernels()

@@ -1,7 +1,9 @@
 // The fine arithmetic's inner loops over one row of pixels, in the same sets
-// as the classic row kernels (row_kernels.h): portable C++, SSE2, AVX2 and
-// AVX-512 on x86-64, Advanced SIMD on AArch64, chosen at run time, all giving
-// the same bits. They are written once, in fine_kernels_impl.h.
+// as the classic row kernels (kernels/row_kernels.h): portable C++, SSE2,
+// AVX2 and AVX-512 on x86-64, Advanced SIMD on AArch64, chosen at run time,
+// all giving the same bits. They are written once, in fine_kernels_impl.h,
+// and each set is defined in its own file (fine_kernels_<set>.cpp), compiled
+// for its instruction set.
 //
 // A row is rendered in tiles of pixels: the three double sums of a tile stay
 // in registers while every source that reaches the tile is added to them in
@@ -14,7 +16,7 @@
 #ifndef VELMORA_FINE_KERNELS_H
 #define VELMORA_FINE_KERNELS_H
 
-#include "gradient/row_kernels.h"
+#include "gradient/kernels/row_kernels.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -99,9 +101,12 @@ const FINE_KERNELS *fine_kernels(int level);
 // The fastest this build has and this processor runs.
 const FINE_KERNELS *best_fine_kernels();
 
-// Each set, defined beside the classic set (fine_kernels_<set>.cpp).
+// Every set (a build has those of the processor family it is built for).
 extern const FINE_KERNELS fine_kernels_portable;
-const FINE_KERNELS *simd_fine_kernels(int level);
+extern const FINE_KERNELS fine_kernels_sse2;
+extern const FINE_KERNELS fine_kernels_avx2;
+extern const FINE_KERNELS fine_kernels_avx512;
+extern const FINE_KERNELS fine_kernels_neon;
 
 } // namespace velmora
 

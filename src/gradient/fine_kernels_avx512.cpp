@@ -1,9 +1,8 @@
 // Fine kernels for AVX-512: eight doubles at a time, and the sRGB encoding's
 // table read with gathers. Compiled for x86-64 only, with -mavx512f, and only
-// run where the processor reports AVX-512F (row_kernels_x86.cpp).
+// run where the processor reports AVX-512F (kernel_table.cpp).
 
 #include "gradient/fine_kernels_impl.h"
-#include "gradient/fine_kernels_x86.h"
 
 #include <immintrin.h>
 

@@ -1,7 +1,6 @@
 // Fine kernels for AArch64 with Advanced SIMD (NEON): two doubles at a time,
 // separate multiplies and adds (the engine is built with -ffp-contract=off).
-// Compiled for AArch64 only; it also says which fine kernels this processor
-// runs.
+// Compiled for AArch64 only.
 
 #include "gradient/fine_kernels_impl.h"
 
@@ -37,12 +36,5 @@ struct Neon {
 } // namespace
 
 namespace velmora {
-
 const FINE_KERNELS fine_kernels_neon = fine_kernels_impl::Kernels<Neon>::table("neon", KERNELS_NEON);
-
-const FINE_KERNELS *simd_fine_kernels(int level)
-{
-   return level == KERNELS_NEON ? &fine_kernels_neon : nullptr;
-}
-
 } // namespace velmora

@@ -2,7 +2,6 @@
 // time. Compiled for x86-64 only.
 
 #include "gradient/fine_kernels_impl.h"
-#include "gradient/fine_kernels_x86.h"
 
 #include <emmintrin.h>
 

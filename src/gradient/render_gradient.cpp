@@ -145,7 +145,7 @@ void render_with_putpixel(BITMAP *bitmap, const GRADIENT_LIST &list, const ROW_K
             continue;
          x = 1;
       }
-      rows.render(y, row.data(), bitmap->w);
+      rows.write_row(y, row.data(), bitmap->w);
       for (; x < bitmap->w; x++) {
          const std::uint32_t c = row[std::size_t(x)];
          putpixel(bitmap, x, y, makecol(c >> 16 & 255, c >> 8 & 255, c & 255));

@@ -4,7 +4,7 @@
 #define VELMORA_RENDER_INTERNAL_H
 
 #include <velmora/gradient.h>
-#include "gradient/row_kernels.h"
+#include "gradient/kernels/row_kernels.h"
 
 namespace velmora {
 

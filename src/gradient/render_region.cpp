@@ -12,17 +12,13 @@ namespace velmora {
 
 namespace {
 
-std::uint32_t pack_channels(const RGB_CHANNELS &c, const PIXEL_FORMAT &f)
-{
-   return std::uint32_t(c.r) << f.shifts[0] | std::uint32_t(c.g) << f.shifts[1] |
-          std::uint32_t(c.b) << f.shifts[2] | f.fill_bits;
-}
-
-void render_exact_pixels(const GRADIENT_LIST &list, int x0, int y, const PIXEL_FORMAT &format,
+void write_exact_pixels(const GRADIENT_LIST &list, int x0, int y, const PIXEL_FORMAT &format,
                          std::uint32_t *out, int count)
 {
-   for (int i = 0; i < count; i++)
-      out[i] = pack_channels(exact_channels(list, x0 + i, y), format);
+   for (int i = 0; i < count; i++) {
+      const RGB_CHANNELS c = exact_channels(list, x0 + i, y);
+      out[i] = pack_pixel(c.r, c.g, c.b, format.shifts, format.fill_bits);
+   }
 }
 
 } // namespace
@@ -66,10 +62,10 @@ REGION_ROWS::REGION_ROWS(const GRADIENT_LIST &list, const REGION &region, const 
    }
 }
 
-void REGION_ROWS::render(int y, std::uint32_t *out, int count)
+void REGION_ROWS::write_row(int y, std::uint32_t *out, int count)
 {
    if (strips_.empty()) {
-      render_exact_pixels(list_, region_.x0, y, format_, out, count);
+      write_exact_pixels(list_, region_.x0, y, format_, out, count);
       return;
    }
    for (STRIP &s : strips_) {
@@ -86,7 +82,7 @@ void REGION_ROWS::render(int y, std::uint32_t *out, int count)
             s.rows = ROW_RENDERER();
          }
       }
-      render_exact_pixels(list_, s.x0, y, format_, out + offset, n);
+      write_exact_pixels(list_, s.x0, y, format_, out + offset, n);
    }
 }
 
@@ -100,7 +96,7 @@ void render_region(const GRADIENT_LIST &list, const REGION &region, const PIXEL_
       for (int y = region.y0; y < region.y1; y++) {
          int count = 0;
          std::uint32_t *out = sink.begin_row(y, &count);
-         rows.render(y, out, count);
+         rows.write_row(y, out, count);
       }
       return;
    }
@@ -114,7 +110,7 @@ void render_region(const GRADIENT_LIST &list, const REGION &region, const PIXEL_
          int count = 0;
          std::uint32_t *out = sink.begin_row(y, &count);
          if (count > offset)
-            rows.render(y, out + offset, std::min(count - offset, strip.x1 - strip.x0));
+            rows.write_row(y, out + offset, std::min(count - offset, strip.x1 - strip.x0));
       }
    }
 }

@@ -5,7 +5,7 @@
 #define VELMORA_RENDER_REGION_H
 
 #include <velmora/gradient.h>
-#include "gradient/row_kernels.h"
+#include "gradient/kernels/row_kernels.h"
 #include "gradient/row_renderer.h"
 
 #include <cstdint>
@@ -50,7 +50,7 @@ class REGION_ROWS {
                const ROW_KERNELS *kernels);
 
    // Writes the first `count` pixels of row y (columns x0, x0 + 1, ...) to out.
-   void render(int y, std::uint32_t *out, int count);
+   void write_row(int y, std::uint32_t *out, int count);
 
  private:
    struct STRIP {

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 namespace velmora {
+namespace { // internal linkage, as in exact_arithmetic.h
 
 // Distance from pixel (px, py) to the source. A point source holds dx and dy as
 // single-precision floats; the products, the sum and the root are in double.
@@ -55,16 +56,6 @@ inline double source_weight(double distance, int radius)
    return q;
 }
 
-// Truncates toward zero; values beyond int saturate instead of being undefined.
-inline int truncate_sum(double q)
-{
-   if (q >= 2147483648.0)
-      return INT_MAX;
-   if (q <= -2147483649.0)
-      return INT_MIN;
-   return static_cast<int>(q);
-}
-
 // One channel of one source: the weighted component added to the running sum,
 // truncated at once. Two roundings (multiply, then add), never a fused one.
 inline int add_weighted(int sum, double weight, int component)
@@ -74,13 +65,7 @@ inline int add_weighted(int sum, double weight, int component)
    return truncate_sum(q);
 }
 
-// A channel for makecol(): at most 255, and never negative, so that one channel
-// cannot spill into another.
-inline int clamp_channel(int sum)
-{
-   return sum > 255 ? 255 : (sum < 0 ? 0 : sum);
-}
-
+} // namespace
 } // namespace velmora
 
 #endif // VELMORA_SOURCE_MATH_H

@@ -22,6 +22,7 @@
 #include "support/reference_render.h"
 #include "gradient/render_internal.h"
 #include "gradient/row_renderer.h"
+#include "gradient/sum_bounds.h"
 #include "gradient/source_math.h"
 
 namespace {

@@ -209,7 +209,7 @@ struct TileRowCase {
       row.sums_in = sums_in;
       row.sums_out = sums_out;
       row.out = out;
-      k.render_tiles(row);
+      k.apply_tiles(row);
       for (std::uint64_t word : active)
          ASSERT_EQ(word, 0u) << "the active items' bits must be clear on return";
    }

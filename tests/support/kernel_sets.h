@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "gradient/fine_kernels.h"
-#include "gradient/row_kernels.h"
+#include "gradient/kernels/row_kernels.h"
 
 struct KernelSet {
    std::string name;

@@ -1,8 +1,8 @@
 // Row kernels for SSE2, which every x86-64 processor has: two doubles at a
 // time. Compiled for x86-64 only.
 
-#include "gradient/row_kernels_impl.h"
-#include "gradient/row_kernels_x86.h"
+#include "gradient/kernels/kernels_impl.h"
+#include "gradient/kernels/kernel_sets.h"
 
 #include <emmintrin.h>
 
@@ -10,7 +10,7 @@ namespace {
 
 struct Sse2 {
    using V = __m128d;
-   static constexpr int LANES = 2, TILE_VECTORS = 4, INT_LANES = 4;
+   static constexpr int LANES = 2, TILE_VECTORS = 4;
 
    static V load(const double *p) { return _mm_loadu_pd(p); }
    static void store(double *p, V v) { _mm_storeu_pd(p, v); }
@@ -57,7 +57,7 @@ struct Sse2 {
    // Four ints from two vectors, clamped to 0..255 and shifted into place.
    // SSE2 has no 32-bit min and max, but has them for doubles: the clamp
    // comes before the conversion.
-   template <bool NEGATIVE> static __m128i channel(const V s[2], __m128i shift)
+   template <bool NEGATIVE> static __m128i channel(const V *s, __m128i shift)
    {
       const V top = _mm_set1_pd(255.0);
       V a = _mm_min_pd(s[0], top), b = _mm_min_pd(s[1], top);
@@ -72,15 +72,8 @@ struct Sse2 {
    {
       _mm_storeu_si128(reinterpret_cast<__m128i *>(p), _mm_or_si128(_mm_or_si128(r, g), _mm_or_si128(b, k.fill)));
    }
-   template <bool NEGATIVE>
-   static void store_pixels(std::uint32_t *p, const V r[2], const V g[2], const V b[2],
-                            const PACKING &k)
-   {
-      store_words(p, channel<NEGATIVE>(r, k.shifts[0]), channel<NEGATIVE>(g, k.shifts[1]),
-                  channel<NEGATIVE>(b, k.shifts[2]), k);
-   }
    // SSE2 has no 32-bit min and max: 0..255 by comparisons.
-   template <bool NEGATIVE> static __m128i clamped(const std::int32_t *p, __m128i shift)
+   template <bool NEGATIVE> static __m128i channel(const std::int32_t *p, __m128i shift)
    {
       __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
       const __m128i top = _mm_set1_epi32(255);
@@ -88,13 +81,6 @@ struct Sse2 {
          v = _mm_and_si128(v, _mm_cmpgt_epi32(v, _mm_setzero_si128()));
       const __m128i over = _mm_cmpgt_epi32(v, top);
       return _mm_sll_epi32(_mm_or_si128(_mm_andnot_si128(over, v), _mm_and_si128(over, top)), shift);
-   }
-   template <bool NEGATIVE>
-   static void pack_ints(std::uint32_t *p, const std::int32_t *r, const std::int32_t *g,
-                         const std::int32_t *b, const PACKING &k)
-   {
-      store_words(p, clamped<NEGATIVE>(r, k.shifts[0]), clamped<NEGATIVE>(g, k.shifts[1]),
-                  clamped<NEGATIVE>(b, k.shifts[2]), k);
    }
 };
 

@@ -1,8 +1,8 @@
 // Row kernels for AVX2: four doubles at a time. Compiled for x86-64 only, with
-// -mavx2, and only run where the processor reports AVX2 (row_kernels_x86.cpp).
+// -mavx2, and only run where the processor reports AVX2 (kernel_table.cpp).
 
-#include "gradient/row_kernels_impl.h"
-#include "gradient/row_kernels_x86.h"
+#include "gradient/kernels/kernels_impl.h"
+#include "gradient/kernels/kernel_sets.h"
 
 #include <immintrin.h>
 
@@ -10,7 +10,7 @@ namespace {
 
 struct Avx2 {
    using V = __m256d;
-   static constexpr int LANES = 4, TILE_VECTORS = 4, INT_LANES = 8;
+   static constexpr int LANES = 4, TILE_VECTORS = 4;
 
    static V load(const double *p) { return _mm256_loadu_pd(p); }
    static void store(double *p, V v) { _mm256_storeu_pd(p, v); }
@@ -50,8 +50,9 @@ struct Avx2 {
       return _mm256_andnot_pd(_mm256_cmp_pd(d, r, _CMP_GT_OQ), w);
    }
 
+   using SHIFT = __m128i; // a count for the shifts of 32-bit lanes
    struct PACKING {
-      __m128i shifts[3];
+      SHIFT shifts[3];
       __m256i fill;
    };
    static PACKING packing(int r_shift, int g_shift, int b_shift, std::uint32_t fill)
@@ -75,19 +76,9 @@ struct Avx2 {
    // Eight ints from two vectors, or loaded.
    static __m256i ints(const V s[2]) { return _mm256_set_m128i(_mm256_cvttpd_epi32(s[1]), _mm256_cvttpd_epi32(s[0])); }
    static __m256i ints(const std::int32_t *p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)); }
-   template <bool NEGATIVE>
-   static void store_pixels(std::uint32_t *p, const V r[2], const V g[2], const V b[2],
-                            const PACKING &k)
+   template <bool NEGATIVE, class SUMS> static auto channel(SUMS s, SHIFT shift)
    {
-      store_words(p, clamp_and_shift<NEGATIVE>(ints(r), k.shifts[0]), clamp_and_shift<NEGATIVE>(ints(g), k.shifts[1]),
-                  clamp_and_shift<NEGATIVE>(ints(b), k.shifts[2]), k);
-   }
-   template <bool NEGATIVE>
-   static void pack_ints(std::uint32_t *p, const std::int32_t *r, const std::int32_t *g,
-                         const std::int32_t *b, const PACKING &k)
-   {
-      store_words(p, clamp_and_shift<NEGATIVE>(ints(r), k.shifts[0]), clamp_and_shift<NEGATIVE>(ints(g), k.shifts[1]),
-                  clamp_and_shift<NEGATIVE>(ints(b), k.shifts[2]), k);
+      return clamp_and_shift<NEGATIVE>(ints(s), shift);
    }
 };
 

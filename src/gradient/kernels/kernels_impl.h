@@ -1,5 +1,5 @@
 // The row kernels, written once over a small set of vector operations (an
-// ISA) and instantiated per instruction set by row_kernels_<isa>.cpp. Each
+// ISA) and instantiated per instruction set by kernels/<isa>.cpp. Each
 // vector lane does exactly what the scalar tail does for one pixel, so every
 // instruction set gives the same bits as the portable one.
 //
@@ -26,19 +26,19 @@
 //   void store_sums(int32_t *p, V v)   each lane rounded toward zero, as an int;
 //                                      the results are in int range (the callers
 //                                      see to it)
-//   template <bool NEGATIVE>
-//   void pack_ints(uint32_t *p, const int32_t *r, const int32_t *g, const int32_t *b,
-//                  const PACKING &k)   INT_LANES pixels from int sums, clamped,
-//                                      shifted, or-ed as store_pixels does
 //   PACKING packing(int r_shift, int g_shift, int b_shift, uint32_t fill)
-//                                      what store_pixels needs, made once a row
-//   template <bool NEGATIVE>
-//   void store_pixels(uint32_t *p, const V r[2], const V g[2], const V b[2],
-//                     const PACKING &k)
-//                                      2 * LANES pixels from sums that are whole
-//                                      numbers in int range: each clamped to
-//                                      0..255 (where !NEGATIVE, every sum is
-//                                      >= 0 already), shifted into place, or-ed
+//                                      what packing needs, made once a row
+//   template <bool NEGATIVE> W channel(const V s[2], shift)
+//   template <bool NEGATIVE> W channel(const int32_t *p, shift)
+//                                      PIXEL_LANES (2 * LANES) values of one
+//                                      channel, from two vectors of sums that
+//                                      are whole numbers in int range, or from
+//                                      ints: each clamped to 0..255 (where
+//                                      !NEGATIVE, every sum is >= 0 already)
+//                                      and shifted into place (shift: one of
+//                                      PACKING::shifts)
+//   void store_words(uint32_t *p, W r, W g, W b, const PACKING &k)
+//                                      PIXEL_LANES pixels: the channels or-ed
 //                                      with the fill bits
 //
 // Everything here has internal linkage: each including file is compiled for
@@ -48,7 +48,7 @@
 #define VELMORA_ROW_KERNELS_IMPL_H
 
 #include "gradient/exact_arithmetic.h"
-#include "gradient/row_kernels.h"
+#include "gradient/kernels/row_kernels.h"
 
 #include <cmath>
 #include <cstdint>
@@ -61,16 +61,6 @@
 namespace velmora {
 namespace row_kernels_impl {
 namespace {
-
-// (int)q, saturated at INT_MIN and INT_MAX.
-inline std::int32_t truncate_sum(double q)
-{
-   if (q >= 2147483648.0)
-      return INT32_MAX;
-   if (q <= -2147483649.0)
-      return INT32_MIN;
-   return static_cast<std::int32_t>(q);
-}
 
 inline double scalar_point_weight(double dx, double dy2, double radius)
 {
@@ -201,20 +191,20 @@ template <class ISA> struct Kernels {
    VELMORA_TILE_INLINE static void apply(const ROW_ITEM &it, int x, Sums &t)
    {
       switch (it.code) {
-      case CODE_TABLE_CHANNELS + 1: add_table<false, 1>(it, x, t); return;
-      case CODE_TABLE_CHANNELS + 2: add_table<false, 2>(it, x, t); return;
-      case CODE_TABLE_CHANNELS + 3: add_table<false, 3>(it, x, t); return;
-      case CODE_TABLE_CHANNELS + 4: add_table<false, 4>(it, x, t); return;
-      case CODE_TABLE_CHANNELS + 5: add_table<false, 5>(it, x, t); return;
-      case CODE_TABLE_CHANNELS + 6: add_table<false, 6>(it, x, t); return;
-      case CODE_TABLE_CHANNELS + 7: add_table<false, 7>(it, x, t); return;
-      case CODE_BACKWARD_CHANNELS + 1: add_backward<false, 1>(it, x, t); return;
-      case CODE_BACKWARD_CHANNELS + 2: add_backward<false, 2>(it, x, t); return;
-      case CODE_BACKWARD_CHANNELS + 3: add_backward<false, 3>(it, x, t); return;
-      case CODE_BACKWARD_CHANNELS + 4: add_backward<false, 4>(it, x, t); return;
-      case CODE_BACKWARD_CHANNELS + 5: add_backward<false, 5>(it, x, t); return;
-      case CODE_BACKWARD_CHANNELS + 6: add_backward<false, 6>(it, x, t); return;
-      case CODE_BACKWARD_CHANNELS + 7: add_backward<false, 7>(it, x, t); return;
+      case table_code(1): add_table<false, 1>(it, x, t); return;
+      case table_code(2): add_table<false, 2>(it, x, t); return;
+      case table_code(3): add_table<false, 3>(it, x, t); return;
+      case table_code(4): add_table<false, 4>(it, x, t); return;
+      case table_code(5): add_table<false, 5>(it, x, t); return;
+      case table_code(6): add_table<false, 6>(it, x, t); return;
+      case table_code(7): add_table<false, 7>(it, x, t); return;
+      case backward_code(1): add_backward<false, 1>(it, x, t); return;
+      case backward_code(2): add_backward<false, 2>(it, x, t); return;
+      case backward_code(3): add_backward<false, 3>(it, x, t); return;
+      case backward_code(4): add_backward<false, 4>(it, x, t); return;
+      case backward_code(5): add_backward<false, 5>(it, x, t); return;
+      case backward_code(6): add_backward<false, 6>(it, x, t); return;
+      case backward_code(7): add_backward<false, 7>(it, x, t); return;
       case CODE_TABLE_SATURATING: add_table<true, 7>(it, x, t); return;
       case CODE_BACKWARD_SATURATING: add_backward<true, 7>(it, x, t); return;
       case CODE_POINT: add_point<false>(it, x, t); return;
@@ -236,12 +226,22 @@ template <class ISA> struct Kernels {
       }
    }
 
+   // PIXEL_LANES pixels from their sums: two vectors of each channel, or ints.
+   template <bool NEGATIVE, class SUMS>
+   VELMORA_TILE_INLINE static void pack_pixels(std::uint32_t *out, SUMS r, SUMS g, SUMS b,
+                                               const typename ISA::PACKING &k)
+   {
+      ISA::store_words(out, ISA::template channel<NEGATIVE>(r, k.shifts[0]),
+                       ISA::template channel<NEGATIVE>(g, k.shifts[1]),
+                       ISA::template channel<NEGATIVE>(b, k.shifts[2]), k);
+   }
+
    template <bool NEGATIVE>
    VELMORA_TILE_INLINE static void pack(std::uint32_t *out, const Sums &t,
                                         const typename ISA::PACKING &packing)
    {
       for (int v = 0; v < K; v += 2)
-         ISA::template store_pixels<NEGATIVE>(out + v * L, t.s[0] + v, t.s[1] + v, t.s[2] + v, packing);
+         pack_pixels<NEGATIVE, const V *>(out + v * L, t.s[0] + v, t.s[1] + v, t.s[2] + v, packing);
    }
 
    // The items that reach the tile, in list order, on its sums.
@@ -251,7 +251,7 @@ template <class ISA> struct Kernels {
          apply(items[__builtin_ctzll(bits)], x, t);
    }
 
-   template <bool NEGATIVE> static void render(const TILE_ROW &row)
+   template <bool NEGATIVE> static void apply_to_tiles(const TILE_ROW &row)
    {
       const int n = row.item_count, words = (n + 63) / 64;
       const ROW_ITEM *const items = row.items;
@@ -297,12 +297,12 @@ template <class ISA> struct Kernels {
          std::memset(row.active, 0, sizeof(std::uint64_t) * words);
    }
 
-   static void render_tiles(const TILE_ROW &row)
+   static void apply_tiles(const TILE_ROW &row)
    {
       if (row.negative_sums)
-         render<true>(row);
+         apply_to_tiles<true>(row);
       else
-         render<false>(row);
+         apply_to_tiles<false>(row);
    }
 
    // The passes: each lane as the scalar tail does it, one pixel at a time.
@@ -399,14 +399,13 @@ template <class ISA> struct Kernels {
    static void pack_ints(std::uint32_t *out, const std::int32_t *r, const std::int32_t *g,
                          const std::int32_t *b, int n, const int shifts[3], std::uint32_t fill)
    {
-      constexpr int P = ISA::INT_LANES;
+      constexpr int P = 2 * L;
       const typename ISA::PACKING k = ISA::packing(shifts[0], shifts[1], shifts[2], fill);
       int i = 0;
       for (; i + P <= n; i += P)
-         ISA::template pack_ints<NEGATIVE>(out + i, r + i, g + i, b + i, k);
-      auto channel = [](std::int32_t v) { return std::uint32_t(v > 255 ? 255 : (v < 0 ? 0 : v)); };
+         pack_pixels<NEGATIVE, const std::int32_t *>(out + i, r + i, g + i, b + i, k);
       for (; i < n; i++)
-         out[i] = channel(r[i]) << shifts[0] | channel(g[i]) << shifts[1] | channel(b[i]) << shifts[2] | fill;
+         out[i] = pack_pixel(r[i], g[i], b[i], shifts, fill);
    }
 
    static void pack_pass(std::uint32_t *out, const std::int32_t *r, const std::int32_t *g,
@@ -467,7 +466,7 @@ template <class ISA> struct Kernels {
 
    static constexpr ROW_KERNELS table(const char *name, double pass_density, bool copy_weights)
    {
-      return {name,         TILE,      pass_density,  copy_weights, render_tiles, weighted_pass,
+      return {name,         TILE,      pass_density,  copy_weights, apply_tiles,  weighted_pass,
               product_pass, fill_pass, pack_pass,     point_weights, line_weights, mirror,
               transpose_block};
    }

@@ -1,10 +1,11 @@
 // Row kernels in plain C++, for every processor: the kernels of
-// row_kernels_impl.h over arrays of four doubles, one plain operation per
+// kernels_impl.h over arrays of four doubles, one plain operation per
 // element. No intrinsics: the compiler may turn the loops into whatever vector
 // instructions the target has, which round exactly as the scalar operations
 // do (contraction into fused multiply-adds is off for the engine).
 
-#include "gradient/row_kernels_impl.h"
+#include "gradient/kernels/kernel_sets.h"
+#include "gradient/kernels/kernels_impl.h"
 
 #include <cmath>
 #include <cstdint>
@@ -12,7 +13,7 @@
 namespace {
 
 struct Portable {
-   static constexpr int LANES = 4, TILE_VECTORS = 2, INT_LANES = 4;
+   static constexpr int LANES = 4, TILE_VECTORS = 2;
    struct V {
       double x[LANES];
    };
@@ -116,43 +117,38 @@ struct Portable {
       return {{r_shift, g_shift, b_shift}, fill};
    }
    // Plain loops over the lanes, which compilers turn into vector code.
-   template <bool NEGATIVE>
-   static void store_pixels(std::uint32_t *p, const V r[2], const V g[2], const V b[2],
-                            const PACKING &k)
+   struct WORDS {
+      std::uint32_t x[2 * LANES];
+   };
+   // Clamped as doubles, then converted.
+   template <bool NEGATIVE> static WORDS channel(const V *s, int shift)
    {
-      const V *channels[3] = {r, g, b};
-      std::uint32_t words[2 * LANES];
-      for (int i = 0; i < 2 * LANES; i++)
-         words[i] = k.fill;
-      for (int ch = 0; ch < 3; ch++)
-         for (int i = 0; i < 2 * LANES; i++) {
-            double v = channels[ch][i / LANES].x[i % LANES];
-            v = v < 255.0 ? v : 255.0;
-            if (NEGATIVE)
-               v = v > 0.0 ? v : 0.0;
-            words[i] |= std::uint32_t(static_cast<std::int32_t>(v)) << k.shifts[ch];
-         }
-      for (int i = 0; i < 2 * LANES; i++)
-         p[i] = words[i];
+      WORDS w;
+      for (int i = 0; i < 2 * LANES; i++) {
+         double v = s[i / LANES].x[i % LANES];
+         v = v < 255.0 ? v : 255.0;
+         if (NEGATIVE)
+            v = v > 0.0 ? v : 0.0;
+         w.x[i] = std::uint32_t(static_cast<std::int32_t>(v)) << shift;
+      }
+      return w;
    }
-   template <bool NEGATIVE>
-   static void pack_ints(std::uint32_t *p, const std::int32_t *r, const std::int32_t *g,
-                         const std::int32_t *b, const PACKING &k)
+   template <bool NEGATIVE> static WORDS channel(const std::int32_t *p, int shift)
    {
-      const std::int32_t *channels[3] = {r, g, b};
-      std::uint32_t words[INT_LANES];
-      for (int i = 0; i < INT_LANES; i++)
-         words[i] = k.fill;
-      for (int ch = 0; ch < 3; ch++)
-         for (int i = 0; i < INT_LANES; i++) {
-            std::int32_t v = channels[ch][i];
-            v = v < 255 ? v : 255;
-            if (NEGATIVE)
-               v = v > 0 ? v : 0;
-            words[i] |= std::uint32_t(v) << k.shifts[ch];
-         }
-      for (int i = 0; i < INT_LANES; i++)
-         p[i] = words[i];
+      WORDS w;
+      for (int i = 0; i < 2 * LANES; i++) {
+         std::int32_t v = p[i];
+         v = v < 255 ? v : 255;
+         if (NEGATIVE)
+            v = v > 0 ? v : 0;
+         w.x[i] = std::uint32_t(v) << shift;
+      }
+      return w;
+   }
+   static void store_words(std::uint32_t *p, const WORDS &r, const WORDS &g, const WORDS &b, const PACKING &k)
+   {
+      for (int i = 0; i < 2 * LANES; i++)
+         p[i] = r.x[i] | g.x[i] | b.x[i] | k.fill;
    }
 };
 

@@ -1,18 +1,11 @@
-// The renderer's inner loops over one row of pixels, in several sets: a
-// portable one in plain C++ that every processor runs, and vector sets for the
-// instruction sets this build knows (SSE2, AVX2 and AVX-512 on x86-64; Advanced
-// SIMD on AArch64), chosen at run time. Every set performs the same IEEE double
-// operations, one rounding each, in the same order as the per-pixel arithmetic
-// (source_math.h), so all give the same bits. They are written once, in
-// row_kernels_impl.h.
-//
-// A row is rendered in tiles of a few vectors of pixels: the three running
-// sums of a tile stay in registers, as doubles holding whole numbers, while
-// every source that reaches the tile is applied to them in list order; then
-// the tile is packed into pixels. What a source does to a row is described by
-// a ROW_ITEM, built by the row renderer (row_renderer.cpp). A row with few
-// sources to a pixel is rendered in passes instead: each source over the
-// columns it reaches, on a row of int sums per channel, then packed.
+// The row kernels: the inner loops over one row of pixels, in several sets,
+// a portable one in plain C++ and vector sets for the instruction sets this
+// build knows, chosen at run time (kernel_table.cpp). Every set performs the
+// same IEEE double operations, one rounding each, in the same order as the
+// per-pixel arithmetic (source_math.h), so all give the same bits; they are
+// written once, in kernels_impl.h. They apply a row's items (ROW_ITEM, made
+// in row_items.cpp) in tiles whose sums stay in registers, or in passes over
+// int sums; docs/engine.md tells when each.
 #ifndef VELMORA_ROW_KERNELS_H
 #define VELMORA_ROW_KERNELS_H
 
@@ -28,8 +21,9 @@ enum ROW_ITEM_KIND {
    ITEM_POINT,    // a point's weights computed on the spot from first_dx, dy2 and radius
    ITEM_LINE,     // a vertical line's weights computed on the spot from first_dx and radius
    ITEM_CONSTANT, // the same product for the whole row: sum = (int)(value + sum)
-   ITEM_INTEGER   // the same whole number for the whole row: sum = sum + value (never saturating;
+   ITEM_INTEGER,  // the same whole number for the whole row: sum = sum + value (never saturating;
                   // value may be beyond int, the result never is)
+   ITEM_KINDS
 };
 
 struct ROW_ITEM {
@@ -53,34 +47,73 @@ struct ROW_ITEM {
    double first_dx, dy2, radius;
 };
 
-// Sets an item's channels and code once its kind, values and saturate are set.
+// How the kernels apply an item: one code per kind, plain and saturating.
 // A channel whose value is 0 may be left alone, which is what applying it would
-// do (weight * 0 + sum = sum): only table items, the most common, have code
+// do (weight * 0 + sum = sum): only table items, the most common, have a code
 // for each set of channels (more would crowd the instruction cache).
-enum {
-   CODE_NOTHING = 0,           // no channel to change
-   CODE_TABLE_CHANNELS = 0,    // + 1 .. 7: a table item on those channels, not saturating
-   CODE_BACKWARD_CHANNELS = 8, // + 1 .. 7: the same read backwards
-   CODE_TABLE_SATURATING = 16, // then the other kinds, each plain and saturating
-   CODE_BACKWARD_SATURATING, CODE_POINT, CODE_POINT_SATURATING, CODE_LINE, CODE_LINE_SATURATING,
-   CODE_CONSTANT, CODE_CONSTANT_SATURATING, CODE_INTEGER
+enum ITEM_CODE {
+   CODE_NOTHING,              // no channel to change
+   CODE_TABLE_CHANNELS,       // + channels - 1 (channels 1 .. 7): a table item, not saturating
+   CODE_BACKWARD_CHANNELS = CODE_TABLE_CHANNELS + 7, // + channels - 1: the same read backwards
+   CODE_TABLE_SATURATING = CODE_BACKWARD_CHANNELS + 7,
+   CODE_BACKWARD_SATURATING,
+   CODE_POINT,
+   CODE_POINT_SATURATING,
+   CODE_LINE,
+   CODE_LINE_SATURATING,
+   CODE_CONSTANT,
+   CODE_CONSTANT_SATURATING,
+   CODE_INTEGER // never saturating: whoever makes the item sees to it
 };
+
+// The codes of table items, plain, by the channels they change (1 .. 7).
+constexpr int table_code(int channels)
+{
+   return CODE_TABLE_CHANNELS + channels - 1;
+}
+constexpr int backward_code(int channels)
+{
+   return CODE_BACKWARD_CHANNELS + channels - 1;
+}
+
+// The codes of each kind, in the order of ROW_ITEM_KIND (checked below).
+struct KIND_CODES {
+   int kind;
+   int plain;           // with by_channels, the code of channels 1 (channels c: plain + c - 1)
+   bool by_channels;
+   int saturating;
+};
+constexpr KIND_CODES ITEM_CODES[] = {
+   {ITEM_TABLE, table_code(1), true, CODE_TABLE_SATURATING},
+   {ITEM_BACKWARD, backward_code(1), true, CODE_BACKWARD_SATURATING},
+   {ITEM_POINT, CODE_POINT, false, CODE_POINT_SATURATING},
+   {ITEM_LINE, CODE_LINE, false, CODE_LINE_SATURATING},
+   {ITEM_CONSTANT, CODE_CONSTANT, false, CODE_CONSTANT_SATURATING},
+   {ITEM_INTEGER, CODE_INTEGER, false, CODE_INTEGER},
+};
+constexpr bool item_codes_follow_kinds()
+{
+   for (int kind = 0; kind < ITEM_KINDS; kind++)
+      if (ITEM_CODES[kind].kind != kind)
+         return false;
+   return sizeof ITEM_CODES / sizeof ITEM_CODES[0] == ITEM_KINDS;
+}
+static_assert(item_codes_follow_kinds(), "ITEM_CODES has one row per kind, in the order of ROW_ITEM_KIND");
+
+// Sets an item's channels and code once its kind, values and saturate are set.
 inline void finish_item(ROW_ITEM &it)
 {
    it.channels = (it.value[0] != 0) | (it.value[1] != 0) << 1 | (it.value[2] != 0) << 2;
+   const KIND_CODES &codes = ITEM_CODES[it.kind];
    if (it.channels == 0)
       it.code = CODE_NOTHING;
-   else if (it.kind == ITEM_TABLE)
-      it.code = it.saturate ? CODE_TABLE_SATURATING : CODE_TABLE_CHANNELS + it.channels;
-   else if (it.kind == ITEM_BACKWARD)
-      it.code = it.saturate ? CODE_BACKWARD_SATURATING : CODE_BACKWARD_CHANNELS + it.channels;
-   else if (it.kind == ITEM_INTEGER)
-      it.code = CODE_INTEGER; // never saturating: the caller sees to it
+   else if (it.saturate)
+      it.code = codes.saturating;
    else
-      it.code = CODE_POINT + 2 * (it.kind - ITEM_POINT) + it.saturate;
+      it.code = codes.by_channels ? codes.plain + it.channels - 1 : codes.plain;
 }
 
-// One row, or a batch of the items of one row, for render_tiles().
+// One row, or a batch of the items of one row, for apply_tiles().
 struct TILE_ROW {
    const ROW_ITEM *items;
    int item_count;
@@ -134,7 +167,7 @@ struct ROW_KERNELS {
    bool copy_weights;
 
    // Applies the items to the row's tiles (see TILE_ROW).
-   void (*render_tiles)(const TILE_ROW &row);
+   void (*apply_tiles)(const TILE_ROW &row);
 
    // Passes over a row of int sums, for rows of few items:
    // sum[i] = (int)(weight[i] * c + (PASS_SET ? base : sum[i])) (weight[-i]
@@ -193,14 +226,6 @@ const ROW_KERNELS *row_kernels(int level);
 
 // The fastest kernels this build has and this processor can run.
 const ROW_KERNELS *best_row_kernels();
-
-// The portable kernels (row_kernels_portable.cpp).
-extern const ROW_KERNELS row_kernels_portable;
-
-// The vector kernels this processor can run at one level, or nullptr. Defined
-// by the processor family's own file (row_kernels_x86.cpp, row_kernels_neon.cpp)
-// in builds with vector kernels (VELMORA_SIMD_KERNELS).
-const ROW_KERNELS *simd_row_kernels(int level);
 
 } // namespace velmora
 

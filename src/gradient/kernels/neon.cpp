@@ -2,9 +2,10 @@
 // processor has: two doubles at a time, IEEE double arithmetic with separate
 // multiplies and adds (the engine is built with -ffp-contract=off: GCC would
 // otherwise fuse vmulq_f64 and vaddq_f64 into one fmla). Compiled for AArch64
-// only; it also says which kernels this processor runs.
+// only.
 
-#include "gradient/row_kernels_impl.h"
+#include "gradient/kernels/kernel_sets.h"
+#include "gradient/kernels/kernels_impl.h"
 
 #if !defined(__aarch64__)
 #error "the Advanced SIMD row kernels are built for AArch64 only"
@@ -16,7 +17,7 @@ namespace {
 
 struct Neon {
    using V = float64x2_t;
-   static constexpr int LANES = 2, TILE_VECTORS = 8, INT_LANES = 4;
+   static constexpr int LANES = 2, TILE_VECTORS = 8;
 
    static V load(const double *p) { return vld1q_f64(p); }
    static void store(double *p, V v) { vst1q_f64(p, v); }
@@ -47,8 +48,9 @@ struct Neon {
       return vreinterpretq_f64_u64(vbicq_u64(vreinterpretq_u64_f64(w), vcgtq_f64(d, r)));
    }
 
+   using SHIFT = int32x4_t; // a count for the shifts of 32-bit lanes
    struct PACKING {
-      int32x4_t shifts[3];
+      SHIFT shifts[3];
       uint32x4_t fill;
    };
    static PACKING packing(int r_shift, int g_shift, int b_shift, std::uint32_t fill)
@@ -74,19 +76,9 @@ struct Neon {
       return vcombine_s32(vmovn_s64(vcvtq_s64_f64(s[0])), vmovn_s64(vcvtq_s64_f64(s[1])));
    }
    static int32x4_t ints(const std::int32_t *p) { return vld1q_s32(p); }
-   template <bool NEGATIVE>
-   static void store_pixels(std::uint32_t *p, const V r[2], const V g[2], const V b[2],
-                            const PACKING &k)
+   template <bool NEGATIVE, class SUMS> static auto channel(SUMS s, SHIFT shift)
    {
-      store_words(p, clamp_and_shift<NEGATIVE>(ints(r), k.shifts[0]), clamp_and_shift<NEGATIVE>(ints(g), k.shifts[1]),
-                  clamp_and_shift<NEGATIVE>(ints(b), k.shifts[2]), k);
-   }
-   template <bool NEGATIVE>
-   static void pack_ints(std::uint32_t *p, const std::int32_t *r, const std::int32_t *g,
-                         const std::int32_t *b, const PACKING &k)
-   {
-      store_words(p, clamp_and_shift<NEGATIVE>(ints(r), k.shifts[0]), clamp_and_shift<NEGATIVE>(ints(g), k.shifts[1]),
-                  clamp_and_shift<NEGATIVE>(ints(b), k.shifts[2]), k);
+      return clamp_and_shift<NEGATIVE>(ints(s), shift);
    }
 };
 
@@ -95,10 +87,5 @@ struct Neon {
 namespace velmora {
 
 const ROW_KERNELS row_kernels_neon = row_kernels_impl::Kernels<Neon>::table("neon", 5, true);
-
-const ROW_KERNELS *simd_row_kernels(int level)
-{
-   return level == KERNELS_NEON ? &row_kernels_neon : nullptr;
-}
 
 } // namespace velmora

@@ -1,9 +1,9 @@
 // Row kernels for AVX-512: eight doubles at a time. Compiled for x86-64 only,
 // with -mavx512f, and only run where the processor reports AVX-512F
-// (row_kernels_x86.cpp).
+// (kernel_table.cpp).
 
-#include "gradient/row_kernels_impl.h"
-#include "gradient/row_kernels_x86.h"
+#include "gradient/kernels/kernels_impl.h"
+#include "gradient/kernels/kernel_sets.h"
 
 #include <immintrin.h>
 
@@ -11,7 +11,7 @@ namespace {
 
 struct Avx512 {
    using V = __m512d;
-   static constexpr int LANES = 8, TILE_VECTORS = 8, INT_LANES = 16;
+   static constexpr int LANES = 8, TILE_VECTORS = 8;
 
    static V load(const double *p) { return _mm512_loadu_pd(p); }
    static void store(double *p, V v) { _mm512_storeu_pd(p, v); }
@@ -66,8 +66,9 @@ struct Avx512 {
       return _mm512_maskz_mov_pd(static_cast<__mmask8>(~_mm512_cmp_pd_mask(d, r, _CMP_GT_OQ)), w);
    }
 
+   using SHIFT = __m128i; // a count for the shifts of 32-bit lanes
    struct PACKING {
-      __m128i shifts[3];
+      SHIFT shifts[3];
       __m512i fill;
    };
    static PACKING packing(int r_shift, int g_shift, int b_shift, std::uint32_t fill)
@@ -93,19 +94,9 @@ struct Avx512 {
       return _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvttpd_epi32(s[0])), _mm512_cvttpd_epi32(s[1]), 1);
    }
    static __m512i ints(const std::int32_t *p) { return _mm512_loadu_si512(p); }
-   template <bool NEGATIVE>
-   static void store_pixels(std::uint32_t *p, const V r[2], const V g[2], const V b[2],
-                            const PACKING &k)
+   template <bool NEGATIVE, class SUMS> static auto channel(SUMS s, SHIFT shift)
    {
-      store_words(p, clamp_and_shift<NEGATIVE>(ints(r), k.shifts[0]), clamp_and_shift<NEGATIVE>(ints(g), k.shifts[1]),
-                  clamp_and_shift<NEGATIVE>(ints(b), k.shifts[2]), k);
-   }
-   template <bool NEGATIVE>
-   static void pack_ints(std::uint32_t *p, const std::int32_t *r, const std::int32_t *g,
-                         const std::int32_t *b, const PACKING &k)
-   {
-      store_words(p, clamp_and_shift<NEGATIVE>(ints(r), k.shifts[0]), clamp_and_shift<NEGATIVE>(ints(g), k.shifts[1]),
-                  clamp_and_shift<NEGATIVE>(ints(b), k.shifts[2]), k);
+      return clamp_and_shift<NEGATIVE>(ints(s), shift);
    }
 };
 

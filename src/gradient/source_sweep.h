@@ -1,0 +1,34 @@
+// The sweep down the rows: which planned sources reach row y, in list order.
+// A source joins at its first row and leaves after its last.
+#ifndef VELMORA_SOURCE_SWEEP_H
+#define VELMORA_SOURCE_SWEEP_H
+
+#include "gradient/source_plan.h"
+
+#include <climits>
+#include <cstddef>
+#include <vector>
+
+namespace velmora {
+
+struct SWEEP {
+   bool started = false; // whether row holds the last row swept to
+   int row = 0;
+   std::size_t cursor = 0;    // the sources before it have joined
+   int next_retire = INT_MAX; // the smallest last row of the active sources
+   std::vector<int> active;   // the sources that reach the row (places in the plan), in list order
+   std::vector<int> merged, joining; // scratch of sweep_to_row()
+   bool changed = true; // whether the last step changed the active sources
+   // Whether they all weigh the same on every row (ambient light, unknown
+   // kinds, vertical lines): then while they stay, so does the row.
+   bool invariant = true;
+};
+
+// Moves the sweep to row y (sources: the plan's, sorted by first row).
+// Rows are cheapest from the top down; going back up starts again from the
+// top, and returns true.
+bool sweep_to_row(SWEEP &sweep, const std::vector<PLANNED_SOURCE> &sources, int y);
+
+} // namespace velmora
+
+#endif // VELMORA_SOURCE_SWEEP_H
