@@ -1,7 +1,7 @@
 // The fine arithmetic of one pixel, as gradient.h promises it: the sources'
 // weighted components added up in double sums, never truncated between
 // sources, then made codes of 16 or 8 bits. Each step is one IEEE operation,
-// rounded on its own. The kernels (fine_kernels_impl.h) do the same, lane by
+// rounded on its own. The kernels (kernels/fine_impl.h) do the same, lane by
 // lane; this is what the renderer falls back to, pixel by pixel.
 #ifndef VELMORA_FINE_ARITHMETIC_H
 #define VELMORA_FINE_ARITHMETIC_H

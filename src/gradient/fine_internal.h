@@ -4,7 +4,7 @@
 #define VELMORA_FINE_INTERNAL_H
 
 #include <velmora/gradient.h>
-#include "gradient/fine_kernels.h"
+#include "gradient/kernels/fine_kernels.h"
 
 namespace velmora {
 

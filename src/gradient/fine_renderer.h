@@ -1,7 +1,7 @@
 // Renders a region of the gradient's plane with the fine arithmetic
 // (fine_arithmetic.h) into pixel memory, one row at a time from the top:
 // which sources reach the region and from which row to which, then for each
-// row the items its sources add (fine_kernels.h), in list order, for the
+// row the items its sources add (kernels/fine_kernels.h), in list order, for the
 // kernels to add up tile by tile.
 //
 // What it saves, without changing a rounding:
@@ -22,7 +22,7 @@
 
 #include <velmora/gradient.h>
 #include "gradient/fine_arithmetic.h"
-#include "gradient/fine_kernels.h"
+#include "gradient/kernels/fine_kernels.h"
 #include "gradient/row_renderer.h"
 
 #include <cstddef>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gradient/fine_kernels.h"
+#include "gradient/kernels/fine_kernels.h"
 #include "gradient/kernels/row_kernels.h"
 
 struct KernelSet {

@@ -1,7 +1,7 @@
 // Fine kernels for SSE2, which every x86-64 processor has: two doubles at a
 // time. Compiled for x86-64 only.
 
-#include "gradient/fine_kernels_impl.h"
+#include "gradient/kernels/fine_impl.h"
 
 #include <emmintrin.h>
 

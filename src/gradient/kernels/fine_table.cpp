@@ -2,7 +2,7 @@
 // portable one those of the processor family it is built for; whether this
 // processor runs a set, its classic kernels say (kernel_table.cpp).
 
-#include "gradient/fine_kernels.h"
+#include "gradient/kernels/fine_kernels.h"
 
 namespace velmora {
 

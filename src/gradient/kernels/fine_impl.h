@@ -1,5 +1,5 @@
 // The fine kernels, written once over a small set of vector operations (an
-// ISA) and instantiated per instruction set by fine_kernels_<isa>.cpp. Each
+// ISA) and instantiated per instruction set by fine_<isa>.cpp. Each
 // lane does exactly what fine_arithmetic.h does for one pixel, so every
 // instruction set gives the same bits as the portable one.
 //
@@ -26,7 +26,7 @@
 #include "gradient/dither_tile.h"
 #include "gradient/exact_arithmetic.h"
 #include "gradient/fine_arithmetic.h"
-#include "gradient/fine_kernels.h"
+#include "gradient/kernels/fine_kernels.h"
 #include "gradient/srgb_tables.h"
 
 #include <cstdint>

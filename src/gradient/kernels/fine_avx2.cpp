@@ -2,7 +2,7 @@
 // table read with gathers. Compiled for x86-64 only, with -mavx2, and only
 // run where the processor reports AVX2 (kernel_table.cpp).
 
-#include "gradient/fine_kernels_impl.h"
+#include "gradient/kernels/fine_impl.h"
 
 #include <immintrin.h>
 

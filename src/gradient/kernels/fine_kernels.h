@@ -1,8 +1,8 @@
 // The fine arithmetic's inner loops over one row of pixels, in the same sets
 // as the classic row kernels (kernels/row_kernels.h): portable C++, SSE2,
 // AVX2 and AVX-512 on x86-64, Advanced SIMD on AArch64, chosen at run time,
-// all giving the same bits. They are written once, in fine_kernels_impl.h,
-// and each set is defined in its own file (fine_kernels_<set>.cpp), compiled
+// all giving the same bits. They are written once, in fine_impl.h,
+// and each set is defined in its own file (fine_<set>.cpp), compiled
 // for its instruction set.
 //
 // A row is rendered in tiles of pixels: the three double sums of a tile stay

@@ -1,7 +1,7 @@
-// Fine kernels in plain C++, for every processor: fine_kernels_impl.h over
+// Fine kernels in plain C++, for every processor: fine_impl.h over
 // arrays of four doubles, one plain operation per element.
 
-#include "gradient/fine_kernels_impl.h"
+#include "gradient/kernels/fine_impl.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // separate multiplies and adds (the engine is built with -ffp-contract=off).
 // Compiled for AArch64 only.
 
-#include "gradient/fine_kernels_impl.h"
+#include "gradient/kernels/fine_impl.h"
 
 #if !defined(__aarch64__)
 #error "the Advanced SIMD fine kernels are built for AArch64 only"
