@@ -53,11 +53,11 @@ bool lines_evenly_spaced(BITMAP *bitmap)
    return stride >= std::ptrdiff_t(bitmap->w) * 4 || bitmap->h == 1;
 }
 
-void render_into(BITMAP *bitmap, const GRADIENT_LIST &list)
+void render_into(BITMAP *bitmap, const GRADIENT_LIST &list, const GRADIENT_OPTIONS &options)
 {
    if (lines_evenly_spaced(bitmap)) {
       const GRADIENT_CANVAS canvas = canvas_of(bitmap);
-      render_gradient_canvas(&canvas, &list);
+      render_gradient_canvas_options(&canvas, &list, &options);
       return;
    }
    for (int y = 0; y < bitmap->h; y++) { // row by row, each its own canvas
@@ -66,7 +66,7 @@ void render_into(BITMAP *bitmap, const GRADIENT_LIST &list)
       row.height = 1;
       row.stride = bitmap->w;
       row.top = y;
-      render_gradient_canvas(&row, &list);
+      render_gradient_canvas_options(&row, &list, &options);
    }
 }
 
@@ -149,6 +149,15 @@ void draw_help(BITMAP *frame, const COLOURS &c)
    }
 }
 
+// The canvas shows the document as it is now, in the view chosen now.
+void mark_rendered(VIEW *view, const EDITOR &e)
+{
+   view->rendered_version = e.document.version;
+   view->rendered_fine = e.fine_view;
+   view->rendered_linear = e.linear_light;
+   view->rendered = true;
+}
+
 } // namespace
 
 int window_width(int canvas_width)
@@ -185,7 +194,9 @@ void destroy_view(VIEW *view)
 
 void render_canvas(VIEW *view, const EDITOR &e)
 {
-   if (view->rendered && view->rendered_version == e.document.version)
+   const GRADIENT_OPTIONS options = view_options(e);
+   if (view->rendered && view->rendered_version == e.document.version && view->rendered_fine == e.fine_view &&
+       view->rendered_linear == e.linear_light)
       return;
    GRADIENT_LIST list;
    init_gradient_list(&list);
@@ -194,17 +205,15 @@ void render_canvas(VIEW *view, const EDITOR &e)
       free_gradient_list(&list);
       clear_to_color(view->canvas, makecol(0, 0, 0));
       view->render_ms = RENDER_FAILED;
-      view->rendered_version = e.document.version;
-      view->rendered = true;
+      mark_rendered(view, e);
       return;
    }
    const auto start = std::chrono::steady_clock::now();
-   render_into(view->canvas, list);
+   render_into(view->canvas, list, options);
    const auto end = std::chrono::steady_clock::now();
    free_gradient_list(&list);
    view->render_ms = std::chrono::duration<double, std::milli>(end - start).count();
-   view->rendered_version = e.document.version;
-   view->rendered = true;
+   mark_rendered(view, e);
 }
 
 void draw_frame(VIEW *view, const EDITOR &e)

@@ -27,6 +27,7 @@ struct VIEW {
    BITMAP *canvas = nullptr; // the gradient alone, as large as the canvas
    BITMAP *frame = nullptr;  // everything the window shows
    std::uint64_t rendered_version = 0; // the document's version the canvas shows
+   bool rendered_fine = false, rendered_linear = false; // and in which view (editor.h)
    bool rendered = false;
    double render_ms = 0;    // how long the last render took
    std::string title;       // the window's title as last set

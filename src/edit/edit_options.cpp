@@ -25,6 +25,9 @@ const char *const HELP_BEFORE_KEYS =
    "                   FILE, if given, must not exist yet\n"
    "      --size=WxH   the canvas's width and height in pixels (default 640x480,\n"
    "                   at most 8192 a side)\n"
+   "      --export-depth=BITS\n"
+   "                   8 (default) or 16: Ctrl+E writes the fine preview (F2)\n"
+   "                   with 16 bits a channel\n"
    "  -h, --help       show this text\n"
    "      --version    show the version\n"
    "\n"
@@ -36,16 +39,18 @@ const char *const HELP_AFTER_KEYS =
    "first), and leaves out the file's comments; the file is replaced only once\n"
    "the new one is complete. A failed save says why in the status bar and keeps\n"
    "the changes. Ctrl+E writes the canvas as FILE's name with .png, the same\n"
-   "picture as 'velmora-render FILE --size WxH -o NAME.png'.\n"
+   "picture as 'velmora-render FILE --size WxH -o NAME.png' (with the fine\n"
+   "preview, --dither or --depth 16, and --light linear where F3 chose it).\n"
    "\n"
    "Exit status: 0 after quitting, 1 when FILE cannot be read or the window\n"
    "cannot be opened, 2 for a mistake in the command line or in FILE.\n";
 
-enum OPTION_INDEX { EXAMPLE, SIZE, HELP, VERSION };
+enum OPTION_INDEX { EXAMPLE, SIZE, EXPORT_DEPTH, HELP, VERSION };
 
 const std::vector<velmora::GNU_OPTION> OPTION_SPELLINGS = {
    {"example", 0, true, false},
    {"size", 0, true, false},
+   {"export-depth", 0, true, false},
    {"help", 'h', false, true},
    {"version", 0, false, true},
 };
@@ -70,11 +75,20 @@ std::string read_size(const std::string &v, EDIT_OPTIONS *o)
    return "";
 }
 
+std::string read_export_depth(const std::string &v, EDIT_OPTIONS *o)
+{
+   if (v != "8" && v != "16")
+      return "--export-depth " + quoted_argument(v) + " is not 8 or 16";
+   o->export_depth = v == "16" ? 16 : 8;
+   return "";
+}
+
 std::string take_option(std::size_t index, const std::string &value, EDIT_OPTIONS *o)
 {
    switch (index) {
    case EXAMPLE: return read_example(value, o);
    case SIZE: return read_size(value, o);
+   case EXPORT_DEPTH: return read_export_depth(value, o);
    case HELP: o->action = EDIT_OPTIONS::HELP; return "";
    default: o->action = EDIT_OPTIONS::VERSION; return "";
    }

@@ -357,6 +357,50 @@ void toggle_help(EDITOR *e)
    e->help_shown = !e->help_shown;
 }
 
+void toggle_fine_view(EDITOR *e)
+{
+   begin_action(e);
+   e->fine_view = !e->fine_view;
+   say(e, e->fine_view ? "fine preview: sums never truncated, dithered (F2 again: classic)"
+                       : "classic picture: sums truncated after every source");
+}
+
+void toggle_linear_light(EDITOR *e)
+{
+   begin_action(e);
+   e->linear_light = !e->linear_light;
+   say(e, std::string(e->linear_light ? "linear light" : "sRGB light") +
+             (e->fine_view ? " for the fine preview" : " for the fine preview (F2 shows it)"));
+}
+
+GRADIENT_OPTIONS view_options(const EDITOR &e, int depth)
+{
+   if (!e.fine_view)
+      return {GRADIENT_CLASSIC, 0, GRADIENT_LIGHT_SRGB};
+   return {GRADIENT_FINE, depth == 16 ? 0 : 1, e.linear_light ? GRADIENT_LIGHT_LINEAR : GRADIENT_LIGHT_SRGB};
+}
+
+namespace {
+
+// The view in words, for the status bar.
+std::string view_words(const EDITOR &e)
+{
+   if (!e.fine_view)
+      return "classic";
+   return std::string("fine") + (e.linear_light ? ", linear light" : "");
+}
+
+// What an export of the fine preview holds, for its message ("" for the classic picture).
+std::string export_words(const EDITOR &e, int depth)
+{
+   if (!e.fine_view)
+      return "";
+   return std::string(", fine") + (depth == 16 ? ", 16-bit" : ", dithered") +
+          (e.linear_light ? ", linear light" : "");
+}
+
+} // namespace
+
 namespace {
 
 // Saves the sources to path and says how it went. Returns whether they were saved.
@@ -438,6 +482,8 @@ void export_picture(EDITOR *e)
    settings.width = e->width;
    settings.height = e->height;
    settings.threads = e->threads;
+   settings.depth = e->fine_view ? e->export_depth : 8; // the classic sums are 8-bit ones
+   settings.options = view_options(*e, settings.depth);
    GRADIENT_LIST list;
    init_gradient_list(&list);
    std::string problem = "not enough memory";
@@ -451,7 +497,8 @@ void export_picture(EDITOR *e)
       say(e, "cannot export " + name + ": " + problem, true);
       return;
    }
-   say(e, "exported " + name + " (" + std::to_string(e->width) + "x" + std::to_string(e->height) + ")");
+   say(e, "exported " + name + " (" + std::to_string(e->width) + "x" + std::to_string(e->height) +
+             export_words(*e, settings.depth) + ")");
 }
 
 void press_escape(EDITOR *e)
@@ -529,9 +576,10 @@ std::vector<std::string> status_lines(const EDITOR &e, double render_ms)
    else
       std::snprintf(render, sizeof render, "render %.2f ms", render_ms);
    char brush[200];
-   std::snprintf(brush, sizeof brush, "new: %s, rgb %d %d %d, %s %d%s   %s",
+   std::snprintf(brush, sizeof brush, "new: %s, rgb %d %d %d, %s %d%s   %s   view: %s",
                  velmora::source_kind_name(b.kind), b.r, b.g, b.b, b.kind == GS_AMBIENT ? "intensity" : "radius",
-                 b.kind == GS_AMBIENT ? b.intensity : b.radius, b.kind == GS_AMBIENT ? "%" : "", render);
+                 b.kind == GS_AMBIENT ? b.intensity : b.radius, b.kind == GS_AMBIENT ? "%" : "", render,
+                 view_words(e).c_str());
    lines.push_back(brush);
 
    const std::size_t count = e.document.sources.size();

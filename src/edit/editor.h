@@ -52,6 +52,11 @@ struct EDITOR {
    std::string message;     // the status bar's first line
    bool message_is_problem = false;
    int threads = 1; // for exporting pictures
+   // The fine preview: the fine arithmetic's sums, dithered (and added in
+   // linear light where chosen), shown and exported instead of the classic
+   // picture; exported with 16-bit channels where export_depth is 16.
+   bool fine_view = false, linear_light = false;
+   int export_depth = 8;
    // Asks the user where to save, suggesting the current path (or a new name
    // when it is ""): the path chosen, or "" when the user cancelled. May be
    // empty (then nothing is asked, and nothing saved without a path).
@@ -87,10 +92,13 @@ void undo_change(EDITOR *editor);
 void redo_change(EDITOR *editor);
 void toggle_handles(EDITOR *editor);
 void toggle_help(EDITOR *editor);
+void toggle_fine_view(EDITOR *editor);    // the fine preview, or the classic picture
+void toggle_linear_light(EDITOR *editor); // the fine preview's sums in linear light, or in sRGB
 void save_gradient(EDITOR *editor);    // Ctrl+S (asks for a name if there is none)
 void save_gradient_as(EDITOR *editor); // Ctrl+Shift+S
-// Ctrl+E: a PNG file beside the sources file; an existing one is replaced
-// only if the user says so (confirm_replace), and only a regular file.
+// Ctrl+E: a PNG file of what is shown, beside the sources file; an existing
+// one is replaced only if the user says so (confirm_replace), and only a
+// regular file.
 void export_picture(EDITOR *editor);
 void press_escape(EDITOR *editor);     // closes the help, or asks to quit
 void press_close_button(EDITOR *editor);
@@ -114,6 +122,10 @@ std::string picture_path(const std::string &sources_path);
 // frame's render time, or RENDER_FAILED when its list could not be made.
 const double RENDER_FAILED = -1;
 std::vector<std::string> status_lines(const EDITOR &editor, double render_ms);
+
+// What the canvas shows, as the canvas calls take it: the classic arithmetic,
+// or the fine one dithered (as 8-bit codes; its 16-bit export needs none).
+GRADIENT_OPTIONS view_options(const EDITOR &editor, int depth = 8);
 
 // One source in words: "point at 120, 80, rgb 255 0 0, radius 160".
 std::string describe_source(const velmora::SOURCE &source);

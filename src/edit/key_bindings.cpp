@@ -25,6 +25,8 @@ void save_as_key(EDITOR *e, int, bool) { save_gradient_as(e); }
 void export_key(EDITOR *e, int, bool) { export_picture(e); }
 void handles_key(EDITOR *e, int, bool) { toggle_handles(e); }
 void help_key(EDITOR *e, int, bool) { toggle_help(e); }
+void fine_key(EDITOR *e, int, bool) { toggle_fine_view(e); }
+void light_key(EDITOR *e, int, bool) { toggle_linear_light(e); }
 void escape_key(EDITOR *e, int, bool) { press_escape(e); }
 
 const int UP = 1, DOWN = -1;
@@ -55,6 +57,8 @@ const COMMAND COMMANDS[] = {
    {"Ctrl+S", "save (the first time without a file: asks for a name)", save_key, {{KEY_S, CTRL, 0}}},
    {"Ctrl+Shift+S", "save under another name", save_as_key, {{KEY_S, CTRL_SHIFT, 0}}},
    {"Ctrl+E", "export the picture as a PNG file beside the sources file", export_key, {{KEY_E, CTRL, 0}}},
+   {"F2", "fine preview (sums never truncated, dithered) or classic", fine_key, {{KEY_F2, PLAIN, 0}}},
+   {"F3", "linear light or sRGB for the fine preview", light_key, {{KEY_F3, PLAIN, 0}}},
    {"Tab", "hide or show the handles", handles_key, {{KEY_TAB, PLAIN, 0}}},
    {"F1", "show or hide this help", help_key, {{KEY_F1, PLAIN, 0}}},
    {"Esc", "quit (asks again first if there are unsaved changes)", escape_key, {{KEY_ESC, PLAIN, 0}}},

@@ -176,6 +176,7 @@ int main(int argc, char **argv)
    editor.ask_path = ask_save_path;
    editor.confirm_replace = confirm_replace;
    editor.threads = int(std::max(1u, std::thread::hardware_concurrency()));
+   editor.export_depth = options.export_depth;
    // A save or an export under way leaves nothing behind; Allegro's own
    // handlers then close the window.
    clean_up_on_signals(remove_temporary_files, AFTER_CLEANUP::EARLIER_HANDLER);
