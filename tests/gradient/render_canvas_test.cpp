@@ -377,9 +377,9 @@ const ROW_KERNELS *counted = nullptr;
 ROW_KERNELS counting_kernels()
 {
    ROW_KERNELS k = *counted;
-   k.render_tiles = [](const TILE_ROW &row) {
+   k.apply_tiles = [](const TILE_ROW &row) {
       kernel_work.push_back({0, (long long)row.item_count * row.width});
-      counted->render_tiles(row);
+      counted->apply_tiles(row);
    };
    k.weighted_pass = [](std::int32_t *sum, const double *weight, double c, std::int32_t base, int n, int flags) {
       kernel_work.push_back({1, n});
