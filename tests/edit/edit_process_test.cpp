@@ -599,21 +599,21 @@ TEST(EditProcess, ExportAsksBeforeReplacingAFile)
    ASSERT_NE(editor.window, 0u) << editor.process.err();
    ASSERT_EQ(editor.shows({}), "") << "a new file: black";
    const auto asks = [&editor] {
-      tap_with("Control_L", "e");
+      editor.type("e", {"Control_L"});
       return eventually([&editor] { return editor.canvas().at(160, 120) != 0; }); // the question over it
    };
 
    ASSERT_TRUE(asks());
-   tap_key("c", 100ms);
+   editor.type("c");
    EXPECT_EQ(editor.says("not exported: scene.png is kept", 0xdcdcdc), "");
    EXPECT_EQ(read_file(dir.file("scene.png")), PHOTO);
 
    ASSERT_TRUE(asks());
-   tap_key("r", 100ms);
+   editor.type("r");
    EXPECT_EQ(editor.says("exported scene.png (320x240)", 0xdcdcdc), "");
-   EXPECT_EQ(frame_difference(read_png_frame(dir.file("scene.png")), engine_frame({}, 320, 240)), "");
+   EXPECT_EQ(frame_difference(read_png_frame(dir.file("scene.png")), canvas_frame(SOURCES{}, 320, 240)), "");
    EXPECT_EQ(dir.names(), (std::vector<std::string>{"scene.png"}));
-   tap_key("Escape", 100ms);
+   editor.type("Escape");
    EXPECT_EQ(editor.process.wait_exit(), 0);
 }
 
@@ -628,10 +628,9 @@ TEST(EditProcess, ASaveWhoseLastStepsFailKeepsTheFile)
       Editor editor({dir.file("scene.txt"), "--size", "160x120"}, "velmora-edit - scene.txt", 160, 120,
                     with_env({{"LD_PRELOAD", FAILING_CALLS_LIBRARY}, {"VELMORA_FAIL_CALL", call}}));
       ASSERT_NE(editor.window, 0u) << editor.process.err();
-      move_pointer(editor.window, 40, 30);
-      click(1);
+      editor.click_at(40, 30);
       ASSERT_TRUE(editor.titled("velmora-edit - scene.txt *")) << call;
-      tap_with("Control_L", "s");
+      editor.type("s", {"Control_L"});
       EXPECT_EQ(editor.says("cannot save scene.txt: Input/output error - the changes are kept; Ctrl+Shift+S saves "
                             "elsewhere",
                             PROBLEM_TEXT),

@@ -253,8 +253,8 @@ VelmoraProcess::VelmoraProcess(const Launch &launch) : patience(launch.patience)
    set_variable(env, "ASAN_OPTIONS", variable("ASAN_OPTIONS") + ":verify_asan_link_order=0");
    if (launch.hold_blits)
       set_variable(env, "VELMORA_SPY_BLIT_GATE", gate_file());
-   for (const auto &[name, value] : launch.env)
-      set_variable(env, name, value);
+   for (const auto &[name, value] : launch.env) // a library to preload goes beside the spy
+      set_variable(env, name, name == "LD_PRELOAD" ? std::string(ALLEGRO_SPY_LIBRARY) + " " + value : value);
 
    std::vector<char *> envp;
    for (std::string &e : env)
