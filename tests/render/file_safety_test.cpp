@@ -249,10 +249,10 @@ INSTANTIATE_TEST_SUITE_P(
       memory_case("memoryLimitWidePng", {"--example", "1", "--size", "2000000000x1"}, "keep.png",
                   "2000000000x1 png"),
       budget_case("widePictureOverTheBudget", "2147483647x1", "3G",
-                  "48.0 GiB, beyond the memory budget of 3.0 GiB"),
-      budget_case("twoWideRowsOverTheBudget", "400000000x2", "3G", "10.5 GiB, beyond the memory budget of 3.0 GiB"),
+                  "26.2 GiB, beyond the memory budget of 3.0 GiB"),
+      budget_case("twoWideRowsOverTheBudget", "400000000x2", "3G", "15.0 GiB, beyond the memory budget of 3.0 GiB"),
       at_once({"endlessInput", {"-", "--size", "4x4", "--memory", "64M", "-o", "keep.png"}, 1,
-               "velmora-render: <stdin>:300370: not enough memory for more than 300369 sources in the memory "
+               "velmora-render: <stdin>:300327: not enough memory for more than 300326 sources in the memory "
                "budget of 64.0 MiB (see --memory)\n",
                [](const Scratch &, ToolSetup *setup) {
                   setup->endless_input = "point 1 1 1 1 1 1\n";
@@ -451,22 +451,25 @@ TEST(RenderTool, LinksInAStickyFolderAreFollowedOnlyFromTheirOwnerOrTheFoldersOw
 // The memory budget holds what the tool works out a picture takes: given
 // just enough (--memory), it renders and its peak stays within it; given a
 // little less, it refuses at once. Two rows 16 million pixels wide on two
-// threads: two bands of 64 MB, two row renderers of 8 MiB of tables and
-// 4 MiB of scratch rows, 20 bytes a pixel for libpng's rows and 1 MiB for
-// zlib: 474214400 bytes, 452.2 MiB.
+// threads, a band a row with the row above it rendered again for the PNG
+// encoder's dictionary: two bands of 128 MB, two row renderers of 8 MiB of
+// tables and 4 MiB of scratch rows; the encoder's two workers, each with two
+// filtered rows of 48000001 bytes, room for a band's compressed bytes
+// (48754097) and 1 MiB for zlib, and the compressed bytes of the two bands
+// held: 670279368 bytes, 639.2 MiB.
 TEST(RenderTool, StaysWithinTheMemoryBudgetItAccepts)
 {
    Scratch scratch;
    scratch.write("keep.png", PRECIOUS);
    ToolSetup setup;
-   setup.args = {"--example", "1", "--size", "16000000x2", "--threads", "2", "--memory", "452M", "-o", "keep.png"};
+   setup.args = {"--example", "1", "--size", "16000000x2", "--threads", "2", "--memory", "639M", "-o", "keep.png"};
    const ToolRun refused = run_tool(scratch, setup);
    EXPECT_EQ(refused.status, 1);
-   EXPECT_EQ(refused.err, "velmora-render: keep.png: not enough memory: a 16000000x2 png picture needs 452.2 MiB, "
-                          "beyond the memory budget of 452.0 MiB (see --memory)\n");
+   EXPECT_EQ(refused.err, "velmora-render: keep.png: not enough memory: a 16000000x2 png picture needs 639.2 MiB, "
+                          "beyond the memory budget of 639.0 MiB (see --memory)\n");
    EXPECT_EQ(slurp(scratch / "keep.png"), PRECIOUS);
 
-   setup.args[7] = "453M";
+   setup.args[7] = "640M";
    long peak_kb = 0;
    setup.while_running = [&peak_kb](pid_t pid) { peak_kb = peak_memory_kb(pid); };
    const ToolRun rendered = run_tool(scratch, setup);
@@ -474,7 +477,7 @@ TEST(RenderTool, StaysWithinTheMemoryBudgetItAccepts)
    std::printf("peak memory of a 16000000x2 PNG: %ld KB\n", peak_kb);
    EXPECT_GT(peak_kb, 0);
 #ifndef VELMORA_SANITIZE
-   EXPECT_LE(peak_kb, 453 * 1024);
+   EXPECT_LE(peak_kb, 640 * 1024);
 #endif
    EXPECT_TRUE(is_png(slurp(scratch / "keep.png")));
 }
