@@ -6,6 +6,8 @@
 
 #include "files/band_renderer.h"
 
+#include "gradient/fine_renderer.h"
+#include "gradient/kernels/fine_kernels.h"
 #include "gradient/kernels/row_kernels.h"
 #include "gradient/row_renderer.h"
 
@@ -54,36 +56,35 @@ void render_classic_band(const GRADIENT_LIST &list, const BAND_SETTINGS &setting
    }
 }
 
-// Renders one band and the rows above it with the fine arithmetic: 8-bit
-// codes into 32-bit pixels, or 16-bit channels with depth 16.
+// Renders one band and the rows above it with the fine renderer, as the
+// fine calls render their canvases (8-bit codes into 32-bit pixels, or 16-bit
+// channels with depth 16), but never pixel by pixel: where its memory cannot
+// be had, std::bad_alloc.
 void render_fine_band(const GRADIENT_LIST &list, const BAND_SETTINGS &settings, const BAND &band)
 {
-   const int top = band.top - band.rows_above, rows = band.rows_above + band.rows;
+   const GRADIENT_OPTIONS &o = settings.options;
    const std::size_t above = std::size_t(band.rows_above) * std::size_t(settings.width);
+   FINE_TARGET target = FINE_TARGET();
+   target.mode.linear = o.light == GRADIENT_LIGHT_LINEAR;
    if (settings.depth == 16) {
-      GRADIENT_CANVAS16 canvas = {};
-      canvas.channels = const_cast<std::uint16_t *>(band.channels) - above * 3;
-      canvas.width = settings.width;
-      canvas.stride = settings.width * 3;
-      canvas.height = rows;
-      canvas.top = top;
-      canvas.pixel_step = 3;
-      canvas.red_offset = 0;
-      canvas.green_offset = 1;
-      canvas.blue_offset = 2;
-      render_gradient_canvas16(&canvas, &list, &settings.options);
-      return;
+      target.mode.codes = FINE_CODES::CODE_16;
+      target.stride = std::ptrdiff_t(settings.width) * 3;
+      target.channels = const_cast<std::uint16_t *>(band.channels) - above * 3;
+      target.step = 3;
+      target.offsets[0] = 0;
+      target.offsets[1] = 1;
+      target.offsets[2] = 2;
+   } else {
+      target.mode.codes = o.dither ? FINE_CODES::DITHER_8 : FINE_CODES::NEAREST_8;
+      target.stride = settings.width;
+      target.pixels = const_cast<std::uint32_t *>(band.pixels) - above;
+      target.shifts[0] = settings.red_shift;
+      target.shifts[1] = settings.green_shift;
+      target.shifts[2] = settings.blue_shift;
+      target.fill = settings.fill_bits;
    }
-   GRADIENT_CANVAS canvas = {};
-   canvas.pixels = const_cast<std::uint32_t *>(band.pixels) - above;
-   canvas.width = canvas.stride = settings.width;
-   canvas.height = rows;
-   canvas.top = top;
-   canvas.red_shift = settings.red_shift;
-   canvas.green_shift = settings.green_shift;
-   canvas.blue_shift = settings.blue_shift;
-   canvas.fill_bits = settings.fill_bits;
-   render_gradient_canvas_options(&canvas, &list, &settings.options);
+   const REGION region = {0, settings.width, band.top - band.rows_above, band.top + band.rows};
+   render_fine_region_or_throw(list, region, target, *best_fine_kernels());
 }
 
 void render_band(const GRADIENT_LIST &list, const BAND_SETTINGS &settings, const BAND &band)

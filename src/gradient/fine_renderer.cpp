@@ -520,8 +520,12 @@ void render_pixels(const GRADIENT_LIST &list, const REGION &r, const FINE_TARGET
       }
 }
 
+// Where the kernels' memory cannot be had: the rest pixel by pixel, or
+// std::bad_alloc.
+enum class WITHOUT_MEMORY { PIXEL_BY_PIXEL, THROW };
+
 void render_strip(const GRADIENT_LIST &list, const REGION &strip, const FINE_TARGET &target,
-                  const FINE_KERNELS *kernels)
+                  const FINE_KERNELS *kernels, WITHOUT_MEMORY without_memory)
 {
    int y = strip.y0;
    if (kernels) {
@@ -531,16 +535,16 @@ void render_strip(const GRADIENT_LIST &list, const REGION &strip, const FINE_TAR
             rows.render_row(y);
          return;
       } catch (const std::bad_alloc &) {
+         if (without_memory == WITHOUT_MEMORY::THROW)
+            throw;
          // this row and the rest pixel by pixel, needing no memory
       }
    }
    render_pixels(list, strip, target, y);
 }
 
-} // namespace
-
-void render_fine_region(const GRADIENT_LIST &list, const REGION &region, const FINE_TARGET &target,
-                        const FINE_KERNELS *kernels)
+void render_strips(const GRADIENT_LIST &list, const REGION &region, const FINE_TARGET &target,
+                   const FINE_KERNELS *kernels, WITHOUT_MEMORY without_memory)
 {
    if (region.x0 >= region.x1 || region.y0 >= region.y1)
       return;
@@ -553,8 +557,22 @@ void render_fine_region(const GRADIENT_LIST &list, const REGION &region, const F
          part.pixels += offset;
       if (part.channels)
          part.channels += offset * part.step;
-      render_strip(list, strip, part, kernels);
+      render_strip(list, strip, part, kernels, without_memory);
    }
+}
+
+} // namespace
+
+void render_fine_region(const GRADIENT_LIST &list, const REGION &region, const FINE_TARGET &target,
+                        const FINE_KERNELS *kernels)
+{
+   render_strips(list, region, target, kernels, WITHOUT_MEMORY::PIXEL_BY_PIXEL);
+}
+
+void render_fine_region_or_throw(const GRADIENT_LIST &list, const REGION &region, const FINE_TARGET &target,
+                                 const FINE_KERNELS &kernels)
+{
+   render_strips(list, region, target, &kernels, WITHOUT_MEMORY::THROW);
 }
 
 } // namespace velmora

@@ -50,6 +50,14 @@ struct FINE_TARGET {
 void render_fine_region(const GRADIENT_LIST &list, const REGION &region, const FINE_TARGET &target,
                         const FINE_KERNELS *kernels);
 
+// The same with kernels, but never pixel by pixel: where the kernels'
+// scratch memory cannot be had it throws std::bad_alloc (the rows before
+// stay written), for a caller that would rather say so than go on hundreds
+// of times slower (velmora-render's bands). Frees its scratch memory either
+// way.
+void render_fine_region_or_throw(const GRADIENT_LIST &list, const REGION &region, const FINE_TARGET &target,
+                                 const FINE_KERNELS &kernels);
+
 } // namespace velmora
 
 #endif // VELMORA_FINE_RENDERER_H
