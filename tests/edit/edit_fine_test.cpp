@@ -93,6 +93,7 @@ TEST(EditFine, CtrlEExportsWhatIsShown)
    Scratch scratch;
    EDITOR e;
    start_editor(&e, RAMP, (scratch / "ramp.txt").string(), WIDTH, HEIGHT);
+   e.confirm_replace = [](const std::string &) { return true; }; // each export replaces the last
    struct Step {
       int key; // pressed before the export, or 0
       int export_depth;

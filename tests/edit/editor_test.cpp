@@ -440,6 +440,7 @@ struct Seen {
    bool handles_shown, help_shown, quit_asked, quitting, unsaved;
    std::string message;
    int asked; // how often the editor asked where to save
+   bool fine_view = false, linear_light = false; // the preview chosen
 };
 
 struct KeyCase {
@@ -516,6 +517,15 @@ const KeyCase KEY_CASES[] = {
    {"Tab twice: shown again", {KEY(KEY_TAB), KEY(KEY_TAB)}, [](Seen &) {}},
    {"F1: the help shown", {KEY(KEY_F1)}, [](Seen &s) { s.help_shown = true; }},
    {"F1, Esc: the help closed, nothing asked", {KEY(KEY_F1), KEY(KEY_ESC)}, [](Seen &) {}},
+   {"F2: the fine preview", {KEY(KEY_F2)}, [](Seen &s) {
+       s.fine_view = true, s.message = "fine preview: sums never truncated, dithered (F2 again: classic)";
+    }},
+   {"F2 twice: the classic picture again", {KEY(KEY_F2), KEY(KEY_F2)}, [](Seen &s) {
+       s.message = "classic picture: sums truncated after every source";
+    }},
+   {"F3: linear light for the preview to come", {KEY(KEY_F3)}, [](Seen &s) {
+       s.linear_light = true, s.message = "linear light for the fine preview (F2 shows it)";
+    }},
    {"Esc: asks first", {KEY(KEY_ESC)}, [](Seen &s) { s.quit_asked = true, s.message = UNSAVED_CHANGES_WARNING; }},
    {"Esc twice: quits", {KEY(KEY_ESC), KEY(KEY_ESC)}, [](Seen &s) {
        s.quit_asked = true, s.quitting = true, s.message = UNSAVED_CHANGES_WARNING;
@@ -544,7 +554,8 @@ struct KeyEditor {
    Seen seen() const
    {
       return {e.document.sources, e.selected, e.brush,    e.handles_shown,        e.help_shown,
-              e.quit_asked,       e.quitting, has_unsaved_changes(e), e.message, asked};
+              e.quit_asked,       e.quitting, has_unsaved_changes(e), e.message, asked,
+              e.fine_view,        e.linear_light};
    }
 };
 
@@ -582,6 +593,8 @@ std::string differences(const Seen &got, const Seen &want)
       {"quitting", got.quitting, want.quitting},
       {"unsaved", got.unsaved, want.unsaved},
       {"asked", got.asked, want.asked},
+      {"fine view", got.fine_view, want.fine_view},
+      {"linear light", got.linear_light, want.linear_light},
    };
    for (const auto &f : fields)
       if (f.got != f.want)
@@ -621,7 +634,7 @@ TEST(KeyBindings, OtherModifiersAreNoCommand)
 {
    const KeyPress none[] = {CTRL(KEY_A), CTRL(KEY_Q), CTRL(KEY_PGUP), CTRL(KEY_DEL), CTRL(KEY_TAB),
                             CTRL(KEY_1), KEY(KEY_Z),  KEY(KEY_Y),     SHIFT(KEY_Z), {KEY_E, true, true},
-                            KEY(KEY_F2), KEY(KEY_X)};
+                            KEY(KEY_F5), CTRL(KEY_F2), CTRL(KEY_F3), KEY(KEY_X)};
    KeyEditor editor;
    for (const KeyPress &k : none) {
       EXPECT_FALSE(run_key(&editor.e, k.scancode, k.ctrl, k.shift))
