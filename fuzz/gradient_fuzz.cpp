@@ -7,11 +7,16 @@
 // every input is also drawn by the plain yardstick renderer, and any pixel
 // that differs is a finding too. Every input is also rendered through the
 // canvas call over the bitmap's clipping rectangle, in another pixel format,
-// and must give the bitmap's colours there.
+// and must give the bitmap's colours there. With bit 5 of the options, a fine
+// call renders the same rectangle too (8-bit nearest, 8-bit dithered or
+// 16-bit codes as the bitmap's width plus height is 0, 1 or 2 modulo 3; in
+// linear light with bit 6; with bit 7, the fine kernels keeping no weights
+// and reusing no rows), and every code must be the fine yardstick's.
 //
 // Input: width, height, options (bits 0, 1 and 3: the kernels; 2: clip; 4: a
-// crowd), four bytes of clipping rectangle, with bit 4 the crowd (see
-// add_crowd()), then sources: a lead byte and the source's fields (see below).
+// crowd; 5, 6, 7: the fine calls), four bytes of clipping rectangle, with bit
+// 4 the crowd (see add_crowd()), then sources: a lead byte and the source's
+// fields (see below).
 
 #include <allegro.h>
 
@@ -24,7 +29,9 @@
 #include <vector>
 
 #include <velmora/gradient.h>
+#include "support/fine_reference.h"
 #include "support/reference_render.h"
+#include "gradient/fine_internal.h"
 #include "gradient/render_internal.h"
 
 namespace {
@@ -150,6 +157,63 @@ void expect_canvas_equal(BITMAP *drawn, const GRADIENT_LIST &list, const FuzzCas
       }
 }
 
+// The fine kernels of the level of the classic ones chosen (nullptr: pixel by
+// pixel), or a copy of them that takes the other roads.
+const FINE_KERNELS *fine_kernels_like(const ROW_KERNELS *kernels, bool other_roads)
+{
+   static FINE_KERNELS copies[KERNEL_LEVELS];
+   for (int level = 0; level < KERNEL_LEVELS; level++)
+      if (kernels && row_kernels(level) == kernels) {
+         const FINE_KERNELS *k = fine_kernels(level);
+         if (!k || !other_roads)
+            return k;
+         copies[level] = *k;
+         copies[level].weight_budget = 0;
+         copies[level].reuse_rows = false;
+         return &copies[level];
+      }
+   return nullptr;
+}
+
+// A fine call over the drawn part of the bitmap: the fine yardstick's codes,
+// and nothing written beside them.
+void expect_fine_equal(const GRADIENT_LIST &list, const FuzzCase &c, bool linear, bool other_roads)
+{
+   const REFERENCE_CODES modes[] = {REFERENCE_NEAREST_8, REFERENCE_DITHER_8, REFERENCE_CODE_16};
+   const REFERENCE_CODES codes = modes[(c.w + c.h) % 3];
+   const FINE_KERNELS *kernels = fine_kernels_like(c.kernels, other_roads);
+   const int x0 = c.clip ? c.cl : 0, y0 = c.clip ? c.ct : 0;
+   const int w = (c.clip ? c.cr + 1 : c.w) - x0, h = (c.clip ? c.cb + 1 : c.h) - y0;
+   const int light = linear ? GRADIENT_LIGHT_LINEAR : GRADIENT_LIGHT_SRGB;
+   {
+      const GRADIENT_OPTIONS options = {GRADIENT_FINE, codes == REFERENCE_DITHER_8 ? 1 : 0, light};
+      std::vector<std::uint32_t> pixels(std::size_t(w) * h, 0xDEADBEEFu);
+      std::vector<std::uint16_t> channels(std::size_t(w) * h * 4, 0xBEEF);
+      const GRADIENT_CANVAS canvas = {pixels.data(), w, h, w, x0, y0, 0, 8, 16, 0xFF000000u};
+      const GRADIENT_CANVAS16 canvas16 = {channels.data(), w, h, w * 4, x0, y0, 4, 2, 1, 0};
+      const int result = codes == REFERENCE_CODE_16 ? render_canvas16_with(&canvas16, &list, &options, kernels)
+                                                    : render_canvas_options_with(&canvas, &list, &options, kernels);
+      if (result != 0)
+         std::abort();
+      for (int j = 0; j < h; j++)
+         for (int i = 0; i < w; i++) {
+            const REFERENCE_PIXEL p = fine_reference_pixel(&list, x0 + i, y0 + j, linear, codes);
+            const std::size_t k = std::size_t(j) * w + i;
+            const bool same = codes == REFERENCE_CODE_16
+                                 ? channels[4 * k + 2] == p.r && channels[4 * k + 1] == p.g &&
+                                      channels[4 * k] == p.b && channels[4 * k + 3] == 0xBEEF
+                                 : pixels[k] == (0xFF000000u | std::uint32_t(p.r) | std::uint32_t(p.g) << 8 |
+                                                 std::uint32_t(p.b) << 16);
+            if (!same) {
+               std::fprintf(stderr, "fine pixel (%d, %d), codes %d%s, differs from the yardstick (%s)\n", x0 + i,
+                            y0 + j, int(codes), linear ? " in linear light" : "",
+                            kernels ? kernels->name : "pixel by pixel");
+               std::abort();
+            }
+         }
+   }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -198,6 +262,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
    BITMAP *got = make_target(c);
    render_gradient_with(got, &list, c.kernels);
    expect_canvas_equal(got, list, c);
+   if (options & 0x20)
+      expect_fine_equal(list, c, options & 0x40, options & 0x80);
    BITMAP *expected = make_target(c);
    reference_render(expected, &list);
    for (int y = 0; y < c.h; y++)

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Makes the README's pictures again: the five examples, rendered by
-# velmora-render into docs/example-N.png (a test fails while they are stale),
-# and docs/velmora-edit.png, the editor on samples/dusk.txt with its sun
-# selected, captured from a virtual X server (no display of your own needed).
+# velmora-render into docs/example-N.png, the slow ramp of samples/ramp.txt
+# with the classic and the fine arithmetic into docs/ramp-*.png (tests fail
+# while any of these are stale), and docs/velmora-edit.png, the editor on
+# samples/dusk.txt with its sun selected, captured from a virtual X server (no
+# display of your own needed).
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$ROOT"
@@ -13,6 +15,16 @@ for n in 1 2 3 4 5; do
    build-release/src/render/velmora-render --example "$n" -o "docs/example-$n.png"
    echo "docs/example-$n.png"
 done
+ramp() { # NAME OPTION...
+   local name=$1
+   shift
+   build-release/src/render/velmora-render samples/ramp.txt --size 640x100 "$@" -o "docs/ramp-$name.png"
+   echo "docs/ramp-$name.png"
+}
+ramp classic
+ramp dithered --dither
+ramp 16-bit --depth 16
+ramp linear-dithered --dither --light linear
 
 # The editor's screenshot: a copy of dusk.txt, the sun (its third source)
 # selected with PgDn, the window captured by a small X client.

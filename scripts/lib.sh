@@ -7,7 +7,8 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 DEMO_PACKAGES=(g++ cmake make pkg-config liballegro4-dev libpng-dev zlib1g-dev x11-utils)
 # What the tests need on top: GoogleTest, Google Benchmark, the virtual X
 # server and key events, valgrind, clang with libFuzzer for the fuzz target,
-# and Python for a PNG decoder of the tests' own.
+# Python for a PNG decoder of the tests' own and (its decimal module) for
+# checking the sRGB tables.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xdotool valgrind
                clang libclang-rt-14-dev llvm python3)
 

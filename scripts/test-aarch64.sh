@@ -3,7 +3,8 @@
 # qemu-aarch64: the renderer on Allegro memory bitmaps and the canvas call,
 # with every kernel set an AArch64 processor has (portable and Advanced SIMD),
 # against the yardstick; no display needed. Then renders the five examples
-# natively and under emulation and fails unless every picture hashes the same.
+# (with the classic arithmetic and in every mode of the fine one) natively and
+# under emulation and fails unless every picture hashes the same.
 #
 # Sets up what is missing, on a Debian machine:
 #   - the cross compiler and qemu-user;
@@ -38,7 +39,7 @@ fi
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 
-ensure_packages "${DEMO_PACKAGES[@]}" libgtest-dev libgmock-dev "${AARCH64_PACKAGES[@]}"
+ensure_packages "${DEMO_PACKAGES[@]}" libgtest-dev libgmock-dev python3 "${AARCH64_PACKAGES[@]}"
 
 if ! dpkg --print-foreign-architectures | grep -qx arm64; then
    echo "== adding the arm64 architecture to dpkg"
@@ -97,7 +98,7 @@ readelf -h "$tree/tests/gradient/unit_tests" | grep -q "Machine: *AArch64" ||
 echo "== the unit tests under qemu-aarch64"
 (cd "$tree" && ctest --output-on-failure -j "$(nproc)")
 
-echo "== the five examples hashed natively and under qemu-aarch64"
+echo "== the five examples, classic and fine, hashed natively and under qemu-aarch64"
 cmake -S "$ROOT" -B "$native_tree" "${native_options[@]}" >/dev/null
 cmake --build "$native_tree" --target example_hashes -j "$(nproc)" >/dev/null
 "$native_tree/tests/gradient/example_hashes" >"$work/hashes-native.txt"

@@ -114,6 +114,7 @@ bool follow_document(VIEW *view, EDITOR *e)
          return false;
       }
    }
+   view->picture->set_options(view_options(*e));
    view->picture->follow(take_journal(&e->document));
    return true;
 }

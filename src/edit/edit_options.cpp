@@ -26,6 +26,9 @@ const char *const HELP_BEFORE_KEYS =
    "      --size=WxH   the canvas's width and height in pixels (at most 8192 a\n"
    "                   side; default: FILE's size line, else 640x480); a\n"
    "                   canvas larger than the screen is shown scaled to fit\n"
+   "      --export-depth=BITS\n"
+   "                   8 (default) or 16: Ctrl+E writes the fine preview (F2)\n"
+   "                   with 16 bits a channel\n"
    "  -h, --help       show this text\n"
    "      --version    show the version\n"
    "\n"
@@ -37,16 +40,19 @@ const char *const HELP_AFTER_KEYS =
    "(the last line is applied first), and leaves out the file's comments; the\n"
    "file is replaced only once the new one is complete. A failed save says why\n"
    "in the status bar and keeps the changes. Ctrl+E writes the canvas as FILE's\n"
-   "name with .png, the same picture as 'velmora-render FILE -o NAME.png'.\n"
+   "name with .png, the same picture as 'velmora-render FILE -o NAME.png' (with\n"
+   "the fine preview, --dither or --depth 16, and --light linear where F3 chose\n"
+   "it).\n"
    "\n"
    "Exit status: 0 after quitting, 1 when FILE cannot be read or the window\n"
    "cannot be opened, 2 for a mistake in the command line or in FILE.\n";
 
-enum OPTION_INDEX { EXAMPLE, SIZE, HELP, VERSION };
+enum OPTION_INDEX { EXAMPLE, SIZE, EXPORT_DEPTH, HELP, VERSION };
 
 const std::vector<velmora::GNU_OPTION> OPTION_SPELLINGS = {
    {"example", 0, true, false},
    {"size", 0, true, false},
+   {"export-depth", 0, true, false},
    {"help", 'h', false, true},
    {"version", 0, false, true},
 };
@@ -72,11 +78,20 @@ std::string read_size(const std::string &v, EDIT_OPTIONS *o)
    return "";
 }
 
+std::string read_export_depth(const std::string &v, EDIT_OPTIONS *o)
+{
+   if (v != "8" && v != "16")
+      return "--export-depth " + quoted_argument(v) + " is not 8 or 16";
+   o->export_depth = v == "16" ? 16 : 8;
+   return "";
+}
+
 std::string take_option(std::size_t index, const std::string &value, EDIT_OPTIONS *o)
 {
    switch (index) {
    case EXAMPLE: return read_example(value, o);
    case SIZE: return read_size(value, o);
+   case EXPORT_DEPTH: return read_export_depth(value, o);
    case HELP: o->action = EDIT_OPTIONS::HELP; return "";
    default: o->action = EDIT_OPTIONS::VERSION; return "";
    }

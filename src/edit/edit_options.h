@@ -11,6 +11,7 @@ struct EDIT_OPTIONS {
    int example = 0;               // 1..5: start from that example; 0: from the file, or empty
    int width = 640, height = 480; // the canvas
    bool size_given = false;       // by --size: a file's size line does not count
+   int export_depth = 8;          // 16: Ctrl+E writes the fine preview with 16-bit channels
 };
 
 // The largest canvas side.

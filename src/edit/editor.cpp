@@ -525,6 +525,36 @@ void toggle_help(EDITOR *e)
    e->help_shown = !e->help_shown;
 }
 
+void toggle_fine_view(EDITOR *e)
+{
+   begin_action(e);
+   e->fine_view = !e->fine_view;
+   say(e, e->fine_view ? "fine preview: sums never truncated, dithered (F2 again: classic)"
+                       : "classic picture: sums truncated after every source");
+}
+
+void toggle_linear_light(EDITOR *e)
+{
+   begin_action(e);
+   e->linear_light = !e->linear_light;
+   say(e, std::string(e->linear_light ? "linear light" : "sRGB light") +
+             (e->fine_view ? " for the fine preview" : " for the fine preview (F2 shows it)"));
+}
+
+GRADIENT_OPTIONS view_options(const EDITOR &e, int depth)
+{
+   if (!e.fine_view)
+      return {GRADIENT_CLASSIC, 0, GRADIENT_LIGHT_SRGB};
+   return {GRADIENT_FINE, depth == 16 ? 0 : 1, e.linear_light ? GRADIENT_LIGHT_LINEAR : GRADIENT_LIGHT_SRGB};
+}
+
+std::string fine_words(const EDITOR &e, int depth)
+{
+   if (!e.fine_view)
+      return "";
+   return std::string(", fine") + (depth == 16 ? ", 16-bit" : ", dithered") + (e.linear_light ? ", linear light" : "");
+}
+
 std::string describe_source(const SOURCE &s)
 {
    char text[200];

@@ -74,6 +74,11 @@ struct EDITOR {
    bool message_is_problem = false;
    int pointer_x = -1, pointer_y = -1; // the pointer's last window position
    int threads = 1;               // for exporting pictures
+   // The fine preview: the fine arithmetic's sums, dithered (and added in
+   // linear light where chosen), shown and exported instead of the classic
+   // picture; exported with 16-bit channels where export_depth is 16.
+   bool fine_view = false, linear_light = false;
+   int export_depth = 8;
    // Asks the user where to save, suggesting the current path (or a new name
    // when it is ""): the path chosen, or "" when the user cancelled. May be
    // empty (then nothing is asked, and nothing saved without a path).
@@ -131,10 +136,13 @@ void toggle_help(EDITOR *editor);
 void zoom_step(EDITOR *editor, int steps); // about the view's centre
 void zoom_actual_size(EDITOR *editor);     // 100 %
 void zoom_to_fit(EDITOR *editor);          // the whole canvas in the view
+void toggle_fine_view(EDITOR *editor);    // the fine preview, or the classic picture
+void toggle_linear_light(EDITOR *editor); // the fine preview's sums in linear light, or in sRGB
 void save_gradient(EDITOR *editor);    // Ctrl+S (asks for a name if there is none)
 void save_gradient_as(EDITOR *editor); // Ctrl+Shift+S
-// Ctrl+E: a PNG file beside the sources file; an existing one is replaced
-// only if the user says so (confirm_replace), and only a regular file.
+// Ctrl+E: a PNG file of what is shown, beside the sources file; an existing
+// one is replaced only if the user says so (confirm_replace), and only a
+// regular file.
 void export_picture(EDITOR *editor);
 void open_gradient(EDITOR *editor);    // Ctrl+O (asks first if there are unsaved changes)
 void new_gradient(EDITOR *editor);     // Ctrl+N (the same)
@@ -159,6 +167,15 @@ std::string window_title(const EDITOR &editor);
 // The PNG file that Ctrl+E writes for a sources file: its name with the
 // extension replaced by .png (or .png added where there is none).
 std::string picture_path(const std::string &sources_path);
+
+// What the canvas shows, as the canvas calls take it: the classic arithmetic,
+// or the fine one dithered (as 8-bit codes; its 16-bit export needs none).
+GRADIENT_OPTIONS view_options(const EDITOR &editor, int depth = 8);
+
+// The fine preview in words for the status bar and an export's message
+// ("" for the classic picture): ", fine", ", dithered" or ", 16-bit", and
+// ", linear light" where chosen.
+std::string fine_words(const EDITOR &editor, int depth);
 
 // One source in words: "point at 120, 80, #FF0000, radius 160".
 std::string describe_source(const velmora::SOURCE &source);

@@ -148,6 +148,8 @@ void export_picture(EDITOR *e)
    settings.width = e->width;
    settings.height = e->height;
    settings.threads = e->threads;
+   settings.depth = e->fine_view ? e->export_depth : 8; // the classic sums are 8-bit ones
+   settings.options = view_options(*e, settings.depth);
    GRADIENT_LIST list;
    init_gradient_list(&list);
    std::string problem = "not enough memory";
@@ -161,7 +163,8 @@ void export_picture(EDITOR *e)
       say(e, "cannot export " + name + ": " + write_problem(png, problem), true);
       return;
    }
-   say(e, "exported " + name + " (" + std::to_string(e->width) + "x" + std::to_string(e->height) + ")");
+   say(e, "exported " + name + " (" + std::to_string(e->width) + "x" + std::to_string(e->height) +
+             fine_words(*e, settings.depth) + ")");
 }
 
 bool open_gradient_file(EDITOR *e, const std::string &path)

@@ -34,6 +34,8 @@ void actual_size_key(EDITOR *e, int, bool) { zoom_actual_size(e); }
 void fit_key(EDITOR *e, int, bool) { zoom_to_fit(e); }
 void handles_key(EDITOR *e, int, bool) { toggle_handles(e); }
 void help_key(EDITOR *e, int, bool) { toggle_help(e); }
+void fine_key(EDITOR *e, int, bool) { toggle_fine_view(e); }
+void light_key(EDITOR *e, int, bool) { toggle_linear_light(e); }
 void escape_key(EDITOR *e, int, bool) { press_escape(e); }
 
 void picker_apply_key(EDITOR *e, int, bool) { picker_apply_typed(e); }
@@ -110,6 +112,8 @@ const COMMAND COMMANDS[] = {
     {{KEY_EQUALS, CTRL, UP}, {KEY_MINUS, CTRL, DOWN}, {KEY_PLUS_PAD, CTRL, UP}, {KEY_MINUS_PAD, CTRL, DOWN}}},
    {ON_CANVAS, "Ctrl+1", "zoom to 100 %: one screen pixel a canvas pixel", actual_size_key, {{KEY_1, CTRL, 0}}},
    {ON_CANVAS, "Ctrl+0", "zoom to fit the whole canvas", fit_key, {{KEY_0, CTRL, 0}}},
+   {ON_CANVAS, "F2", "fine preview (sums never truncated, dithered) or classic", fine_key, {{KEY_F2, PLAIN, 0}}},
+   {ON_CANVAS, "F3", "linear light or sRGB for the fine preview", light_key, {{KEY_F3, PLAIN, 0}}},
    {ON_CANVAS, "Tab", "hide or show the handles", handles_key, {{KEY_TAB, PLAIN, 0}}},
    {ON_CANVAS, "F1", "show or hide this help (a click closes it too)", help_key, {{KEY_F1, PLAIN, 0}}},
    {ON_CANVAS, "Esc", "quit (asks again first if there are unsaved changes)", escape_key, {{KEY_ESC, PLAIN, 0}}},

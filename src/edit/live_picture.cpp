@@ -19,6 +19,11 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+bool same_options(const GRADIENT_OPTIONS &a, const GRADIENT_OPTIONS &b)
+{
+   return a.arithmetic == b.arithmetic && a.dither == b.dither && a.light == b.light;
+}
+
 // How long the thread waits for the next change before it renders exactly,
 // when that is slow: long enough to see that the mouse rests.
 const auto SETTLE = std::chrono::milliseconds(40);
@@ -251,6 +256,21 @@ void LIVE_PICTURE::follow(std::vector<SOURCE_CHANGE> changes)
    inbox_changed_.notify_all();
 }
 
+void LIVE_PICTURE::set_options(const GRADIENT_OPTIONS &options)
+{
+   if (!usable_)
+      return;
+   {
+      std::lock_guard<std::mutex> lock(inbox_mutex_);
+      if (same_options(options, requested_options_))
+         return;
+      requested_options_ = options;
+      options_waiting_ = true;
+      exact_ = false;
+   }
+   inbox_changed_.notify_all();
+}
+
 void LIVE_PICTURE::look(const std::function<void(const std::uint32_t *)> &look) const
 {
    std::lock_guard<std::mutex> lock(picture_mutex_);
@@ -278,7 +298,7 @@ bool LIVE_PICTURE::wait_until_exact(std::chrono::milliseconds timeout) const
 bool LIVE_PICTURE::changes_waiting() const
 {
    std::lock_guard<std::mutex> lock(inbox_mutex_);
-   return !inbox_.empty() || stopping_;
+   return !inbox_.empty() || options_waiting_ || stopping_;
 }
 
 void LIVE_PICTURE::publish(int left, int top, int width, int height, const std::uint32_t *pixels, int stride,
@@ -356,6 +376,14 @@ void LIVE_PICTURE::take_changes(std::unique_lock<std::mutex> &lock)
 {
    std::vector<SOURCE_CHANGE> changes;
    changes.swap(inbox_);
+   if (options_waiting_) {
+      options_waiting_ = false;
+      if (!same_options(options_, requested_options_)) {
+         options_ = requested_options_;
+         previewed_ = false;
+         mark_dirty({0, 0, width_, height_});
+      }
+   }
    lock.unlock();
    if (!changes.empty())
       previewed_ = false;
@@ -372,7 +400,7 @@ void LIVE_PICTURE::take_changes(std::unique_lock<std::mutex> &lock)
 // Waits a moment for more changes; returns true when none came.
 bool LIVE_PICTURE::settle(std::unique_lock<std::mutex> &lock)
 {
-   return !inbox_changed_.wait_for(lock, SETTLE, [this] { return !inbox_.empty() || stopping_; });
+   return !inbox_changed_.wait_for(lock, SETTLE, [this] { return !inbox_.empty() || options_waiting_ || stopping_; });
 }
 
 double LIVE_PICTURE::ns_per_pixel(double measured, bool is_measured) const
@@ -508,7 +536,7 @@ void LIVE_PICTURE::render_exact()
       const SPAN &s = spans[std::size_t(j)];
       std::vector<std::uint32_t> band(std::size_t(s.width) * s.rows);
       const GRADIENT_CANVAS canvas = canvas_for(band.data(), s.left, s.top, s.width, s.rows, layout_);
-      render_gradient_canvas(&canvas, &list);
+      render_gradient_canvas_options(&canvas, &list, &options_);
       done[std::size_t(j)] = 1;
       // The last tile row and the news that the picture is exact are shown together.
       const bool last = ++finished == spans.size();
@@ -572,7 +600,7 @@ void LIVE_PICTURE::render_preview()
       const int y0 = height * band / bands, y1 = height * (band + 1) / bands;
       const GRADIENT_CANVAS canvas =
          canvas_for(preview.data() + std::size_t(y0) * width, left, top + y0, width, y1 - y0, layout_);
-      render_gradient_canvas(&canvas, &list);
+      render_gradient_canvas_options(&canvas, &list, &options_);
    });
    free_gradient_list(&list);
    measured(&preview_ns_per_pixel_, &preview_measured_, milliseconds_since(rendering), double(width) * height);
@@ -598,10 +626,11 @@ void LIVE_PICTURE::run()
 {
    std::unique_lock<std::mutex> lock(inbox_mutex_);
    for (;;) {
-      inbox_changed_.wait(lock, [this] { return stopping_ || !inbox_.empty() || dirty_count_ > 0; });
+      inbox_changed_.wait(lock,
+                          [this] { return stopping_ || !inbox_.empty() || options_waiting_ || dirty_count_ > 0; });
       if (stopping_)
          return;
-      const bool fresh = !inbox_.empty();
+      const bool fresh = !inbox_.empty() || options_waiting_;
       take_changes(lock);
       lock.unlock();
       if (mirror_->broken)
@@ -628,7 +657,7 @@ void LIVE_PICTURE::run()
          status_.refining = dirty_count_ > 0; // as it was said with the pixels, unless a round was cut short
       }
       lock.lock();
-      exact_ = inbox_.empty() && dirty_count_ == 0;
+      exact_ = inbox_.empty() && !options_waiting_ && dirty_count_ == 0;
       if (exact_)
          inbox_changed_.notify_all();
    }

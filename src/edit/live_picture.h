@@ -21,6 +21,8 @@
 
 #include "edit/document.h"
 
+#include <velmora/gradient.h>
+
 #include <chrono>
 #include <cstddef>
 #include <condition_variable>
@@ -60,6 +62,11 @@ class LIVE_PICTURE {
 
    // Hands over the document's changes, oldest first, to be rendered.
    void follow(std::vector<SOURCE_CHANGE> changes);
+
+   // How the pixels are computed from now on (the classic arithmetic at
+   // first); a change renders the whole picture again. The preview is the
+   // same arithmetic on the shrunk sources.
+   void set_options(const GRADIENT_OPTIONS &options);
 
    // Calls look() with the picture's pixels (width() x height(), a row after
    // another) while no rendering writes to them. look() should be quick.
@@ -122,10 +129,13 @@ class LIVE_PICTURE {
    mutable std::mutex inbox_mutex_;
    mutable std::condition_variable inbox_changed_;
    std::vector<SOURCE_CHANGE> inbox_;
+   GRADIENT_OPTIONS requested_options_ = {GRADIENT_CLASSIC, 0, GRADIENT_LIGHT_SRGB};
+   bool options_waiting_ = false; // requested_options_ not yet taken by the thread
    bool stopping_ = false;
    bool exact_ = true; // nothing waits to be rendered exactly (under inbox_mutex_)
 
-   // The thread's own: the sources, the engine's list, the tiles to render.
+   // The thread's own: the options, the sources, the engine's list, the tiles to render.
+   GRADIENT_OPTIONS options_ = {GRADIENT_CLASSIC, 0, GRADIENT_LIGHT_SRGB};
    std::unique_ptr<MIRROR> mirror_;
    int tiles_across_ = 0, tiles_down_ = 0;
    std::vector<unsigned char> dirty_;

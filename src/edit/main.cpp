@@ -208,6 +208,7 @@ int main(int argc, char **argv)
       return picture_colour_at(view, editor, x, y, colour);
    };
    editor.threads = threads;
+   editor.export_depth = options.export_depth;
    // A save or an export under way leaves nothing behind; Allegro's own
    // handlers then close the window.
    clean_up_on_signals(remove_temporary_files, AFTER_CLEANUP::EARLIER_HANDLER);

@@ -25,7 +25,8 @@ std::string brush_line(const EDITOR &e, const PICTURE_STATUS &picture)
    std::snprintf(line, sizeof line, "new: %s, %s, %s %d%s   %s", velmora::source_kind_name(b.kind),
                  hex_text({b.r, b.g, b.b}).c_str(), b.kind == GS_AMBIENT ? "intensity" : "radius",
                  b.kind == GS_AMBIENT ? b.intensity : b.radius, b.kind == GS_AMBIENT ? "%" : "", render);
-   return line;
+   // The fine preview says so; the classic picture needs no word.
+   return e.fine_view ? std::string(line) + "   view: fine preview" + fine_words(e, 8).substr(6) : std::string(line);
 }
 
 std::string selected_line(const EDITOR &e)

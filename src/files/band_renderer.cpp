@@ -6,6 +6,8 @@
 
 #include "files/band_renderer.h"
 
+#include "gradient/fine_renderer.h"
+#include "gradient/kernels/fine_kernels.h"
 #include "gradient/kernels/row_kernels.h"
 #include "gradient/row_renderer.h"
 
@@ -14,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -25,11 +28,16 @@ namespace {
 const std::size_t BAND_BYTES = std::size_t(1) << 20;  // what a band aims at
 const std::size_t RING_BYTES = std::size_t(16) << 20; // what the ring may hold, beyond 2 bands
 
+bool is_classic(const GRADIENT_OPTIONS &o)
+{
+   return o.arithmetic == GRADIENT_CLASSIC && o.dither == 0 && o.light == GRADIENT_LIGHT_SRGB;
+}
+
 // Renders one band and the rows above it with the row renderer, a strip of
 // at most MAX_ROW_WIDTH columns at a time, as the canvas call does, but never
 // pixel by pixel: where the row renderer's memory cannot be had,
 // std::bad_alloc.
-void render_band(const GRADIENT_LIST &list, const BAND_SETTINGS &settings, const BAND &band)
+void render_classic_band(const GRADIENT_LIST &list, const BAND_SETTINGS &settings, const BAND &band)
 {
    const PIXEL_FORMAT format = {{settings.red_shift, settings.green_shift, settings.blue_shift},
                                 settings.fill_bits};
@@ -48,6 +56,57 @@ void render_band(const GRADIENT_LIST &list, const BAND_SETTINGS &settings, const
    }
 }
 
+// Renders one band and the rows above it with the fine renderer, as the
+// fine calls render their canvases (8-bit codes into 32-bit pixels, or 16-bit
+// channels with depth 16), but never pixel by pixel: where its memory cannot
+// be had, std::bad_alloc.
+void render_fine_band(const GRADIENT_LIST &list, const BAND_SETTINGS &settings, const BAND &band)
+{
+   const GRADIENT_OPTIONS &o = settings.options;
+   const std::size_t above = std::size_t(band.rows_above) * std::size_t(settings.width);
+   FINE_TARGET target = FINE_TARGET();
+   target.mode.linear = o.light == GRADIENT_LIGHT_LINEAR;
+   if (settings.depth == 16) {
+      target.mode.codes = FINE_CODES::CODE_16;
+      target.stride = std::ptrdiff_t(settings.width) * 3;
+      target.channels = const_cast<std::uint16_t *>(band.channels) - above * 3;
+      target.step = 3;
+      target.offsets[0] = 0;
+      target.offsets[1] = 1;
+      target.offsets[2] = 2;
+   } else {
+      target.mode.codes = o.dither ? FINE_CODES::DITHER_8 : FINE_CODES::NEAREST_8;
+      target.stride = settings.width;
+      target.pixels = const_cast<std::uint32_t *>(band.pixels) - above;
+      target.shifts[0] = settings.red_shift;
+      target.shifts[1] = settings.green_shift;
+      target.shifts[2] = settings.blue_shift;
+      target.fill = settings.fill_bits;
+   }
+   const REGION region = {0, settings.width, band.top - band.rows_above, band.top + band.rows};
+   render_fine_region_or_throw(list, region, target, *best_fine_kernels());
+}
+
+void render_band(const GRADIENT_LIST &list, const BAND_SETTINGS &settings, const BAND &band)
+{
+   if (settings.depth != 16 && is_classic(settings.options))
+      render_classic_band(list, settings, band);
+   else
+      render_fine_band(list, settings, band);
+}
+
+// The options the band renderer takes: classic or fine ones for 8-bit
+// pixels, fine ones without a dither for 16-bit channels (as gradient.h has
+// it).
+bool settings_valid(const BAND_SETTINGS &s)
+{
+   const GRADIENT_OPTIONS &o = s.options;
+   const bool light = o.light == GRADIENT_LIGHT_SRGB || o.light == GRADIENT_LIGHT_LINEAR;
+   if (s.depth == 16)
+      return o.arithmetic == GRADIENT_FINE && o.dither == 0 && light && s.width <= BAND_16_BIT_MAX_WIDTH;
+   return s.depth == 8 && (is_classic(o) || (o.arithmetic == GRADIENT_FINE && (o.dither == 0 || o.dither == 1) && light));
+}
+
 class BAND_RING {
  public:
    BAND_RING(const GRADIENT_LIST &list, const BAND_SETTINGS &settings,
@@ -56,7 +115,10 @@ class BAND_RING {
         band_rows_(layout_.band_rows), bands_(layout_.bands), rows_above_(layout_.rows_above),
         slots_(layout_.slots), band_pixels_(std::size_t(layout_.slot_pixels))
    {
-      memory_.reset(new std::uint32_t[band_pixels_ * std::size_t(slots_)]);
+      if (layout_.pixel_bytes == 6)
+         channels_.reset(new std::uint16_t[band_pixels_ * 3 * std::size_t(slots_)]);
+      else
+         memory_.reset(new std::uint32_t[band_pixels_ * std::size_t(slots_)]);
       ready_.assign(std::size_t(slots_), false);
    }
 
@@ -114,9 +176,11 @@ class BAND_RING {
    {
       const int top = int(band * band_rows_);
       const int above = std::min(rows_above_, top);
-      return {top, std::min(band_rows_, settings_.height - top),
-              memory_.get() + slot(band) * band_pixels_ + std::size_t(above) * std::size_t(settings_.width),
-              above};
+      const int rows = std::min(band_rows_, settings_.height - top);
+      const std::size_t before = std::size_t(above) * std::size_t(settings_.width);
+      if (channels_)
+         return {top, rows, nullptr, above, channels_.get() + (slot(band) * band_pixels_ + before) * 3};
+      return {top, rows, memory_.get() + slot(band) * band_pixels_ + before, above, nullptr};
    }
 
    // Takes the next band and renders it without holding the lock.
@@ -149,6 +213,7 @@ class BAND_RING {
    const int slots_;
    const std::size_t band_pixels_;
    std::unique_ptr<std::uint32_t[]> memory_;
+   std::unique_ptr<std::uint16_t[]> channels_; // depth 16
 
    std::mutex mutex_;
    std::condition_variable changed_;
@@ -189,7 +254,7 @@ std::uint64_t band_memory(const BAND_SETTINGS &settings, std::uint64_t sources)
    const std::uint64_t columns = std::uint64_t(std::min(settings.width, MAX_ROW_WIDTH));
    const std::uint64_t renderer = ROW_RENDERER_TABLE_BYTES + columns * ROW_RENDERER_COLUMN_BYTES +
                                   sources * ROW_RENDERER_SOURCE_BYTES;
-   return l.slot_pixels * std::uint64_t(l.slots) * 4 + renderers * renderer;
+   return l.slot_pixels * std::uint64_t(l.slots) * std::uint64_t(l.pixel_bytes) + renderers * renderer;
 }
 
 BAND_RING_SHAPE band_ring_shape(const BAND_SETTINGS &settings)
@@ -200,7 +265,9 @@ BAND_RING_SHAPE band_ring_shape(const BAND_SETTINGS &settings)
    l.bands = (std::int64_t(settings.height) + l.band_rows - 1) / l.band_rows;
    l.rows_above = std::min(std::max(settings.rows_above, 0), settings.height - 1);
    l.slot_pixels = std::uint64_t(settings.width) * (std::uint64_t(l.band_rows) + std::uint64_t(l.rows_above));
-   const std::uint64_t affordable = std::max<std::uint64_t>(2, RING_BYTES / (l.slot_pixels * 4));
+   l.pixel_bytes = settings.depth == 16 ? 6 : 4;
+   const std::uint64_t affordable =
+      std::max<std::uint64_t>(2, RING_BYTES / (l.slot_pixels * std::uint64_t(l.pixel_bytes)));
    l.slots = int(std::min<std::int64_t>({std::int64_t(std::max(settings.threads, 1)) + 1,
                                          std::int64_t(affordable), std::max<std::int64_t>(l.bands, 1)}));
    return l;
@@ -216,6 +283,8 @@ bool render_bands(const GRADIENT_LIST &list, const BAND_SETTINGS &settings,
                   const std::function<void(const BAND &)> &prepare,
                   const std::function<bool(const BAND &)> &deliver)
 {
+   if (!settings_valid(settings))
+      throw std::invalid_argument("the bands' arithmetic options do not fit their depth");
    if (settings.width < 1 || settings.height < 1)
       return true;
    BAND_RING ring(list, settings, prepare);

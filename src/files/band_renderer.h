@@ -4,11 +4,13 @@
 // same memory.
 //
 // Each band is rendered with the engine's row renderer, as the canvas call
-// renders its rows, so the pixels are the canvas call's, whatever the band
-// size and the number of threads. Where the canvas call would go on pixel by
-// pixel because the row renderer's memory cannot be had (hundreds of times
-// slower, silently), the band renderer stops with std::bad_alloc: a program
-// either renders at its pace or says that memory ran out.
+// renders its rows, or with the fine renderer as the fine calls render theirs
+// (its dither follows the plane too), so the pixels are the canvas call's,
+// whatever the band size and the number of threads. Where the canvas call
+// would go on pixel by pixel because the renderer's memory cannot be had
+// (hundreds of times slower, silently), the band renderer stops with
+// std::bad_alloc: a program either renders at its pace or says that memory
+// ran out.
 #ifndef VELMORA_BAND_RENDERER_H
 #define VELMORA_BAND_RENDERER_H
 
@@ -29,16 +31,25 @@ struct BAND_SETTINGS {
    int rows_above = 0;        // rows above each band rendered with it, for prepare()
    int red_shift = 16, green_shift = 8, blue_shift = 0; // as in GRADIENT_CANVAS
    std::uint32_t fill_bits = 0;
+   GRADIENT_OPTIONS options = {}; // the arithmetic; classic by default
+   int depth = 8;                 // 16: bands of 16-bit channels (the fine arithmetic),
+                                  // width at most BAND_16_BIT_MAX_WIDTH
 };
 
+// The widest picture of 16-bit channels: a row's values must fit an int.
+const int BAND_16_BIT_MAX_WIDTH = 0x7fffffff / 3;
+
 // One band: rows top .. top + rows - 1 of the picture, `width` pixels each,
-// the first at pixels, the next row `width` pixels further on. The
-// rows_above rows before it (settings.rows_above, fewer at the top of the
-// picture) are in the memory before pixels.
+// the first at pixels, the next row `width` pixels further on; or with depth
+// 16, at channels, red, green and blue of each pixel, `3 * width` values a
+// row (pixels is then nullptr). The rows_above rows before it
+// (settings.rows_above, fewer at the top of the picture) are in the memory
+// before pixels or channels.
 struct BAND {
    int top, rows;
    const std::uint32_t *pixels;
    int rows_above = 0;
+   const std::uint16_t *channels = nullptr;
 };
 
 // The band size band_rows = 0 stands for: rows of about 1 MiB of pixels, at
@@ -52,12 +63,14 @@ struct BAND_RING_SHAPE {
    int rows_above;            // rendered again above each band (settings.rows_above, at most height - 1)
    int slots;                 // bands held at once
    std::uint64_t slot_pixels; // a held band's pixels, the rows above included
+   int pixel_bytes;           // a held pixel: 4, or 6 with depth 16
 };
 BAND_RING_SHAPE band_ring_shape(const BAND_SETTINGS &settings);
 
 // What render_bands() takes at most for a list of `sources` sources, in
-// bytes: the bands it holds, and the row renderer of each thread that renders
-// at once (its weight tables, up to 8 MiB; its scratch rows, up to
+// bytes: the bands it holds (pixel_bytes a pixel), and the renderer of each
+// thread that renders at once, the row renderer or the fine one (its weight
+// tables, up to 8 MiB; its scratch rows, up to
 // ROW_RENDERER_COLUMN_BYTES a column of at most 32768; and its plan, up to
 // ROW_RENDERER_SOURCE_BYTES a source).
 const std::uint64_t ROW_RENDERER_TABLE_BYTES = std::uint64_t(8) << 20;
@@ -73,8 +86,10 @@ std::uint64_t band_memory(const BAND_SETTINGS &settings, std::uint64_t sources);
 //
 // Returns true once every band is delivered, false as soon as deliver()
 // returns false (the rest is not rendered). Throws std::bad_alloc when the
-// bands' memory or a row renderer's cannot be had; exceptions from deliver()
-// pass through, the helper threads stopped.
+// bands' memory or a renderer's cannot be had, std::invalid_argument for
+// options that do not fit the depth (classic or fine ones for depth 8, fine
+// ones without a dither for depth 16, at most BAND_16_BIT_MAX_WIDTH wide);
+// exceptions from deliver() pass through, the helper threads stopped.
 bool render_bands(const GRADIENT_LIST &list, const BAND_SETTINGS &settings,
                   const std::function<bool(const BAND &)> &deliver);
 

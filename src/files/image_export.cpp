@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <strings.h>
 
 namespace velmora {
@@ -46,6 +47,8 @@ BAND_SETTINGS band_settings(const EXPORT_SETTINGS &settings, int red_shift, int 
    bands.red_shift = red_shift;
    bands.green_shift = green_shift;
    bands.blue_shift = blue_shift;
+   bands.options = settings.options;
+   bands.depth = settings.depth;
    return bands;
 }
 
@@ -53,7 +56,8 @@ std::string export_png(const GRADIENT_LIST &list, const EXPORT_SETTINGS &setting
                        BYTE_SINK &sink)
 {
    PNG_ENCODER png;
-   std::string problem = png.start(sink, settings.width, settings.height, settings.compression);
+   std::string problem =
+      png.start(sink, settings.width, settings.height, settings.compression, settings.depth);
    if (!problem.empty())
       return problem;
    BAND_SETTINGS bands =
@@ -170,9 +174,9 @@ std::uint64_t export_memory(const EXPORT_SETTINGS &settings, std::uint64_t sourc
              ENCODER_BYTES;
    if (settings.width < 1 || settings.height < 1)
       return 0;
-   bands.rows_above = png_rows_above(settings.width, settings.height, settings.compression);
-   return band_memory(bands, sources) +
-          png_encoder_memory(settings.width, band_ring_shape(bands), std::max(settings.threads, 1));
+   bands.rows_above = png_rows_above(settings.width, settings.height, settings.compression, settings.depth);
+   return band_memory(bands, sources) + png_encoder_memory(settings.width, band_ring_shape(bands),
+                                                           std::max(settings.threads, 1), settings.depth);
 }
 
 std::string export_image(const GRADIENT_LIST &list, const EXPORT_SETTINGS &settings,
@@ -180,11 +184,16 @@ std::string export_image(const GRADIENT_LIST &list, const EXPORT_SETTINGS &setti
 {
    if (!image_size_allowed(settings.format, settings.width, settings.height))
       return "the picture's size is beyond what the format allows";
+   if (settings.depth == 16 && (settings.format != IMAGE_FORMAT::PNG || settings.width > BAND_16_BIT_MAX_WIDTH))
+      return "16-bit channels are for PNG files at most " + std::to_string(BAND_16_BIT_MAX_WIDTH) +
+             " pixels wide";
    try {
       return settings.format == IMAGE_FORMAT::PNG ? export_png(list, settings, sink)
                                                   : export_bitmap(list, settings, sink);
    } catch (const std::bad_alloc &) {
       return NOT_ENOUGH_MEMORY;
+   } catch (const std::invalid_argument &e) {
+      return e.what(); // options that do not fit the depth (band_renderer.h)
    }
 }
 

@@ -51,14 +51,17 @@ struct EXPORT_SETTINGS {
    int compression = 6;       // PNG: 0 stores, 1 fastest .. 9 smallest (png_encoder.h)
    int threads = 1;           // rendering (and PNG compressing) threads, the calling one included
    int band_rows = 0;         // rows a band (band_renderer.h); 0 picks a size
+   GRADIENT_OPTIONS options = {}; // the arithmetic (classic by default), as gradient.h has it
+   int depth = 8;             // 16: 16-bit channels of the fine arithmetic (PNG only)
    // Called now and then on the calling thread: `done` of `total` units of the
    // step are finished. May be empty.
    std::function<void(EXPORT_STEP step, std::uint64_t done, std::uint64_t total)> progress;
 };
 
 // What export_image() takes at most for a list of `sources` sources, in
-// bytes: the band renderer's memory (band_memory()), and the encoder's: for
-// PNG, png_encoder_memory(); for BMP and TGA, the whole bitmap, 4 bytes a
+// bytes: the band renderer's memory (band_memory(), 6 bytes a pixel with
+// depth 16), and the encoder's: for PNG, png_encoder_memory() (6 bytes a
+// pixel in a filtered row with depth 16); for BMP and TGA, the whole bitmap, 4 bytes a
 // pixel, and ENCODER_BYTES. The list itself is the caller's.
 const std::uint64_t ENCODER_BYTES = std::uint64_t(1) << 20;
 std::uint64_t export_memory(const EXPORT_SETTINGS &settings, std::uint64_t sources);
@@ -66,7 +69,9 @@ std::uint64_t export_memory(const EXPORT_SETTINGS &settings, std::uint64_t sourc
 // Renders the list and writes the encoded image to the sink. Returns "" or
 // what went wrong: the sink's first error ("No space left on device"), or
 // "not enough memory", or the encoder's complaint. Flushing or committing the
-// sink is the caller's part. The size must be allowed (image_size_allowed()).
+// sink is the caller's part. The size must be allowed (image_size_allowed()),
+// and with depth 16, the format PNG and the width at most
+// BAND_16_BIT_MAX_WIDTH.
 std::string export_image(const GRADIENT_LIST &list, const EXPORT_SETTINGS &settings,
                          BYTE_SINK &sink);
 

@@ -65,6 +65,7 @@ struct PNG_ENCODER::STATE {
    BYTE_SINK *sink = nullptr;
    std::int64_t width = 0, height = 0;
    int compression = 6;
+   int depth = 8;
    std::size_t row_bytes = 0; // a filtered row
    int rows_above = 0;
 
@@ -97,17 +98,29 @@ struct PNG_ENCODER::STATE {
    }
 
    // Filters rows first .. first + count - 1 of the picture, the first at
-   // `pixels`, into out.
-   void filter_rows(std::int64_t first, std::int64_t count, const std::uint32_t *pixels,
-                    std::uint8_t *out) const
+   // `rows` (`values` pixels or channels a row), into out.
+   template <typename VALUE, typename FILTER>
+   void filter_rows(std::int64_t first, std::int64_t count, const VALUE *rows, std::size_t values,
+                    FILTER filter, std::uint8_t *out) const
    {
-      const std::size_t w = std::size_t(width);
       for (std::int64_t r = 0; r < count; r++) {
-         const std::uint32_t *row = pixels + std::size_t(r) * w;
-         const std::uint32_t *above = first + r > 0 ? row - w : nullptr;
-         filter_png_row(png_row_filter(compression, first + r), row, above, w,
-                        out + std::size_t(r) * row_bytes);
+         const VALUE *row = rows + std::size_t(r) * values;
+         const VALUE *above = first + r > 0 ? row - values : nullptr;
+         filter(png_row_filter(compression, first + r), row, above, std::size_t(width),
+                out + std::size_t(r) * row_bytes);
       }
+   }
+
+   // The same for the band's rows from `context` rows above it, of pixels or
+   // of channels as the depth has them.
+   void filter_band(const BAND &band, int context, std::uint8_t *out) const
+   {
+      const std::int64_t first = band.top - context, count = context + band.rows;
+      const std::size_t w = std::size_t(width);
+      if (depth == 16)
+         filter_rows(first, count, band.channels - std::size_t(context) * w * 3, w * 3, filter_png_row16, out);
+      else
+         filter_rows(first, count, band.pixels - std::size_t(context) * w, w, filter_png_row, out);
    }
 
    // Filters and compresses the band into *piece. Returns "" or what went wrong.
@@ -120,8 +133,7 @@ struct PNG_ENCODER::STATE {
       const std::size_t context_bytes = std::size_t(context) * row_bytes;
       const std::size_t band_bytes = std::size_t(band.rows) * row_bytes;
       worker.filtered.resize(context_bytes + band_bytes);
-      filter_rows(band.top - context, context + band.rows,
-                  band.pixels - std::size_t(context) * std::size_t(width), worker.filtered.data());
+      filter_band(band, context, worker.filtered.data());
       const std::size_t window = std::min(context_bytes, DEFLATE_WINDOW);
       const bool last = band.top + band.rows == height;
       if (!worker.deflater.compress(worker.filtered.data() + context_bytes - window, window,
@@ -140,19 +152,19 @@ struct PNG_ENCODER::STATE {
    }
 };
 
-int png_rows_above(std::int64_t width, std::int64_t height, int compression)
+int png_rows_above(std::int64_t width, std::int64_t height, int compression, int depth)
 {
    if (compression == 0 || width < 1 || height < 1)
       return 0;
    // The window's rows, and the row above them for the first one's filter.
-   const std::size_t row_bytes = png_filtered_row_bytes(std::size_t(width));
+   const std::size_t row_bytes = png_filtered_row_bytes(std::size_t(width), depth);
    const std::size_t window_rows = (DEFLATE_WINDOW + row_bytes - 1) / row_bytes;
    return int(std::min<std::int64_t>(std::int64_t(window_rows) + 1, height - 1));
 }
 
-std::uint64_t png_encoder_memory(std::int64_t width, const BAND_RING_SHAPE &ring, int threads)
+std::uint64_t png_encoder_memory(std::int64_t width, const BAND_RING_SHAPE &ring, int threads, int depth)
 {
-   const std::uint64_t row_bytes = png_filtered_row_bytes(std::size_t(std::max<std::int64_t>(width, 1)));
+   const std::uint64_t row_bytes = png_filtered_row_bytes(std::size_t(std::max<std::int64_t>(width, 1)), depth);
    const std::uint64_t band = std::uint64_t(ring.band_rows) * row_bytes;
    const std::uint64_t compressed = band + band / 64 + 4096; // beyond deflateBound()
    const std::uint64_t filtered = std::uint64_t(ring.rows_above) * row_bytes + band;
@@ -173,7 +185,7 @@ std::string PNG_ENCODER::fail(const std::string &problem)
 }
 
 std::string PNG_ENCODER::start(BYTE_SINK &sink, std::int64_t width, std::int64_t height,
-                               int compression)
+                               int compression, int depth)
 {
    STATE &s = *state_;
    if (s.sink)
@@ -182,17 +194,20 @@ std::string PNG_ENCODER::start(BYTE_SINK &sink, std::int64_t width, std::int64_t
       return "a PNG image is 1 to 2147483647 pixels a side";
    if (compression < 0 || compression > 9)
       return "the PNG compression level is 0 to 9";
+   if (depth != 8 && depth != 16)
+      return "a PNG image here is of 8 or 16 bits a channel";
    s.sink = &sink;
    s.width = width;
    s.height = height;
    s.compression = compression;
-   s.row_bytes = png_filtered_row_bytes(std::size_t(width));
-   s.rows_above = png_rows_above(width, height, compression);
+   s.depth = depth;
+   s.row_bytes = png_filtered_row_bytes(std::size_t(width), depth);
+   s.rows_above = png_rows_above(width, height, compression, depth);
 
    std::uint8_t header[13];
    put_big_endian(std::uint32_t(width), header);
    put_big_endian(std::uint32_t(height), header + 4);
-   header[8] = 8;  // bits a channel
+   header[8] = std::uint8_t(depth); // bits a channel
    header[9] = 2;  // RGB
    header[10] = 0; // deflate
    header[11] = 0; // PNG's five filters

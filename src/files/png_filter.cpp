@@ -12,6 +12,14 @@ inline std::uint32_t byte_differences(std::uint32_t a, std::uint32_t b)
    return ((a | TOP) - (b & ~TOP)) ^ ((a ^ ~b) & TOP);
 }
 
+// A 16-bit value less a prediction, as PNG's two bytes, each modulo 256 on
+// its own (no borrow from the low byte into the high one).
+inline void put_value_less(unsigned value, unsigned prediction, std::uint8_t *out)
+{
+   out[0] = std::uint8_t((value >> 8) - (prediction >> 8));
+   out[1] = std::uint8_t(value - prediction % 256);
+}
+
 inline void put_rgb(std::uint32_t pixel, std::uint8_t *out)
 {
    out[0] = std::uint8_t(pixel);
@@ -28,9 +36,9 @@ PNG_FILTER png_row_filter(int compression, std::int64_t row)
    return row == 0 ? PNG_FILTER::SUB : PNG_FILTER::UP;
 }
 
-std::size_t png_filtered_row_bytes(std::size_t width)
+std::size_t png_filtered_row_bytes(std::size_t width, int depth)
 {
-   return 1 + 3 * width;
+   return 1 + (depth == 16 ? 6 : 3) * width;
 }
 
 void filter_png_row(PNG_FILTER filter, const std::uint32_t *row, const std::uint32_t *above,
@@ -51,6 +59,27 @@ void filter_png_row(PNG_FILTER filter, const std::uint32_t *row, const std::uint
    case PNG_FILTER::UP:
       for (std::size_t i = 0; i < width; i++)
          put_rgb(byte_differences(row[i], above[i]), out + 3 * i);
+      break;
+   }
+}
+
+void filter_png_row16(PNG_FILTER filter, const std::uint16_t *row, const std::uint16_t *above,
+                      std::size_t width, std::uint8_t *out)
+{
+   *out++ = std::uint8_t(filter);
+   const std::size_t values = 3 * width;
+   switch (filter) {
+   case PNG_FILTER::NONE:
+      for (std::size_t i = 0; i < values; i++)
+         put_value_less(row[i], 0, out + 2 * i);
+      break;
+   case PNG_FILTER::SUB:
+      for (std::size_t i = 0; i < values; i++)
+         put_value_less(row[i], i < 3 ? 0 : row[i - 3], out + 2 * i);
+      break;
+   case PNG_FILTER::UP:
+      for (std::size_t i = 0; i < values; i++)
+         put_value_less(row[i], above[i], out + 2 * i);
       break;
    }
 }

@@ -1,6 +1,7 @@
-// PNG's row filters, for rows of 32-bit pixels written as 8-bit RGB: each
-// row of the file is a filter type byte and then its 3 x width bytes, each
-// the pixel's byte less a prediction made from bytes already written.
+// PNG's row filters, for rows of 32-bit pixels written as 8-bit RGB (or of
+// 16-bit channels written as 16-bit RGB): each row of the file is a filter
+// type byte and then its 3 x width bytes (6 x width), each the pixel's byte
+// less a prediction made from bytes already written.
 //
 // velmora's pictures are smooth light: a row differs little from the one
 // above it, so Up (the byte above as the prediction) leaves mostly zeros and
@@ -23,8 +24,9 @@ enum class PNG_FILTER : std::uint8_t { NONE = 0, SUB = 1, UP = 2 };
 // level 0..9.
 PNG_FILTER png_row_filter(int compression, std::int64_t row);
 
-// The bytes of one filtered row: 1 + 3 x width.
-std::size_t png_filtered_row_bytes(std::size_t width);
+// The bytes of one filtered row: 1 + 3 x width at depth 8, 1 + 6 x width at
+// depth 16.
+std::size_t png_filtered_row_bytes(std::size_t width, int depth = 8);
 
 // Writes one row filtered: the filter type byte and then each pixel's red,
 // green and blue less their prediction. Pixels hold red in bits 0-7, green
@@ -32,6 +34,14 @@ std::size_t png_filtered_row_bytes(std::size_t width);
 // `out` takes png_filtered_row_bytes(width) bytes.
 void filter_png_row(PNG_FILTER filter, const std::uint32_t *row, const std::uint32_t *above,
                     std::size_t width, std::uint8_t *out);
+
+// The same for a row of 16-bit channels, red, green and blue of each pixel
+// (3 x width values in the processor's byte order): each value is written
+// as two bytes, the high one first as PNG has it, each less the same byte of
+// the prediction (the pixel to the left, 6 bytes before, or the one above).
+// `out` takes png_filtered_row_bytes(width, 16) bytes.
+void filter_png_row16(PNG_FILTER filter, const std::uint16_t *row, const std::uint16_t *above,
+                      std::size_t width, std::uint8_t *out);
 
 } // namespace velmora
 

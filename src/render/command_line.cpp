@@ -7,6 +7,7 @@
 #include "sources/examples.h"
 #include "common/gnu_command_line.h"
 #include "common/memory_budget.h"
+#include "files/band_renderer.h"
 #include "files/png_encoder.h"
 
 #include <cerrno>
@@ -50,9 +51,20 @@ const char *const HELP_TEXT =
    "      --memory=SIZE    the memory budget, such as 512M or 2G (default: the\n"
    "                       least of the cgroup's memory limit, ulimit -v less\n"
    "                       what is mapped, and the physical memory, less 16M)\n"
+   "      --depth=BITS     8 (default) or 16 bits a channel (PNG only); 16-bit\n"
+   "                       channels hold the fine sums, never truncated between\n"
+   "                       sources\n"
+   "      --dither         8-bit channels from the fine sums, dithered with a\n"
+   "                       fixed tile: smooth ramps without bands\n"
+   "      --light=LIGHT    srgb (default) or linear: the fine sums added in\n"
+   "                       linear light (with --depth 16 or --dither)\n"
    "  -q, --quiet          no progress line and no warnings\n"
    "  -h, --help           show this text\n"
    "      --version        show the version\n"
+   "\n"
+   "Without --depth 16 or --dither, each channel's sum is truncated after every\n"
+   "source, as in the demonstration. The fine sums give the same bytes on every\n"
+   "machine too, and the dither follows the picture, not the threads.\n"
    "\n"
    "Coordinates are absolute pixels: the examples are made for 640x480, and\n"
    "--size alone gives a larger canvas, not a larger picture; --scale K makes\n"
@@ -147,6 +159,28 @@ std::string read_memory(const std::string &v, OPTIONS *o, GIVEN *)
    return "";
 }
 
+std::string read_depth(const std::string &v, OPTIONS *o, GIVEN *)
+{
+   if (v != "8" && v != "16")
+      return "--depth " + quoted_argument(v) + " is not 8 or 16";
+   o->depth = v == "16" ? 16 : 8;
+   return "";
+}
+
+std::string read_dither(const std::string &, OPTIONS *o, GIVEN *)
+{
+   o->dither = true;
+   return "";
+}
+
+std::string read_light(const std::string &v, OPTIONS *o, GIVEN *)
+{
+   if (v != "srgb" && v != "linear")
+      return "--light " + quoted_argument(v) + " is not srgb or linear";
+   o->linear = v == "linear";
+   return "";
+}
+
 std::string read_quiet(const std::string &, OPTIONS *o, GIVEN *)
 {
    o->quiet = true;
@@ -178,6 +212,9 @@ const struct {
    {{"compression", 0, true, false}, read_compression},
    {{"threads", 0, true, false}, read_threads},
    {{"memory", 0, true, false}, read_memory},
+   {{"depth", 0, true, false}, read_depth},
+   {{"dither", 0, false, false}, read_dither},
+   {{"light", 0, true, false}, read_light},
    {{"quiet", 'q', false, false}, read_quiet},
    {{"help", 'h', false, true}, read_help},
    {{"version", 0, false, true}, read_version},
@@ -278,6 +315,20 @@ std::string choose_size(const GIVEN &g, OPTIONS *o)
    return "";
 }
 
+// --depth, --dither and --light together.
+std::string choose_arithmetic(const OPTIONS &o)
+{
+   if (o.depth == 16 && o.format != IMAGE_FORMAT::PNG)
+      return std::string("--depth 16 is for PNG files only, not ") + velmora::image_format_name(o.format);
+   if (o.depth == 16 && o.dither)
+      return "--dither is for 8-bit channels: 16-bit ones need none";
+   if (o.depth == 16 && o.width > velmora::BAND_16_BIT_MAX_WIDTH)
+      return "a 16-bit PNG file is at most " + std::to_string(velmora::BAND_16_BIT_MAX_WIDTH) + " pixels wide";
+   if (o.linear && o.depth != 16 && !o.dither)
+      return "--light linear needs --depth 16 or --dither";
+   return "";
+}
+
 } // namespace
 
 std::string picture_size_problem(IMAGE_FORMAT format, long long w, long long h)
@@ -332,5 +383,5 @@ std::string parse_command_line(int argc, char **argv, int processors, OPTIONS *o
          return problem;
    if (g.compression && o->format != IMAGE_FORMAT::PNG)
       return "--compression is for PNG files only";
-   return "";
+   return choose_arithmetic(*o);
 }

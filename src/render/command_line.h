@@ -20,6 +20,9 @@ struct OPTIONS {
    bool size_given = false;  // --size was given: a sources file's size line does not count
    double scale = 1;
    int compression = 6;      // PNG only
+   int depth = 8;            // bits a channel: 16 (PNG only) has the fine sums
+   bool dither = false;      // 8-bit codes from the fine sums, dithered
+   bool linear = false;      // the fine sums added in linear light
    int threads = 1;
    bool quiet = false;
    std::uint64_t memory = 0; // --memory: the memory budget in bytes; 0: from the limits

@@ -254,6 +254,10 @@ EXPORT_SETTINGS export_settings(const OPTIONS &options)
    settings.height = options.height;
    settings.compression = options.compression;
    settings.threads = options.threads;
+   settings.depth = options.depth;
+   if (options.depth == 16 || options.dither)
+      settings.options = {GRADIENT_FINE, options.dither ? 1 : 0,
+                          options.linear ? GRADIENT_LIGHT_LINEAR : GRADIENT_LIGHT_SRGB};
    return settings;
 }
 

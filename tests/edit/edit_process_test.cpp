@@ -24,7 +24,9 @@
 
 #include "sources/examples.h"
 #include <velmora/gradient.h>
+#include "sources/sources_reader.h"
 #include "sources/sources_writer.h"
+#include "support/fine_reference.h"
 #include "support/full_disk.h"
 #include "support/png_reader.h"
 #include "support/sources_mistakes.h"
@@ -539,6 +541,72 @@ TEST(EditProcess, ASaveWhoseLastStepsFailKeepsTheFile)
    }
 }
 
+// The fine yardstick's codes of the sources, as 0xRRGGBB pixels (8-bit) or
+// red, green and blue one after another (16-bit).
+Frame fine_frame(const SOURCES &sources, int width, int height, bool linear, REFERENCE_CODES codes,
+                 std::vector<int> *sixteen = nullptr)
+{
+   GRADIENT_LIST list;
+   init_gradient_list(&list);
+   for (const SOURCE &s : sources)
+      add_gradient_source(&list, s.kind, s.x, s.y, s.r, s.g, s.b, s.radius);
+   Frame frame;
+   frame.w = width;
+   frame.h = height;
+   for (int y = 0; y < height; y++)
+      for (int x = 0; x < width; x++) {
+         const REFERENCE_PIXEL p = fine_reference_pixel(&list, x, y, linear, codes);
+         frame.pixels.push_back(std::uint32_t(p.r) << 16 | std::uint32_t(p.g) << 8 | std::uint32_t(p.b));
+         if (sixteen)
+            sixteen->insert(sixteen->end(), {p.r, p.g, p.b});
+      }
+   free_gradient_list(&list);
+   return frame;
+}
+
+// The fine preview in the window: F2 shows the dithered fine picture, F3 the
+// same in linear light, each said in the status bar; Ctrl+E writes what is
+// shown, here with 16 bits a channel (--export-depth 16).
+TEST(EditProcess, FinePreviewShownAndExported)
+{
+   Scratch dir;
+   const std::string file = dir.file("ramp.txt");
+   fs::copy_file(SAMPLES_DIR "/ramp.txt", file);
+   SOURCES sources;
+   ASSERT_EQ(velmora::load_sources_file(file, &sources).result, velmora::SOURCES_LOADED::READ);
+   Editor editor({file, "--size", "320x100", "--export-depth", "16"}, "velmora-edit - ramp.txt", 320, 100);
+   ASSERT_NE(editor.window, 0u) << editor.process.err();
+   auto shows = [&editor](const Frame &expected) {
+      std::string difference;
+      eventually([&] { return (difference = frame_difference(editor.canvas(), expected)).empty(); });
+      return difference;
+   };
+   editor.type("Tab"); // the handles hidden: the picture alone
+   EXPECT_EQ(editor.shows(sources), "") << "classic at first";
+
+   editor.type("F2");
+   EXPECT_EQ(editor.says("fine preview: sums never truncated, dithered (F2 again: classic)", 0xdcdcdc), "");
+   EXPECT_EQ(shows(fine_frame(sources, 320, 100, false, REFERENCE_DITHER_8)), "");
+   editor.type("F3");
+   EXPECT_EQ(editor.says("linear light for the fine preview", 0xdcdcdc), "");
+   EXPECT_EQ(shows(fine_frame(sources, 320, 100, true, REFERENCE_DITHER_8)), "");
+
+   editor.type("e", {"Control_L"});
+   EXPECT_EQ(editor.says("exported ramp.png (320x100, fine, 16-bit, linear light)", 0xdcdcdc), "");
+   PngCodes png;
+   ASSERT_TRUE(read_png_codes(read_file(dir.file("ramp.png")), &png));
+   EXPECT_EQ(png.depth, 16);
+   std::vector<int> expected;
+   fine_frame(sources, 320, 100, true, REFERENCE_CODE_16, &expected);
+   EXPECT_TRUE(png.codes == expected) << "the 16-bit codes of the linear light's sums";
+
+   editor.type("F2");
+   EXPECT_EQ(editor.shows(sources), "") << "classic again";
+   editor.type("Escape");
+   EXPECT_EQ(editor.process.wait_exit(), 0) << "the view is no change: Esc quits at once";
+   EXPECT_EQ(editor.process.err(), "");
+}
+
 // --help lists every key of the program's table; --version gives the library's version.
 TEST(EditProcess, HelpAndVersion)
 {
@@ -548,7 +616,7 @@ TEST(EditProcess, HelpAndVersion)
    VelmoraProcess help(launch);
    EXPECT_EQ(help.wait_exit(), 0);
    EXPECT_EQ(help.out().rfind("usage: velmora-edit [OPTION]... [FILE]\n", 0), 0u) << help.out();
-   for (const char *topic : {"--example=N", "--size=WxH", "Ctrl+Shift+S        save under another name",
+   for (const char *topic : {"--example=N", "--size=WxH", "--export-depth=BITS", "Ctrl+Shift+S        save under another name",
                              "Esc                 quit (asks again first if there are unsaved changes)",
                              "In the colour picker (C):", "Enter               apply the colour typed and close"})
       EXPECT_NE(help.out().find(topic), std::string::npos) << topic;

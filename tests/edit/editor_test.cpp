@@ -760,6 +760,7 @@ struct Seen {
    int form_focus;
    std::string form_field; // the text of the field with the cursor
    int zoom;               // in percent
+   bool fine_view = false, linear_light = false; // the preview chosen
 };
 
 struct KeyCase {
@@ -838,6 +839,15 @@ const KeyCase KEY_CASES[] = {
    {"Tab twice: shown again", {KEY(KEY_TAB), KEY(KEY_TAB)}, [](Seen &) {}},
    {"F1: the help shown", {KEY(KEY_F1)}, [](Seen &s) { s.help_shown = true; }},
    {"F1, Esc: the help closed, nothing asked", {KEY(KEY_F1), KEY(KEY_ESC)}, [](Seen &) {}},
+   {"F2: the fine preview", {KEY(KEY_F2)}, [](Seen &s) {
+       s.fine_view = true, s.message = "fine preview: sums never truncated, dithered (F2 again: classic)";
+    }},
+   {"F2 twice: the classic picture again", {KEY(KEY_F2), KEY(KEY_F2)}, [](Seen &s) {
+       s.message = "classic picture: sums truncated after every source";
+    }},
+   {"F3: linear light for the preview to come", {KEY(KEY_F3)}, [](Seen &s) {
+       s.linear_light = true, s.message = "linear light for the fine preview (F2 shows it)";
+    }},
    {"Esc: asks first", {KEY(KEY_ESC)}, [](Seen &s) { s.question = ASKED::QUIT, s.message = QUIT_QUESTION; }},
    {"Esc twice: quits", {KEY(KEY_ESC), KEY(KEY_ESC)}, [](Seen &s) { s.quitting = true; }},
    {"Ctrl+PgUp: the first source stays first", {CTRL(KEY_PGUP)}, [](Seen &s) {
@@ -937,7 +947,7 @@ struct KeyEditor {
    {
       return {e.document.sources, e.selected,  e.brush,  e.handles_shown, e.help_shown, e.quitting,
               has_unsaved_changes(e), e.asked, e.message, asked,        e.picker.open, e.form.open,
-              e.form.focus,       e.form.open ? e.form.fields[e.form.focus] : "", zoom_percent(e.view)};
+              e.form.focus,       e.form.open ? e.form.fields[e.form.focus] : "", zoom_percent(e.view), e.fine_view, e.linear_light};
    }
 };
 
@@ -980,6 +990,8 @@ std::string differences(const Seen &got, const Seen &want)
       {"form open", got.form_open, want.form_open},
       {"form focus", got.form_focus, want.form_focus},
       {"zoom", got.zoom, want.zoom},
+      {"fine view", got.fine_view, want.fine_view},
+      {"linear light", got.linear_light, want.linear_light},
    };
    for (const auto &f : fields)
       if (f.got != f.want)
@@ -1020,7 +1032,7 @@ TEST(KeyBindings, EveryKeyDoesWhatItSays)
 TEST(KeyBindings, OtherModifiersAreNoCommand)
 {
    const KeyPress none[] = {CTRL(KEY_A), CTRL(KEY_Q), CTRL(KEY_DEL), CTRL(KEY_TAB), CTRL(KEY_2),
-                            KEY(KEY_Z),  KEY(KEY_Y),  SHIFT(KEY_Z),  {KEY_E, true, true}, KEY(KEY_F2),
+                            KEY(KEY_Z),  KEY(KEY_Y),  SHIFT(KEY_Z),  {KEY_E, true, true}, KEY(KEY_F5), CTRL(KEY_F2), CTRL(KEY_F3),
                             KEY(KEY_X),  KEY(KEY_BACKSPACE), KEY(KEY_I), CTRL(KEY_C)};
    KeyEditor editor;
    for (const KeyPress &k : none) {

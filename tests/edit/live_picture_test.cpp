@@ -22,8 +22,11 @@ namespace {
 using velmora::SOURCE;
 using namespace std::chrono_literals;
 
+const GRADIENT_OPTIONS CLASSIC = {GRADIENT_CLASSIC, 0, GRADIENT_LIGHT_SRGB};
+
 // The canvas call's picture of the sources, the same channel order.
-std::vector<std::uint32_t> canvas_call_pixels(const std::vector<SOURCE> &sources, int width, int height)
+std::vector<std::uint32_t> canvas_call_pixels(const std::vector<SOURCE> &sources, int width, int height,
+                                              const GRADIENT_OPTIONS &options = CLASSIC)
 {
    GRADIENT_LIST list;
    init_gradient_list(&list);
@@ -36,7 +39,7 @@ std::vector<std::uint32_t> canvas_call_pixels(const std::vector<SOURCE> &sources
    canvas.red_shift = 16;
    canvas.green_shift = 8;
    canvas.blue_shift = 0;
-   render_gradient_canvas(&canvas, &list);
+   EXPECT_EQ(render_gradient_canvas_options(&canvas, &list, &options), 0);
    free_gradient_list(&list);
    return pixels;
 }
@@ -156,6 +159,41 @@ INSTANTIATE_TEST_SUITE_P(
                      Scene{"smallReaches", 250, 170, 2, 10, 40, 6, true},
                      Scene{"smallReachesOneChangeARound", 250, 170, 1, 3, 60, 7, true}),
    [](const ::testing::TestParamInfo<Scene> &info) { return info.param.what; });
+
+// The options chosen (the editor's fine preview) hold for every tile
+// rendered from then on, and a change of options renders the whole picture
+// again: it settles on the canvas call's pixels with the same options, while
+// the sources change too.
+TEST(LivePicture, FollowsTheOptions)
+{
+   const int width = 203, height = 97;
+   LIVE_PICTURE picture(width, height, PIXEL_LAYOUT(), 2);
+   ASSERT_TRUE(picture.usable());
+   SourceMaker maker(8);
+   DOCUMENT d;
+   std::vector<SOURCE> start;
+   for (int i = 0; i < 12; i++)
+      start.push_back(random_source(maker, width, height, false));
+   start_document(&d, start);
+   picture.follow(take_journal(&d));
+   const GRADIENT_OPTIONS views[] = {{GRADIENT_FINE, 1, GRADIENT_LIGHT_SRGB},
+                                     {GRADIENT_FINE, 1, GRADIENT_LIGHT_LINEAR},
+                                     {GRADIENT_FINE, 0, GRADIENT_LIGHT_SRGB},
+                                     CLASSIC};
+   for (const GRADIENT_OPTIONS &o : views) {
+      picture.set_options(o);
+      ASSERT_TRUE(picture.wait_until_exact(60s));
+      EXPECT_EQ(difference(shown(picture), canvas_call_pixels(d.sources, width, height, o), width), "")
+         << o.arithmetic << o.dither << o.light;
+      change_at_random(&d, maker, width, height, false);
+      picture.follow(take_journal(&d));
+      ASSERT_TRUE(picture.wait_until_exact(60s));
+      EXPECT_EQ(difference(shown(picture), canvas_call_pixels(d.sources, width, height, o), width), "")
+         << "after a change: " << o.arithmetic << o.dither << o.light;
+   }
+   EXPECT_NE(canvas_call_pixels(d.sources, width, height, views[1]), canvas_call_pixels(d.sources, width, height))
+      << "the views must differ for the test to tell them apart";
+}
 
 // A change near a corner renders again only the tiles that the source
 // reaches, before and after, not the whole canvas.

@@ -1,7 +1,7 @@
 // The pieces of velmora's file handling on their own, as velmora's programs
-// use them: the band renderer against one canvas call and when memory runs
-// out, the checked writer's first failure, and the safe file's commit and
-// abandon.
+// use them: the band renderer against one canvas call (classic or fine, 8 or
+// 16 bits) and when memory runs out, the export's memory estimate, the
+// checked writer's first failure, and the safe file's commit and abandon.
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,14 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "files/band_renderer.h"
+#include "files/image_export.h"
+#include "files/png_encoder.h"
 #include <velmora/gradient.h>
 #include "files/safe_file.h"
 #include "support/allocation_failures.h"
@@ -94,39 +97,194 @@ TEST(BandRenderer, BandsOfAnySizeOnAnyThreadsMatchOneCanvasCall)
    free_gradient_list(&list);
 }
 
-// Where the row renderer's memory cannot be had, the bands stop with
-// bad_alloc: never a picture finished pixel by pixel, right but hundreds of
-// times slower. Each allocation of a whole run is made to fail in turn.
+// The fine arithmetic's modes a band renderer takes, with the depth.
+struct FineBands {
+   const char *what;
+   GRADIENT_OPTIONS options;
+   int depth;
+};
+const FineBands FINE_BANDS[] = {
+   {"dithered", {GRADIENT_FINE, 1, GRADIENT_LIGHT_SRGB}, 8},
+   {"nearest in linear light", {GRADIENT_FINE, 0, GRADIENT_LIGHT_LINEAR}, 8},
+   {"16-bit", {GRADIENT_FINE, 0, GRADIENT_LIGHT_SRGB}, 16},
+   {"16-bit in linear light", {GRADIENT_FINE, 0, GRADIENT_LIGHT_LINEAR}, 16},
+};
+
+// A picture's values from one fine call over the whole of it: 32-bit pixels
+// as the settings' shifts say, or red, green and blue 16-bit channels, each
+// as a number.
+std::vector<std::uint32_t> fine_whole(const GRADIENT_LIST &list, const BAND_SETTINGS &s)
+{
+   const std::size_t pixels = std::size_t(s.width) * s.height;
+   if (s.depth == 16) {
+      std::vector<std::uint16_t> channels(pixels * 3);
+      const GRADIENT_CANVAS16 canvas = {channels.data(), s.width, s.height, s.width * 3, 0, 0, 3, 0, 1, 2};
+      EXPECT_EQ(render_gradient_canvas16(&canvas, &list, &s.options), 0);
+      return std::vector<std::uint32_t>(channels.begin(), channels.end());
+   }
+   std::vector<std::uint32_t> whole(pixels);
+   const GRADIENT_CANVAS canvas = {whole.data(), s.width,       s.height,      s.width,
+                                   0,            0,             s.red_shift,   s.green_shift,
+                                   s.blue_shift, s.fill_bits};
+   EXPECT_EQ(render_gradient_canvas_options(&canvas, &list, &s.options), 0);
+   return whole;
+}
+
+// The fine arithmetic's bands, dithered, nearest or of 16-bit channels,
+// hold the fine call's values over the whole picture, the rows above each
+// band included: the dither follows the plane, not the bands or threads.
+TEST(BandRenderer, FineBandsMatchOneFineCall)
+{
+   GRADIENT_LIST list;
+   init_gradient_list(&list);
+   add_gradient_source(&list, GS_POINT, 30, 20, 255, 128, 0, 40);
+   add_gradient_source(&list, GS_POINT, 40, 25, 90, 200, 30, 50);
+   add_gradient_source(&list, GS_HLINE, 0, 45, 10, 60, 255, 30);
+   add_gradient_source(&list, GS_AMBIENT, 10, 0, 40, 40, 40, 0);
+   for (const FineBands &mode : FINE_BANDS)
+      for (const BandCase c : {BandCase{97, 61, 7, 1, 0}, BandCase{97, 61, 7, 3, 5}, BandCase{97, 61, 1, 2, 2},
+                               BandCase{130, 70, 0, 2, 0}, BandCase{5, 4, 1, 1, 100}}) {
+         BAND_SETTINGS settings;
+         settings.width = c.width;
+         settings.height = c.height;
+         settings.band_rows = c.band_rows;
+         settings.threads = c.threads;
+         settings.rows_above = c.rows_above;
+         settings.fill_bits = 0xFF000000u;
+         settings.options = mode.options;
+         settings.depth = mode.depth;
+         const std::vector<std::uint32_t> whole = fine_whole(list, settings);
+         const std::size_t values = std::size_t(c.width) * (mode.depth == 16 ? 3 : 1);
+         std::vector<std::uint32_t> banded;
+         EXPECT_TRUE(render_bands(list, settings, [&](const BAND &band) {
+            EXPECT_EQ(band.rows_above, std::min(band.top, c.rows_above));
+            EXPECT_EQ(band.pixels == nullptr, mode.depth == 16) << mode.what;
+            EXPECT_EQ(band.channels == nullptr, mode.depth == 8) << mode.what;
+            const std::size_t from = (std::size_t(band.top) - std::size_t(band.rows_above)) * values;
+            const std::size_t count = std::size_t(band.rows_above + band.rows) * values;
+            const std::size_t above = std::size_t(band.rows_above) * values;
+            std::vector<std::uint32_t> got;
+            if (mode.depth == 16)
+               got.assign(band.channels - above, band.channels - above + count);
+            else
+               got.assign(band.pixels - above, band.pixels - above + count);
+            EXPECT_TRUE(std::equal(got.begin(), got.end(), whole.begin() + std::ptrdiff_t(from)))
+               << mode.what << ": the band at " << band.top << " or the rows above it";
+            banded.insert(banded.end(), got.begin() + std::ptrdiff_t(above), got.end());
+            return true;
+         }));
+         EXPECT_TRUE(banded == whole) << mode.what << ", " << c.width << "x" << c.height << " in bands of "
+                                      << c.band_rows << " on " << c.threads << " threads";
+      }
+   free_gradient_list(&list);
+}
+
+// Options the bands cannot hold are refused before anything is rendered.
+TEST(BandRenderer, OptionsThatDoNotFitTheDepthAreRefused)
+{
+   GRADIENT_LIST list;
+   init_gradient_list(&list);
+   add_gradient_source(&list, GS_AMBIENT, 10, 0, 40, 40, 40, 0);
+   const FineBands wrong[] = {
+      {"classic sums in 16 bits", {GRADIENT_CLASSIC, 0, GRADIENT_LIGHT_SRGB}, 16},
+      {"a dither in 16 bits", {GRADIENT_FINE, 1, GRADIENT_LIGHT_SRGB}, 16},
+      {"a classic dither", {GRADIENT_CLASSIC, 1, GRADIENT_LIGHT_SRGB}, 8},
+      {"classic sums in linear light", {GRADIENT_CLASSIC, 0, GRADIENT_LIGHT_LINEAR}, 8},
+      {"an unknown light", {GRADIENT_FINE, 0, 2}, 8},
+      {"an unknown dither", {GRADIENT_FINE, 2, GRADIENT_LIGHT_SRGB}, 8},
+      {"12 bits", {GRADIENT_FINE, 0, GRADIENT_LIGHT_SRGB}, 12},
+   };
+   for (const FineBands &w : wrong) {
+      BAND_SETTINGS settings;
+      settings.width = 8;
+      settings.height = 8;
+      settings.options = w.options;
+      settings.depth = w.depth;
+      int delivered = 0;
+      EXPECT_THROW(render_bands(list, settings, [&](const BAND &) { return ++delivered > 0; }),
+                   std::invalid_argument)
+         << w.what;
+      EXPECT_EQ(delivered, 0) << w.what;
+   }
+   free_gradient_list(&list);
+}
+
+// 16-bit bands hold 6 bytes a pixel and 16-bit PNG rows 6 bytes a pixel and
+// a filter byte, which the estimates count. 100x100 in bands of 10 on two
+// threads, stored (no rows above): 3 bands held of 1000 pixels, 2 bytes a
+// pixel more (6000 bytes); filtered bands of 10 x 601 bytes, not 10 x 301,
+// and room for their compressed bytes (band + band / 64 + 4096: 10199, not
+// 7153), for the two workers and the 3 bands held: 2 x (3000 + 3046) +
+// 3 x 3046 = 21230 bytes more.
+TEST(ExportMemory, SixteenBitBandsAndRowsCounted)
+{
+   EXPORT_SETTINGS settings;
+   settings.width = 100;
+   settings.height = 100;
+   settings.band_rows = 10;
+   settings.threads = 2;
+   settings.compression = 0;
+   const std::uint64_t eight = export_memory(settings, 5);
+   settings.depth = 16;
+   settings.options = {GRADIENT_FINE, 0, GRADIENT_LIGHT_SRGB};
+   EXPECT_EQ(export_memory(settings, 5), eight + 6000 + 21230);
+
+   BAND_SETTINGS bands;
+   bands.width = 100;
+   bands.height = 100;
+   bands.band_rows = 10;
+   bands.threads = 2;
+   const std::uint64_t eight_bit_bands = band_memory(bands, 5);
+   bands.depth = 16;
+   EXPECT_EQ(band_memory(bands, 5), eight_bit_bands + 6000);
+   EXPECT_EQ(band_ring_shape(bands).pixel_bytes, 6);
+
+   // The rows above a band hold the 32 KiB window and one row more: 301-byte
+   // rows need 109 of them, 601-byte rows 55.
+   EXPECT_EQ(png_rows_above(100, 1000, 6, 8), 110);
+   EXPECT_EQ(png_rows_above(100, 1000, 6, 16), 56);
+}
+
+// Where the row renderer's memory (or the fine renderer's) cannot be had,
+// the bands stop with bad_alloc: never a picture finished pixel by pixel,
+// right but hundreds of times slower. Each allocation of a whole run is made
+// to fail in turn, classic and fine.
 TEST(BandRenderer, MemoryRunningOutStopsInsteadOfSlowingDown)
 {
    GRADIENT_LIST list;
    init_gradient_list(&list);
    add_gradient_source(&list, GS_POINT, 30, 20, 255, 128, 0, 40);
    add_gradient_source(&list, GS_VLINE, 50, 0, 0, 0, 255, 25);
-   BAND_SETTINGS settings;
-   settings.width = 64;
-   settings.height = 40;
-   settings.band_rows = 8;
-   settings.threads = 1; // the allocations come in one order
-   const auto deliver = [](const BAND &) { return true; };
+   for (const FineBands &mode : {FineBands{"classic", {GRADIENT_CLASSIC, 0, GRADIENT_LIGHT_SRGB}, 8}, FINE_BANDS[0],
+                                 FINE_BANDS[3]}) {
+      BAND_SETTINGS settings;
+      settings.width = 64;
+      settings.height = 40;
+      settings.band_rows = 8;
+      settings.threads = 1; // the allocations come in one order
+      settings.options = mode.options;
+      settings.depth = mode.depth;
+      const auto deliver = [](const BAND &) { return true; };
 
-   const long plenty = 1L << 40;
-   throwing_allocations_left = plenty;
-   const bool whole = render_bands(list, settings, deliver);
-   const long total = plenty - throwing_allocations_left;
-   throwing_allocations_left = -1;
-   ASSERT_TRUE(whole);
-   ASSERT_GT(total, 5) << "the bands and the row renderers allocate";
-   for (long n = 0; n < total; n++) {
-      bool ran_out = false;
-      throwing_allocations_left = n;
-      try {
-         render_bands(list, settings, deliver);
-      } catch (const std::bad_alloc &) {
-         ran_out = true;
-      }
+      const long plenty = 1L << 40;
+      throwing_allocations_left = plenty;
+      const bool whole = render_bands(list, settings, deliver);
+      const long total = plenty - throwing_allocations_left;
       throwing_allocations_left = -1;
-      EXPECT_TRUE(ran_out) << "allocation " << n + 1 << " of " << total << " failed, and the bands went on";
+      ASSERT_TRUE(whole) << mode.what;
+      ASSERT_GT(total, 5) << mode.what << ": the bands and the renderers allocate";
+      for (long n = 0; n < total; n++) {
+         bool ran_out = false;
+         throwing_allocations_left = n;
+         try {
+            render_bands(list, settings, deliver);
+         } catch (const std::bad_alloc &) {
+            ran_out = true;
+         }
+         throwing_allocations_left = -1;
+         EXPECT_TRUE(ran_out) << mode.what << ": allocation " << n + 1 << " of " << total
+                              << " failed, and the bands went on";
+      }
    }
    free_gradient_list(&list);
 }

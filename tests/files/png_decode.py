@@ -1,10 +1,12 @@
 """A PNG decoder of its own for the tests: Python's zlib and PNG's five row
-filters undone by hand, nothing of velmora's or libpng's. Takes 8-bit RGB,
-not interlaced, and checks every chunk's CRC and the zlib stream's end.
+filters undone by hand, nothing of velmora's or libpng's. Takes 8-bit or
+16-bit RGB, not interlaced, and checks every chunk's CRC and the zlib
+stream's end.
 
     png_decode.py IN.png OUT.rgb [IN.png OUT.rgb ...]
 
-writes each picture's rows of red, green and blue bytes to OUT.rgb; exits 1
+writes each picture's rows of red, green and blue bytes to OUT.rgb (16-bit
+values as two bytes, the high one first, as in the file); exits 1
 with a line on stderr for a file it cannot decode."""
 
 import struct
@@ -36,12 +38,13 @@ def paeth(a, b, c):
     return b if pb <= pc else c
 
 
-def unfilter(kind, row, above):
+def unfilter(kind, row, above, step):
+    """Undoes a row's filter; `step` bytes a pixel (3, or 6 for 16 bits)."""
     out = bytearray(row)
     for i in range(len(out)):
-        a = out[i - 3] if i >= 3 else 0
+        a = out[i - step] if i >= step else 0
         b = above[i]
-        c = above[i - 3] if i >= 3 else 0
+        c = above[i - step] if i >= step else 0
         if kind == 0:
             guess = 0
         elif kind == 1:
@@ -70,19 +73,20 @@ def decode(data):
     if header is None or not ended:
         raise ValueError("no IHDR or no IEND")
     width, height, depth, colour, _, _, interlace = header
-    if (depth, colour, interlace) != (8, 2, 0):
-        raise ValueError("not 8-bit RGB without interlacing")
+    if depth not in (8, 16) or (colour, interlace) != (2, 0):
+        raise ValueError("not 8-bit or 16-bit RGB without interlacing")
     inflater = zlib.decompressobj()
     raw = inflater.decompress(bytes(stream))
     if not inflater.eof or inflater.unused_data:
         raise ValueError("the zlib stream does not end where the data does")
-    stride = 3 * width
+    step = 3 * depth // 8
+    stride = step * width
     if len(raw) != height * (stride + 1):
         raise ValueError("%d bytes of rows, not %d" % (len(raw), height * (stride + 1)))
     pixels, above = bytearray(), bytes(stride)
     for y in range(height):
         start = y * (stride + 1)
-        above = unfilter(raw[start], raw[start + 1:start + 1 + stride], above)
+        above = unfilter(raw[start], raw[start + 1:start + 1 + stride], above, step)
         pixels += above
     return bytes(pixels)
 

@@ -11,7 +11,8 @@ std::map<std::string, int> named_keys()
 {
    std::map<std::string, int> keys = {
       {"space", KEY_SPACE},      {"Escape", KEY_ESC},        {"Return", KEY_ENTER},
-      {"Tab", KEY_TAB},          {"F1", KEY_F1},             {"Delete", KEY_DEL},
+      {"Tab", KEY_TAB},          {"F1", KEY_F1},             {"F2", KEY_F2},
+      {"F3", KEY_F3},            {"Delete", KEY_DEL},
       {"KP_Delete", KEY_DEL_PAD}, {"Prior", KEY_PGUP},       {"Next", KEY_PGDN},
       {"Left", KEY_LEFT},        {"Right", KEY_RIGHT},       {"Up", KEY_UP},
       {"Down", KEY_DOWN},        {"equal", KEY_EQUALS},      {"minus", KEY_MINUS},

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "gradient/kernels/fine_kernels.h"
 #include "gradient/kernels/row_kernels.h"
 
 struct KernelSet {
@@ -22,5 +23,15 @@ std::vector<KernelSet> kernel_sets(bool variants);
 // Pixel by pixel (no kernels) first, then kernel_sets(variants): every way
 // the renderers can compute.
 std::vector<KernelSet> every_way(bool variants);
+
+struct FineKernelSet {
+   std::string name;
+   const velmora::FINE_KERNELS *kernels; // nullptr: pixel by pixel
+};
+
+// Pixel by pixel, and every set of fine kernels as it is; with variants, also
+// each set with no weights kept for the whole render, and with every row made
+// from its own items.
+std::vector<FineKernelSet> fine_kernel_sets(bool variants);
 
 #endif // VELMORA_TESTS_KERNEL_SETS_H

@@ -1,5 +1,6 @@
 // PNG files read back as the tests compare pictures: 8-bit RGB as 0xRRGGBB
-// words, with libpng, not with velmora's own code.
+// words, or any RGB file's codes as they are (8 or 16 bits a channel), with
+// libpng, not with velmora's own code.
 #ifndef VELMORA_TESTS_PNG_READER_H
 #define VELMORA_TESTS_PNG_READER_H
 
@@ -16,6 +17,18 @@ Frame read_png_frame(const std::string &path);
 
 // The same from the bytes of a PNG file.
 Frame read_png_frame_bytes(const std::string &bytes);
+
+// A PNG file's codes as they are in it, 8 or 16 bits a channel (libpng's
+// simplified reader above turns 16-bit files into 8-bit or linear ones): for
+// tests that hold written pictures against expected codes.
+struct PngCodes {
+   int width = 0, height = 0, depth = 0;
+   std::vector<int> codes; // red, green and blue of each pixel, row by row
+};
+
+// Reads the bytes of an RGB PNG file of 8 or 16 bits a channel. Returns
+// false if they are not one.
+bool read_png_codes(const std::string &bytes, PngCodes *out);
 
 // A PNG file read a row at a time, for pictures too big to hold at once.
 // Only an 8-bit RGB picture without interlacing is opened (width and height

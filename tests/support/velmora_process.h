@@ -37,7 +37,8 @@ std::vector<std::string> read_lines(const std::string &path);
 
 // How to start the program.
 struct Launch {
-   // Extra environment, such as VELMORA_SPY_* settings for the spy.
+   // Extra environment, such as VELMORA_SPY_* settings for the spy; an
+   // LD_PRELOAD's libraries are loaded after the spy.
    std::map<std::string, std::string> env;
    // Every blit to the screen waits for gate_file() to appear.
    bool hold_blits = false;
