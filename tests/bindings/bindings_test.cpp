@@ -1,0 +1,262 @@
+// The plain C calls under the Python module and the WebAssembly package:
+// pictures against the canvas call's own (packed another way), the arguments
+// they refuse, memory running out, and the sources text with the line of
+// every source.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "bindings/bindings.h"
+#include "sources/examples.h"
+#include "support/allocation_failures.h"
+#include <velmora/gradient.h>
+
+namespace {
+
+const VB_MODE CLASSIC = {8, 0, 0};
+
+std::vector<int> flat_example(int number)
+{
+   std::vector<int> fields;
+   for (const velmora::SOURCE &s : velmora::example_sources(number))
+      fields.insert(fields.end(), {s.kind, s.x, s.y, s.r, s.g, s.b, s.radius});
+   return fields;
+}
+
+// The region of the example as the canvas call gives it in 0x00RRGGBB
+// pixels, taken apart into RGB or RGBA bytes here.
+std::vector<unsigned char> canvas_bytes(int example, int w, int h, int left, int top, int channels)
+{
+   GRADIENT_LIST list;
+   EXPECT_EQ(velmora::fill_example_list(&list, example - 1), 0);
+   std::vector<std::uint32_t> pixels(std::size_t(w) * std::size_t(h) + 1);
+   GRADIENT_CANVAS canvas = {};
+   canvas.pixels = pixels.data();
+   canvas.width = canvas.stride = w;
+   canvas.height = h;
+   canvas.left = left;
+   canvas.top = top;
+   canvas.red_shift = 16;
+   canvas.green_shift = 8;
+   canvas.blue_shift = 0;
+   EXPECT_EQ(render_gradient_canvas(&canvas, &list), 0);
+   free_gradient_list(&list);
+   std::vector<unsigned char> bytes;
+   for (std::size_t i = 0; i < std::size_t(w) * std::size_t(h); i++) {
+      const std::uint32_t p = pixels[i];
+      bytes.insert(bytes.end(), {(unsigned char)(p >> 16), (unsigned char)(p >> 8), (unsigned char)p});
+      if (channels == 4)
+         bytes.push_back(255);
+   }
+   return bytes;
+}
+
+struct Region {
+   int example, width, height, left, top;
+};
+
+// Whole examples, regions off the picture and beyond it, one pixel, one row,
+// one column and nothing at all, in RGB and RGBA.
+TEST(Bindings, RenderGivesTheCanvasCallsPixels)
+{
+   const Region regions[] = {
+      {1, 640, 480, 0, 0},   {2, 640, 480, 0, 0},     {3, 640, 480, 0, 0}, {4, 640, 480, 0, 0},
+      {5, 640, 480, 0, 0},   {2, 333, 77, -37, 431},  {4, 1, 1, 320, 240}, {1, 1000, 1, -180, 7},
+      {5, 1, 700, 639, -90}, {3, 0, 5, 0, 0},         {3, 5, 0, 0, 0},     {3, 0, 0, INT_MAX, INT_MAX},
+   };
+   for (const Region &r : regions)
+      for (const int channels : {3, 4}) {
+         SCOPED_TRACE(::testing::Message() << "example " << r.example << " " << r.width << "x"
+                                           << r.height << " at " << r.left << "," << r.top << ", "
+                                           << channels << " channels");
+         std::size_t bytes = 0;
+         ASSERT_EQ(vb_render_buffer_size(r.width, r.height, channels, &CLASSIC, &bytes), VB_OK);
+         std::vector<unsigned char> buffer(bytes + 4);
+         const std::vector<int> sources = flat_example(r.example);
+         ASSERT_EQ(vb_render(sources.data(), sources.size() / VB_SOURCE_FIELDS, r.width, r.height,
+                             r.left, r.top, channels, &CLASSIC, buffer.data()),
+                   VB_OK);
+         const std::vector<unsigned char> expected =
+            canvas_bytes(r.example, r.width, r.height, r.left, r.top, channels);
+         ASSERT_LE(expected.size(), bytes);
+         EXPECT_TRUE(std::equal(expected.begin(), expected.end(), buffer.begin()));
+      }
+}
+
+TEST(Bindings, RefusesWhatTheEngineRefusesAndWritesNothing)
+{
+   const std::vector<int> sources = flat_example(1);
+   const VB_MODE unknown_depth = {12, 0, 0};
+   struct Call {
+      const char *what;
+      int width, height, left, top, channels;
+      const VB_MODE *mode;
+      int expected;
+   } calls[] = {
+      {"negative width", -1, 4, 0, 0, 3, &CLASSIC, VB_INVALID},
+      {"negative height", 4, -1, 0, 0, 3, &CLASSIC, VB_INVALID},
+      {"two channels", 4, 4, 0, 0, 2, &CLASSIC, VB_INVALID},
+      {"five channels", 4, 4, 0, 0, 5, &CLASSIC, VB_INVALID},
+      {"right edge beyond INT_MAX", 4, 4, INT_MAX - 3, 0, 3, &CLASSIC, VB_INVALID},
+      {"bottom edge beyond INT_MAX", 4, 4, 0, INT_MAX - 3, 4, &CLASSIC, VB_INVALID},
+      {"no mode", 4, 4, 0, 0, 3, nullptr, VB_INVALID},
+      {"a depth no build has", 4, 4, 0, 0, 3, &unknown_depth, VB_UNAVAILABLE},
+   };
+   for (const Call &c : calls) {
+      SCOPED_TRACE(c.what);
+      std::vector<unsigned char> buffer(4 * 4 * 4, 0xA5);
+      EXPECT_EQ(vb_render(sources.data(), 4, c.width, c.height, c.left, c.top, c.channels, c.mode,
+                          buffer.data()),
+                c.expected);
+      EXPECT_EQ(std::vector<unsigned char>(buffer.size(), 0xA5), buffer);
+   }
+   std::vector<unsigned char> buffer(16);
+   EXPECT_EQ(vb_render(sources.data(), 4, 2, 2, 0, 0, 3, &CLASSIC, nullptr), VB_INVALID);
+   EXPECT_EQ(vb_render(nullptr, 4, 2, 2, 0, 0, 3, &CLASSIC, buffer.data()), VB_INVALID);
+   std::size_t bytes = 0;
+   EXPECT_EQ(vb_render_buffer_size(INT_MAX, INT_MAX, 3, &CLASSIC, &bytes),
+             sizeof(std::size_t) >= 8 ? VB_OK : VB_INVALID);
+   EXPECT_EQ(vb_mode_available(&unknown_depth), 0);
+   EXPECT_EQ(vb_mode_available(&CLASSIC), 1);
+}
+
+TEST(Bindings, MemoryRunningOutWhileTheListIsBuiltIsReported)
+{
+   const std::vector<int> sources = flat_example(2);
+   std::vector<unsigned char> buffer(4 * 4 * 4);
+   failing_nothrow_allocations = 3;
+   const int result = vb_render(sources.data(), sources.size() / VB_SOURCE_FIELDS, 4, 4, 0, 0, 3,
+                                &CLASSIC, buffer.data());
+   failing_nothrow_allocations = 0;
+   EXPECT_EQ(result, VB_NO_MEMORY);
+}
+
+struct Parsed {
+   std::vector<int> fields;
+   std::vector<std::size_t> lines;
+   std::size_t mistake_line;
+   std::string mistake;
+};
+
+Parsed take(VB_PARSED *p)
+{
+   Parsed out;
+   const int *fields = vb_parsed_sources(p);
+   out.fields.assign(fields, fields + vb_parsed_count(p) * VB_SOURCE_FIELDS);
+   for (std::size_t i = 0; i < vb_parsed_count(p); i++)
+      out.lines.push_back(vb_parsed_line(p, i));
+   out.mistake_line = vb_parsed_mistake_line(p);
+   out.mistake = vb_parsed_mistake(p);
+   vb_parsed_free(p);
+   return out;
+}
+
+// Each source's line, counted as the reader counts them, in texts with
+// comments, blank lines, CR LF, no final line feed, and a mistake after
+// sources that were read.
+TEST(Bindings, ParsedSourcesKeepTheirLines)
+{
+   const struct {
+      std::string text;
+      std::vector<int> fields;
+      std::vector<std::size_t> lines;
+      std::size_t mistake_line;
+      std::string mistake;
+   } cases[] = {
+      {"", {}, {}, 0, ""},
+      {"point 1 2 3 4 5 6", {1, 1, 2, 3, 4, 5, 6}, {1}, 0, ""},
+      {"# a\n\nHLINE 0 9 1 2 3 4 # b\r\n\n7 50 0 0 0 0 1\n",
+       {2, 0, 9, 1, 2, 3, 4, 7, 50, 0, 0, 0, 0, 1},
+       {3, 5},
+       0,
+       ""},
+      {"vline 5 0 1 1 1 9\n\nvline 5 0 1 256 1 9\npoint 0 0 0 0 0 0\n",
+       {3, 5, 0, 1, 1, 1, 9},
+       {1},
+       3,
+       "G 256 is out of range 0..255"},
+   };
+   for (const auto &c : cases) {
+      SCOPED_TRACE(c.text);
+      const Parsed p = take(vb_parse_text(c.text.data(), c.text.size()));
+      EXPECT_EQ(p.fields, c.fields);
+      EXPECT_EQ(p.lines, c.lines);
+      EXPECT_EQ(p.mistake_line, c.mistake_line);
+      EXPECT_EQ(p.mistake, c.mistake);
+   }
+}
+
+// A file is read like the same text; one that cannot be read says why.
+TEST(Bindings, FilesAreReadLikeTextOrSayWhyNot)
+{
+   char dir_template[] = "/tmp/velmora-bindings-test-XXXXXX";
+   const std::string dir = mkdtemp(dir_template);
+   const std::string path = dir + "/sources.txt";
+   const std::string text = "ambient 40 0 255 255 255 0\n\npoint 1 2 3 4 5 6\nline\n";
+   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+   ASSERT_GE(fd, 0);
+   ASSERT_EQ(write(fd, text.data(), text.size()), ssize_t(text.size()));
+   close(fd);
+
+   VB_PARSED *file = vb_read_file(path.c_str());
+   EXPECT_EQ(vb_parsed_error(file), 0);
+   const Parsed from_file = take(file);
+   const Parsed from_text = take(vb_parse_text(text.data(), text.size()));
+   EXPECT_EQ(from_file.fields, from_text.fields);
+   EXPECT_EQ(from_file.lines, (std::vector<std::size_t>{1, 3}));
+   EXPECT_EQ(from_file.mistake_line, 4u);
+   EXPECT_EQ(from_file.mistake, from_text.mistake);
+
+   const struct {
+      std::string path;
+      int error;
+   } unreadable[] = {{dir + "/missing.txt", ENOENT}, {dir, EISDIR}};
+   for (const auto &u : unreadable) {
+      VB_PARSED *p = vb_read_file(u.path.c_str());
+      EXPECT_EQ(vb_parsed_error(p), u.error) << u.path;
+      EXPECT_EQ(vb_parsed_count(p), 0u);
+      vb_parsed_free(p);
+   }
+   unlink(path.c_str());
+   rmdir(dir.c_str());
+}
+
+TEST(Bindings, ExamplesAndKindNames)
+{
+   EXPECT_EQ(vb_example_count(), velmora::EXAMPLE_COUNT);
+   for (int n = 1; n <= velmora::EXAMPLE_COUNT; n++) {
+      const std::vector<int> expected = flat_example(n);
+      std::vector<int> fields(expected.size() + VB_SOURCE_FIELDS, -7);
+      ASSERT_EQ(vb_example(n, fields.data(), expected.size() / VB_SOURCE_FIELDS),
+                expected.size() / VB_SOURCE_FIELDS);
+      EXPECT_TRUE(std::equal(expected.begin(), expected.end(), fields.begin())) << n;
+      EXPECT_EQ(fields.back(), -7) << n; // nothing past what was asked for
+   }
+   int one[VB_SOURCE_FIELDS] = {};
+   EXPECT_EQ(vb_example(2, one, 1), 9u); // all nine counted, the first one written
+   EXPECT_EQ(one[0], GS_POINT);
+   EXPECT_EQ(one[1], -100);
+   for (const int n : {0, velmora::EXAMPLE_COUNT + 1, -1})
+      EXPECT_EQ(vb_example(n, one, 1), 0u) << n;
+
+   const struct {
+      int kind;
+      const char *name;
+   } kinds[] = {{GS_AMBIENT, "ambient"}, {GS_POINT, "point"}, {GS_HLINE, "hline"},
+                {GS_VLINE, "vline"},     {4, nullptr},        {-1, nullptr}};
+   for (const auto &k : kinds)
+      EXPECT_STREQ(vb_kind_name(k.kind), k.name) << k.kind;
+}
+
+} // namespace
