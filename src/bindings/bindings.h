@@ -37,6 +37,10 @@ typedef struct VB_MODE {
 /* Whether this build renders in the mode: 1 or 0. */
 int vb_mode_available(const VB_MODE *mode);
 
+/* The modes this build renders in, the classic one first: writes the first
+   `capacity` of them to modes and returns how many there are. */
+int vb_modes(VB_MODE *modes, int capacity);
+
 /* Sets *bytes to the size of the buffer vb_render() needs for a picture of
    width x height with the given channels a pixel (3: RGB, 4: RGBA) in the
    mode. Returns VB_OK, VB_INVALID (a negative size, channels other than 3 or

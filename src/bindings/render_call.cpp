@@ -96,6 +96,14 @@ int vb_mode_available(const VB_MODE *mode)
    return 0;
 }
 
+int vb_modes(VB_MODE *modes, int capacity)
+{
+   const int count = int(sizeof AVAILABLE_MODES / sizeof AVAILABLE_MODES[0]);
+   for (int i = 0; i < count && i < capacity; i++)
+      modes[i] = AVAILABLE_MODES[i];
+   return count;
+}
+
 int vb_render_buffer_size(int width, int height, int channels, const VB_MODE *mode, size_t *bytes)
 {
    if (!mode || !bytes || width < 0 || height < 0 || (channels != 3 && channels != 4))
