@@ -7,17 +7,22 @@ import time
 import velmora
 
 
+# Sixteen points that each reach the whole picture: a picture that takes a
+# while (a tenth of a second or more), so that a stall would show.
+SLOW = [("point", 125 * i, 90 * (i % 7), 16 * i, 255 - 16 * i, 99, 2500) for i in range(16)]
+SIZE = (2000, 1500)
+
+
 def test_other_threads_run_while_a_picture_is_computed():
-    sources = velmora.example(2)
     started = time.perf_counter()
-    velmora.render(sources, 2560, 1920)
+    velmora.render(SLOW, *SIZE)
     alone = time.perf_counter() - started
 
     # While another thread renders the same picture, this one keeps counting;
     # with the GIL held it would stand still for the whole render.
     longest_stall = 0.0
     done = threading.Event()
-    worker = threading.Thread(target=lambda: (velmora.render(sources, 2560, 1920), done.set()))
+    worker = threading.Thread(target=lambda: (velmora.render(SLOW, *SIZE), done.set()))
     last = time.perf_counter()
     worker.start()
     while not done.is_set():

@@ -159,11 +159,8 @@ def render(sources, width, height, *, left=0, top=0, depth=8, dither=False, ligh
     if left + width > _INT_MAX or top + height > _INT_MAX:
         raise ValueError("the picture reaches past 2**31 - 1 on the plane")
     dtype = numpy.uint8 if mode[0] == 8 else numpy.uint16
-    size = _velmora.buffer_size(width, height, 3, *mode)
-    out = numpy.empty(size // numpy.dtype(dtype).itemsize, dtype)
+    out = numpy.empty((height, width, 3), dtype)
     _velmora.render(flat, width, height, left, top, 3, *mode, out)
-    # The picture is at the front of the buffer: keep that much, in place.
-    out.resize((height, width, 3), refcheck=False)
     return out
 
 

@@ -49,11 +49,11 @@ int vb_render_buffer_size(int width, int height, int channels, const VB_MODE *mo
 
 /* Renders the count sources over the region of the plane whose top left
    corner is (left, top) into pixels, which holds vb_render_buffer_size()
-   bytes and is aligned to 4 bytes. The picture ends up in the buffer's first
-   width * height * channels channels (uint8_t at depth 8, uint16_t in the
-   machine's byte order at depth 16), row after row, each pixel red, green,
-   blue, and with 4 channels an opaque alpha (255 or 65535). Returns VB_OK,
-   VB_INVALID (nothing written), VB_NO_MEMORY or VB_UNAVAILABLE. */
+   bytes and is aligned to 4 bytes: width * height * channels channels
+   (uint8_t at depth 8, uint16_t in the machine's byte order at depth 16),
+   row after row, each pixel red, green, blue, and with 4 channels an opaque
+   alpha (255 or 65535). Returns VB_OK, VB_INVALID (nothing written),
+   VB_NO_MEMORY (the list could not be built) or VB_UNAVAILABLE. */
 int vb_render(const int *sources, size_t count, int width, int height, int left, int top,
               int channels, const VB_MODE *mode, void *pixels);
 

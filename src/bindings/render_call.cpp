@@ -2,17 +2,23 @@
 // public canvas call.
 //
 // The canvas writes 32-bit pixels. Packed so that their bytes in memory are
-// red, green, blue, alpha, they are RGBA as they stand; for RGB each row's
-// pixels are then moved down to three bytes apiece, in the same buffer,
-// which costs less than rendering into a second one.
+// red, green, blue, alpha, they are RGBA as they stand. For RGB the picture
+// is rendered a tile at a time (a band of rows, or part of a row for very
+// wide pictures) into scratch memory that stays in the processor's cache,
+// and each tile's pixels are packed into three bytes apiece as they come:
+// the tiles cost the canvas call next to nothing more than one call for the
+// whole picture, and no second picture-sized buffer is read or written.
 
 #include "bindings/bindings.h"
+#include "bindings/pack_rgb.h"
 
 #include <velmora/gradient.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -21,61 +27,84 @@ const VB_MODE AVAILABLE_MODES[] = {
    {8, 0, 0},
 };
 
+// Pixels of one RGB tile: 512 KiB of scratch memory, which a processor's
+// second-level cache is likely to hold. Without that memory,
+// tiles of a few pixels on the stack (more calls, each with its own set-up).
+const int TILE_PIXELS = 131072;
+const int FALLBACK_TILE_PIXELS = 1024;
+
 bool same_mode(const VB_MODE &a, const VB_MODE &b)
 {
    return a.depth == b.depth && (a.dither != 0) == (b.dither != 0) &&
           (a.linear_light != 0) == (b.linear_light != 0);
 }
 
-// Where each channel goes in a 32-bit pixel so that its bytes in memory are
-// red, green, blue, alpha, whatever the machine's byte order.
-struct BYTE_ORDER_SHIFTS {
-   int red, green, blue;
-   std::uint32_t alpha_bits;
-};
-
-BYTE_ORDER_SHIFTS rgba_shifts()
+bool little_endian()
 {
    const std::uint32_t probe = 1;
    unsigned char first;
    std::memcpy(&first, &probe, 1);
-   if (first == 1) // little-endian: the low byte comes first
-      return {0, 8, 16, 0xFF000000u};
-   return {24, 16, 8, 0x000000FFu};
+   return first == 1;
 }
 
-// Moves each of the count 4-byte pixels at rgba down to its 3 bytes of RGB,
-// front to back (a pixel's new place never lies past its old one).
-void pack_rgb_in_place(unsigned char *rgba, std::size_t count)
+// A canvas whose pixels' bytes in memory are red, green, blue, alpha 255,
+// whatever the machine's byte order.
+GRADIENT_CANVAS rgba_canvas(std::uint32_t *pixels, int width, int height, int left, int top)
 {
-   unsigned char *rgb = rgba;
-   for (std::size_t i = 0; i < count; i++) {
-      const unsigned char r = rgba[4 * i], g = rgba[4 * i + 1], b = rgba[4 * i + 2];
-      rgb[3 * i] = r;
-      rgb[3 * i + 1] = g;
-      rgb[3 * i + 2] = b;
-   }
-}
-
-int render_classic(const GRADIENT_LIST &list, int width, int height, int left, int top,
-                   int channels, void *pixels)
-{
-   const BYTE_ORDER_SHIFTS shifts = rgba_shifts();
    GRADIENT_CANVAS canvas = {};
-   canvas.pixels = static_cast<std::uint32_t *>(pixels);
+   canvas.pixels = pixels;
    canvas.width = canvas.stride = width;
    canvas.height = height;
    canvas.left = left;
    canvas.top = top;
-   canvas.red_shift = shifts.red;
-   canvas.green_shift = shifts.green;
-   canvas.blue_shift = shifts.blue;
-   canvas.fill_bits = shifts.alpha_bits;
-   if (render_gradient_canvas(&canvas, &list) != 0)
-      return VB_INVALID;
-   if (channels == 3)
-      pack_rgb_in_place(static_cast<unsigned char *>(pixels), std::size_t(width) * std::size_t(height));
-   return VB_OK;
+   const bool le = little_endian();
+   canvas.red_shift = le ? 0 : 24;
+   canvas.green_shift = le ? 8 : 16;
+   canvas.blue_shift = le ? 16 : 8;
+   canvas.fill_bits = le ? 0xFF000000u : 0x000000FFu;
+   return canvas;
+}
+
+// The picture as RGB, tile by tile through scratch of tile_pixels pixels.
+void render_rgb_tiles(const GRADIENT_LIST &list, int width, int height, int left, int top,
+                      unsigned char *rgb, std::uint32_t *scratch, int tile_pixels)
+{
+   const int tile_width = std::min(width, tile_pixels);
+   const int tile_rows = std::max(1, tile_pixels / tile_width);
+   for (int y = 0; y < height; y += tile_rows) {
+      const int rows = std::min(tile_rows, height - y);
+      for (int x = 0; x < width; x += tile_width) {
+         const int columns = std::min(tile_width, width - x);
+         const GRADIENT_CANVAS tile = rgba_canvas(scratch, columns, rows, left + x, top + y);
+         render_gradient_canvas(&tile, &list);
+         for (int r = 0; r < rows; r++)
+            velmora::pack_rgb(reinterpret_cast<const unsigned char *>(scratch + std::size_t(r) * columns),
+                     std::size_t(columns),
+                     rgb + 3 * ((std::size_t(y) + r) * std::size_t(width) + std::size_t(x)));
+      }
+   }
+}
+
+// The region is valid (region_valid()); scratch holds TILE_PIXELS pixels, or
+// is nullptr when that memory could not be had.
+void render_classic(const GRADIENT_LIST &list, int width, int height, int left, int top,
+                    int channels, void *pixels, std::uint32_t *scratch)
+{
+   if (width == 0 || height == 0)
+      return;
+   if (channels == 4) {
+      const GRADIENT_CANVAS canvas =
+         rgba_canvas(static_cast<std::uint32_t *>(pixels), width, height, left, top);
+      render_gradient_canvas(&canvas, &list);
+      return;
+   }
+   unsigned char *rgb = static_cast<unsigned char *>(pixels);
+   if (scratch) {
+      render_rgb_tiles(list, width, height, left, top, rgb, scratch, TILE_PIXELS);
+      return;
+   }
+   std::uint32_t fallback[FALLBACK_TILE_PIXELS];
+   render_rgb_tiles(list, width, height, left, top, rgb, fallback, FALLBACK_TILE_PIXELS);
 }
 
 bool region_valid(int width, int height, int left, int top)
@@ -110,8 +139,7 @@ int vb_render_buffer_size(int width, int height, int channels, const VB_MODE *mo
       return VB_INVALID;
    if (!vb_mode_available(mode))
       return VB_UNAVAILABLE;
-   // Depth 8 is rendered as 4 bytes a pixel, whatever the channels kept.
-   const std::size_t pixel_bytes = 4;
+   const std::size_t pixel_bytes = std::size_t(channels) * std::size_t(mode->depth / 8);
    const std::size_t w = std::size_t(width), h = std::size_t(height);
    if (h != 0 && w > SIZE_MAX / pixel_bytes / h)
       return VB_INVALID;
@@ -128,6 +156,7 @@ int vb_render(const int *sources, size_t count, int width, int height, int left,
       return sized;
    if (!pixels || (count != 0 && !sources) || !region_valid(width, height, left, top))
       return VB_INVALID;
+   std::uint32_t *scratch = channels == 3 ? new (std::nothrow) std::uint32_t[TILE_PIXELS] : nullptr;
    GRADIENT_LIST list;
    init_gradient_list(&list);
    int result = VB_OK;
@@ -137,7 +166,8 @@ int vb_render(const int *sources, size_t count, int width, int height, int left,
          result = VB_NO_MEMORY;
    }
    if (result == VB_OK)
-      result = render_classic(list, width, height, left, top, channels, pixels);
+      render_classic(list, width, height, left, top, channels, pixels, scratch);
    free_gradient_list(&list);
+   delete[] scratch;
    return result;
 }

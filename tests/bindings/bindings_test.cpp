@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bindings/bindings.h"
+#include "bindings/pack_rgb.h"
 #include "sources/examples.h"
 #include "support/allocation_failures.h"
 #include <velmora/gradient.h>
@@ -74,6 +75,7 @@ TEST(Bindings, RenderGivesTheCanvasCallsPixels)
       {1, 640, 480, 0, 0},   {2, 640, 480, 0, 0},     {3, 640, 480, 0, 0}, {4, 640, 480, 0, 0},
       {5, 640, 480, 0, 0},   {2, 333, 77, -37, 431},  {4, 1, 1, 320, 240}, {1, 1000, 1, -180, 7},
       {5, 1, 700, 639, -90}, {3, 0, 5, 0, 0},         {3, 5, 0, 0, 0},     {3, 0, 0, INT_MAX, INT_MAX},
+      {2, 70000, 2, -30000, 239}, // wider than a tile: rows in pieces
    };
    for (const Region &r : regions)
       for (const int channels : {3, 4}) {
@@ -89,9 +91,26 @@ TEST(Bindings, RenderGivesTheCanvasCallsPixels)
                    VB_OK);
          const std::vector<unsigned char> expected =
             canvas_bytes(r.example, r.width, r.height, r.left, r.top, channels);
-         ASSERT_LE(expected.size(), bytes);
+         ASSERT_EQ(expected.size(), bytes);
          EXPECT_TRUE(std::equal(expected.begin(), expected.end(), buffer.begin()));
       }
+}
+
+// Without memory for its scratch tile, RGB still comes out right, in small
+// tiles on the stack.
+TEST(Bindings, RgbWithoutScratchMemory)
+{
+   const std::vector<int> sources = flat_example(1);
+   const Region regions[] = {{1, 640, 480, 0, 0}, {1, 3000, 3, -100, 100}};
+   for (const Region &r : regions) {
+      std::vector<unsigned char> buffer(std::size_t(r.width) * r.height * 3);
+      failing_nothrow_allocations = 1; // the scratch tile, asked for first
+      const int result = vb_render(sources.data(), sources.size() / VB_SOURCE_FIELDS, r.width, r.height,
+                                   r.left, r.top, 3, &CLASSIC, buffer.data());
+      failing_nothrow_allocations = 0;
+      ASSERT_EQ(result, VB_OK);
+      EXPECT_EQ(buffer, canvas_bytes(1, r.width, r.height, r.left, r.top, 3)) << r.width;
+   }
 }
 
 TEST(Bindings, RefusesWhatTheEngineRefusesAndWritesNothing)
@@ -135,11 +154,41 @@ TEST(Bindings, MemoryRunningOutWhileTheListIsBuiltIsReported)
 {
    const std::vector<int> sources = flat_example(2);
    std::vector<unsigned char> buffer(4 * 4 * 4);
-   failing_nothrow_allocations = 3;
+   failing_nothrow_allocations = 4; // the scratch tile and the first three sources
    const int result = vb_render(sources.data(), sources.size() / VB_SOURCE_FIELDS, 4, 4, 0, 0, 3,
                                 &CLASSIC, buffer.data());
    failing_nothrow_allocations = 0;
    EXPECT_EQ(result, VB_NO_MEMORY);
+}
+
+// Every way of packing RGBA into RGB that this processor has: each pixel's
+// first three bytes, for every count around the ways' steps of 4 and 16 and
+// every alignment of either side, and nothing written past the last pixel.
+TEST(Bindings, EveryWayOfPackingKeepsRedGreenBlue)
+{
+   std::vector<unsigned char> rgba(4 * 1000 + 8);
+   for (std::size_t i = 0; i < rgba.size(); i++)
+      rgba[i] = (unsigned char)(i * 37 + i / 251);
+   int tried = 0;
+   for (std::size_t w = 0; w < velmora::PACK_RGB_WAY_COUNT; w++) {
+      const velmora::PACK_RGB_WAY &way = velmora::PACK_RGB_WAYS[w];
+      if (!way.available())
+         continue;
+      tried++;
+      for (const std::size_t count : {0, 1, 3, 4, 5, 15, 16, 17, 31, 33, 47, 64, 999})
+         for (const std::size_t from : {0, 1, 3})
+            for (const std::size_t to : {0, 2}) {
+               std::vector<unsigned char> rgb(3 * count + to + 5, 0x5A);
+               way.pack(rgba.data() + from, count, rgb.data() + to);
+               std::vector<unsigned char> expected(rgb.size(), 0x5A);
+               for (std::size_t i = 0; i < count; i++)
+                  for (std::size_t c = 0; c < 3; c++)
+                     expected[to + 3 * i + c] = rgba[from + 4 * i + c];
+               ASSERT_EQ(rgb, expected) << way.name << ", " << count << " pixels from +" << from
+                                        << " to +" << to;
+            }
+   }
+   EXPECT_GE(tried, 2); // the plain ways at least
 }
 
 struct Parsed {
