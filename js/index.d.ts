@@ -25,6 +25,9 @@ export interface RenderOptions {
   depth?: 8 | 16;
   dither?: boolean;
   light?: "srgb" | "linear";
+  /** Filled instead of a new array: width * height * 4 bytes at depth 8,
+      width * height * 3 channels at depth 16. */
+  output?: Uint8ClampedArray | Uint8Array | Uint16Array;
 }
 
 /** A mistake in a sources text. */
@@ -38,6 +41,7 @@ export interface Velmora {
   /** The modes this build renders in, the classic arithmetic first. */
   modes(): Mode[];
   /** RGBA with alpha 255 at depth 8; RGB in a Uint16Array at depth 16. */
+  render<T extends Uint8ClampedArray | Uint8Array>(sources: Iterable<Source>, options: RenderOptions & { depth?: 8; output: T }): T;
   render(sources: Iterable<Source>, options: RenderOptions & { depth?: 8 }): Uint8ClampedArray;
   render(sources: Iterable<Source>, options: RenderOptions & { depth: 16 }): Uint16Array;
   render(sources: Iterable<Source>, options: RenderOptions): Uint8ClampedArray | Uint16Array;

@@ -71,6 +71,17 @@ function wholeNumber(what, value) {
   return value;
 }
 
+// An array to render into: the right type and length for the depth.
+function checkOutput(output, depth, length) {
+  const fits = depth === 8 ? output instanceof Uint8ClampedArray || output instanceof Uint8Array
+                           : output instanceof Uint16Array;
+  if (!fits)
+    throw new TypeError(`output must be a ${depth === 8 ? "Uint8ClampedArray or Uint8Array" : "Uint16Array"} ` +
+                        `at depth ${depth}`);
+  if (output.length !== length)
+    throw new RangeError(`output holds ${output.length} channels; the picture has ${length}`);
+}
+
 function describe(value) {
   if (value === null) return "null";
   if (typeof value === "number") return String(value);
@@ -123,9 +134,12 @@ class Velmora {
    * Renders the sources: pixel (i, j) of the picture (column i, row j) has
    * the colour of position (left + i, top + j) on the gradient's plane.
    * Returns RGBA bytes with alpha 255 (a Uint8ClampedArray, ready for
-   * ImageData) at depth 8, or RGB in a Uint16Array at depth 16.
+   * ImageData) at depth 8, or RGB in a Uint16Array at depth 16: a new array,
+   * or `output` filled (at depth 8 a Uint8ClampedArray or Uint8Array of
+   * width * height * 4, at depth 16 a Uint16Array of width * height * 3),
+   * which spares allocating one for every picture, such as an ImageData's.
    */
-  render(sources, { width, height, left = 0, top = 0, depth = 8, dither = false, light = "srgb" } = {}) {
+  render(sources, { width, height, left = 0, top = 0, depth = 8, dither = false, light = "srgb", output } = {}) {
     const mode = this.#mode(depth, dither, light);
     const fields = this.#flatSources(sources);
     width = wholeNumber("width", width);
@@ -137,6 +151,7 @@ class Velmora {
     if (left + width > INT_MAX || top + height > INT_MAX)
       throw new RangeError("the picture reaches past 2^31 - 1 on the plane");
     const channels = mode.depth === 8 ? 4 : 3;
+    if (output !== undefined) checkOutput(output, mode.depth, width * height * channels);
     const engine = this.#engine;
     const scratch = this.#alloc(MODE_BYTES + 4 + fields.length * 4);
     let pixels = 0;
@@ -152,8 +167,12 @@ class Velmora {
                                        left, top, channels, modeAt, pixels);
       if (result === RESULTS.NO_MEMORY) throw new RangeError("out of memory for the sources");
       if (result !== RESULTS.OK) throw new RangeError("the engine refuses these arguments");
-      const picture = engine.HEAPU8.buffer.slice(pixels, pixels + width * height * channels * (mode.depth / 8));
-      return mode.depth === 8 ? new Uint8ClampedArray(picture) : new Uint16Array(picture);
+      const length = width * height * channels;
+      const picture = mode.depth === 8 ? engine.HEAPU8.subarray(pixels, pixels + length)
+                                       : engine.HEAPU16.subarray(pixels >> 1, (pixels >> 1) + length);
+      if (output === undefined) return mode.depth === 8 ? new Uint8ClampedArray(picture) : picture.slice();
+      output.set(picture);
+      return output;
     } finally {
       engine._free(pixels);
       engine._free(scratch);

@@ -25,6 +25,7 @@ let velmora = null;
 let sources = []; // the text's sources, each with its line
 let frames = 0;
 let scheduled = false;
+let image = null; // the ImageData the engine renders into, kept while the size stays
 
 // A source's line as the sources files write it, in columns.
 function sourceLine(kind, s) {
@@ -129,8 +130,9 @@ function renderNow() {
   sources = parsed;
   const { width, height } = pictureSize();
   fitCanvases(width, height);
-  const rgba = velmora.render(sources, { width, height });
-  picture.getContext("2d").putImageData(new ImageData(rgba, width, height), 0, 0);
+  if (!image || image.width !== width || image.height !== height) image = new ImageData(width, height);
+  velmora.render(sources, { width, height, output: image.data });
+  picture.getContext("2d").putImageData(image, 0, 0);
   drawHandles();
   const took = performance.now() - started;
   frames++;

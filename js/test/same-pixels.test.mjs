@@ -64,6 +64,16 @@ test("kinds by name in any case, by code, as arrays, objects or typed arrays", (
     assert.equal(firstDifference(v.render(sources, { width: 64, height: 48, left: 290, top: 220 }), expected), -1);
 });
 
+test("rendering into an array of one's own gives the same bytes", () => {
+  const sources = v.example(2);
+  const fresh = v.render(sources, { width: 64, height: 32, left: 280, top: 220 });
+  for (const output of [new Uint8ClampedArray(64 * 32 * 4).fill(7), new Uint8Array(64 * 32 * 4)]) {
+    const got = v.render(sources, { width: 64, height: 32, left: 280, top: 220, output });
+    assert.equal(got, output);
+    assert.equal(firstDifference(output, fresh), -1);
+  }
+});
+
 test("empty pictures", () => {
   for (const [width, height] of [[0, 0], [0, 3], [4, 0]])
     assert.equal(v.render(v.example(1), { width, height }).length, 0);
