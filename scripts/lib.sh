@@ -6,9 +6,10 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # Debian packages the demo and velmora-render need to build and run.
 DEMO_PACKAGES=(g++ cmake make pkg-config liballegro4-dev libpng-dev x11-utils)
 # What the tests need on top: GoogleTest, Google Benchmark, the virtual X
-# server and key events, valgrind, and clang with libFuzzer for the fuzz target.
+# server and key events, valgrind, clang with libFuzzer for the fuzz target,
+# and Python (its decimal module checks the sRGB tables).
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xdotool valgrind
-               clang libclang-rt-14-dev llvm)
+               clang libclang-rt-14-dev llvm python3)
 
 # The cross compiler for AArch64 and user-mode emulation to run what it builds
 # (scripts/test-aarch64.sh; the arm64 libraries it sets up itself).

@@ -38,7 +38,7 @@ fi
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 
-ensure_packages "${DEMO_PACKAGES[@]}" libgtest-dev libgmock-dev "${AARCH64_PACKAGES[@]}"
+ensure_packages "${DEMO_PACKAGES[@]}" libgtest-dev libgmock-dev python3 "${AARCH64_PACKAGES[@]}"
 
 if ! dpkg --print-foreign-architectures | grep -qx arm64; then
    echo "== adding the arm64 architecture to dpkg"

@@ -6,7 +6,9 @@
    and a radius; its weight at a pixel falls off linearly from 1 at the source to
    0 at the radius. The renderers add up the weighted colours of all sources
    that reach a pixel, truncating the running sums to integers after every
-   source, and clamp each channel to 0..255.
+   source, and clamp each channel to 0..255. The fine arithmetic (further
+   down) keeps the sums whole instead, for smooth 16-bit or dithered 8-bit
+   channels, optionally added in linear light.
 
    The arithmetic is exact and part of the contract: IEEE double precision, every
    operation rounded on its own (never fused), every conversion to an integer
@@ -140,6 +142,111 @@ typedef struct GRADIENT_CANVAS {
    outside 0..24, or left + width or top + height beyond INT_MAX. */
 VELMORA_GRADIENT_API int render_gradient_canvas(const GRADIENT_CANVAS *canvas,
                                                 const GRADIENT_LIST *list);
+
+/* The fine arithmetic: smooth gradients, still exact.
+
+   The classic arithmetic above truncates each channel's sum after every
+   source: exact, but a slow ramp shows steps, and every source that overlaps
+   another loses up to one level. The fine arithmetic keeps the sums whole:
+
+     - For each channel a double sum s starts at 0.0; for each source in list
+       order that reaches the pixel (the same reach as above), s = s + (weight
+       * component), with the weight formed exactly as above (1 - d / radius,
+       every step rounded on its own; radius 0 gives 1 at distance 0). Nothing
+       is truncated between sources. Then v = min(max(s, 0), 255).
+     - 16-bit channels (render_gradient_canvas16()): the code is v * 257.0
+       (one rounded multiply) rounded to the nearest whole number, ties to
+       even: 0 .. 65535.
+     - 8-bit channels (render_gradient_canvas_options()) with dither = 1: the
+       code is min(255, floor(v + t)), the sum v + t rounded once, where t is
+       the threshold of the pixel's plane position (x, y) in velmora's dither
+       tile: 64 x 64 cells of blue noise, each with its own threshold
+       (k + 0.5) / 4096, k = 0 .. 4095, at cell (x mod 64, y mod 64), the same
+       for red, green and blue. Each channel is floor(v) or floor(v) + 1, and
+       over a tile of equal v the codes average v (within 1/4096). The tile
+       follows the plane, not the canvas: a picture rendered whole, in bands,
+       in strips or on several threads gets the same codes.
+     - 8-bit channels with dither = 0: min(255, floor(v + 0.5)), the nearest
+       code (halves up).
+     - Linear light (light = GRADIENT_LIGHT_LINEAR): each component is taken
+       as an sRGB code, clamped to 0 .. 255 first, and decoded to linear light
+       (0 .. 1); the weighted components are added as above; the sum is
+       clamped to [0, 1] and encoded back to sRGB as v = 255 E(s), E the sRGB
+       encoding along straight segments 128 an octave (exact in its linear
+       part), then v = min(v, 255), and v becomes a code as above. Within
+       0.15 of a 16-bit code of the exact encoding. Decoding and encoding are
+       tables of doubles in the library (no pow() or other library function
+       whose last bit may vary): the same bits on every processor.
+
+   The same list, options and plane position always give the same codes, with
+   every compiler flag, processor and number of threads, like the classic
+   arithmetic. docs/engine.md describes the tile and the tables. */
+
+/* The arithmetic: the classic one (integer sums, truncated after every
+   source, the pixels of render_gradient_canvas()) or the fine one. */
+enum {
+   GRADIENT_CLASSIC = 0,
+   GRADIENT_FINE = 1
+};
+
+/* Where the fine sums are added. */
+enum {
+   GRADIENT_LIGHT_SRGB = 0,  /* the components as they are, 0 .. 255 */
+   GRADIENT_LIGHT_LINEAR = 1 /* decoded from sRGB to linear light, added, encoded back */
+};
+
+/* How to render: all zero (or a NULL pointer) is the classic arithmetic. */
+typedef struct GRADIENT_OPTIONS {
+   int arithmetic; /* GRADIENT_CLASSIC or GRADIENT_FINE */
+   int dither;     /* fine sums into 8-bit channels: 1 dithers with the tile, 0 rounds to nearest */
+   int light;      /* GRADIENT_LIGHT_SRGB or GRADIENT_LIGHT_LINEAR (fine only) */
+} GRADIENT_OPTIONS;
+
+/* Renders the list into a canvas of 32-bit pixels, like
+   render_gradient_canvas(), with the given arithmetic: GRADIENT_CLASSIC gives
+   exactly render_gradient_canvas()'s pixels; GRADIENT_FINE the fine
+   arithmetic's 8-bit codes, dithered or nearest. Only the canvas's pixels are
+   written, each whole, with fill_bits as there. Memory, time and threads as
+   for render_gradient_canvas(), and at most 8 MiB of weight tables.
+
+   Returns 0, or -1 (and writes nothing) for the invalid arguments of
+   render_gradient_canvas(), and for options other than: arithmetic
+   GRADIENT_CLASSIC with dither 0 and light GRADIENT_LIGHT_SRGB, or
+   GRADIENT_FINE with dither 0 or 1 and either light. */
+VELMORA_GRADIENT_API int render_gradient_canvas_options(const GRADIENT_CANVAS *canvas,
+                                                        const GRADIENT_LIST *list,
+                                                        const GRADIENT_OPTIONS *options);
+
+/* A rectangle of 16-bit channels in memory of the caller's, and where it lies
+   on the gradient's plane. Pixel (i, j) is the pixel_step values from
+   channels + j * stride + i * pixel_step; its red, green and blue go to the
+   values red_offset, green_offset and blue_offset among them (in the
+   processor's byte order), each 0 .. 65535. The pixel's other values (alpha,
+   padding) are never written. */
+typedef struct GRADIENT_CANVAS16 {
+   uint16_t *channels;    /* the region's first pixel (top left) */
+   int width, height;     /* the region's size in pixels */
+   int stride;            /* values from the start of one row to the next, >= width * pixel_step */
+   int left, top;         /* where the region lies on the gradient's plane */
+   int pixel_step;        /* values from one pixel to the next: 3 for RGB, 4 for RGBA, ... */
+   int red_offset, green_offset, blue_offset; /* 0 .. pixel_step - 1, all different */
+} GRADIENT_CANVAS16;
+
+/* Renders the list into a canvas of 16-bit channels with the fine arithmetic
+   (16-bit codes, v * 257 rounded; in linear light if asked): pixel (i, j) gets
+   the colour of plane position (left + i, top + j). Only the canvas's red,
+   green and blue values are written. Memory, time and threads as for
+   render_gradient_canvas_options().
+
+   Returns 0, or -1 (and writes nothing) for invalid arguments: a NULL canvas,
+   list, channels or options, a negative width or height, a pixel_step below 3,
+   offsets outside 0 .. pixel_step - 1 or not all different, a stride below
+   width * pixel_step, left + width or top + height beyond INT_MAX, or options
+   other than arithmetic GRADIENT_FINE with dither 0 (a dither is for 8-bit
+   channels) and either light. */
+VELMORA_GRADIENT_API int render_gradient_canvas16(const GRADIENT_CANVAS16 *canvas,
+                                                  const GRADIENT_LIST *list,
+                                                  const GRADIENT_OPTIONS *options);
 
 #if VELMORA_GRADIENT_ALLEGRO
 

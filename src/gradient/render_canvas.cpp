@@ -35,14 +35,14 @@ bool shift_valid(int shift)
    return shift >= 0 && shift <= 24;
 }
 
+} // namespace
+
 bool canvas_valid(const GRADIENT_CANVAS &c)
 {
    return c.pixels && c.width >= 0 && c.height >= 0 && c.stride >= c.width &&
           shift_valid(c.red_shift) && shift_valid(c.green_shift) && shift_valid(c.blue_shift) &&
           std::int64_t{c.left} + c.width <= INT_MAX && std::int64_t{c.top} + c.height <= INT_MAX;
 }
-
-} // namespace
 
 int render_canvas_with(const GRADIENT_CANVAS *canvas, const GRADIENT_LIST *list,
                        const ROW_KERNELS *kernels)

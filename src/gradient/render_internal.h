@@ -8,6 +8,9 @@
 
 namespace velmora {
 
+// Whether render_gradient_canvas() takes the canvas.
+bool canvas_valid(const GRADIENT_CANVAS &canvas);
+
 // render_gradient_canvas() with the given row kernels, or pixel by pixel with
 // no kernels at all (kernels == nullptr).
 int render_canvas_with(const GRADIENT_CANVAS *canvas, const GRADIENT_LIST *list,

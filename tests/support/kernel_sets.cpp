@@ -32,3 +32,24 @@ std::vector<KernelSet> kernel_sets(bool variants)
    }
    return out;
 }
+
+std::vector<FineKernelSet> fine_kernel_sets(bool variants)
+{
+   static std::deque<velmora::FINE_KERNELS> copies; // they must outlive every render
+   std::vector<FineKernelSet> out = {{"pixel-by-pixel", nullptr}};
+   for (int level = 0; level < velmora::KERNEL_LEVELS; level++) {
+      const velmora::FINE_KERNELS *k = velmora::fine_kernels(level);
+      if (!k)
+         continue;
+      out.push_back({k->name, k});
+      if (!variants)
+         continue;
+      velmora::FINE_KERNELS &unkept = copies.emplace_back(*k);
+      unkept.weight_budget = 0;
+      out.push_back({std::string(k->name) + " keeping no weights", &unkept});
+      velmora::FINE_KERNELS &every_row = copies.emplace_back(*k);
+      every_row.reuse_rows = false;
+      out.push_back({std::string(k->name) + " reusing no rows", &every_row});
+   }
+   return out;
+}

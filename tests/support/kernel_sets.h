@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "gradient/fine_kernels.h"
 #include "gradient/row_kernels.h"
 
 struct KernelSet {
@@ -18,5 +19,15 @@ struct KernelSet {
 // with every row in tiles, and with point tables made the other way (copied
 // across or computed as needed).
 std::vector<KernelSet> kernel_sets(bool variants);
+
+struct FineKernelSet {
+   std::string name;
+   const velmora::FINE_KERNELS *kernels; // nullptr: pixel by pixel
+};
+
+// Pixel by pixel, and every set of fine kernels as it is; with variants, also
+// each set with no weights kept for the whole render, and with every row made
+// from its own items.
+std::vector<FineKernelSet> fine_kernel_sets(bool variants);
 
 #endif // VELMORA_TESTS_KERNEL_SETS_H

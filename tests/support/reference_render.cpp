@@ -10,7 +10,9 @@
 
 namespace {
 
-double plain_distance(int px, int py, const GRADIENT_SOURCE *s)
+} // namespace
+
+double reference_distance(int px, int py, const GRADIENT_SOURCE *s)
 {
    if (s->kind == GS_AMBIENT)
       return std::fabs((double)s->x);
@@ -25,6 +27,8 @@ double plain_distance(int px, int py, const GRADIENT_SOURCE *s)
       return std::fabs((double)((long long)s->x - (long long)px));
    return 0.0;
 }
+
+namespace {
 
 // (int) q, but saturated where q is beyond int.
 int plain_truncate(double q)
@@ -66,7 +70,7 @@ REFERENCE_RGB reference_pixel(const GRADIENT_LIST *list, int x, int y)
    int red = 0, green = 0, blue = 0;
    const GRADIENT_SOURCE *s = list->first;
    for (int i = 0; i < list->count && s != NULL; i++, s = s->next) {
-      double d = plain_distance(x, y, s);
+      double d = reference_distance(x, y, s);
       if (d > (double)s->radius)
          continue;
       plain_add(&red, d, s->radius, s->r);

@@ -9,6 +9,9 @@
 
 struct BITMAP;
 
+// The distance from pixel (px, py) to the source, by its kind.
+double reference_distance(int px, int py, const GRADIENT_SOURCE *s);
+
 // The colour of plane position (x, y), each channel clamped to 0..255.
 struct REFERENCE_RGB {
    int r, g, b;
