@@ -1,6 +1,7 @@
 // The playground: sources text on the left, the picture on the right,
 // rendered again as you type; points and lines dragged on the picture move
-// their line in the text. ?example=N starts from example N.
+// their line in the text. ?example=N starts from example N, &dither=1 and
+// &light=linear in those modes (the fine arithmetic's 8-bit channels).
 //
 // For tests and the curious: the canvas's data-frame counts the pictures
 // drawn, data-render-ms says how long the last one took (parsing, rendering,
@@ -12,12 +13,13 @@
 // 100 % zoom nothing is scaled.
 
 import createVelmora from "../index.mjs";
+import { png16 } from "./png16.mjs";
 
 const $ = (id) => document.getElementById(id);
 const text = $("sources"), gutter = $("gutter"), errorBox = $("error");
 const picture = $("picture"), handles = $("handles"), statusLine = $("status");
 const exampleChoice = $("example"), widthInput = $("width"), heightInput = $("height");
-const showHandles = $("show-handles");
+const showHandles = $("show-handles"), ditherBox = $("dither"), lightChoice = $("light");
 const GRAB_DISTANCE = 8; // screen pixels from a handle that still grab it
 const MAX_SIZE = 8192;
 
@@ -37,6 +39,19 @@ function sourceLine(kind, s) {
 function exampleText(n) {
   return `# example ${n}: KIND X Y R G B RADIUS, the last line applied first\n` +
          velmora.example(n).map((s) => sourceLine(s.kind, s)).join("\n") + "\n";
+}
+
+function mode() {
+  return { dither: ditherBox.checked, light: lightChoice.value };
+}
+
+// The address says what is shown: the example chosen, and the mode.
+function rememberInAddress() {
+  const query = new URLSearchParams();
+  if (exampleChoice.value) query.set("example", exampleChoice.value);
+  if (ditherBox.checked) query.set("dither", "1");
+  if (lightChoice.value !== "srgb") query.set("light", lightChoice.value);
+  history.replaceState(null, "", `?${query}`);
 }
 
 function pictureSize() {
@@ -131,14 +146,16 @@ function renderNow() {
   const { width, height } = pictureSize();
   fitCanvases(width, height);
   if (!image || image.width !== width || image.height !== height) image = new ImageData(width, height);
-  velmora.render(sources, { width, height, output: image.data });
+  velmora.render(sources, { width, height, ...mode(), output: image.data });
   picture.getContext("2d").putImageData(image, 0, 0);
   drawHandles();
   const took = performance.now() - started;
   frames++;
   picture.dataset.frame = String(frames);
   picture.dataset.renderMs = took.toFixed(2);
-  statusLine.textContent = `${sources.length} sources · ${width} × ${height} · ${took.toFixed(1)} ms`;
+  const arithmetic = ditherBox.checked ? "dithered" : lightChoice.value === "linear" ? "fine" : "classic";
+  statusLine.textContent = `${sources.length} sources · ${width} × ${height} · ${arithmetic}` +
+                           `${lightChoice.value === "linear" ? ", linear light" : ""} · ${took.toFixed(1)} ms`;
 }
 
 function scheduleRender() {
@@ -237,18 +254,31 @@ exampleChoice.addEventListener("change", () => {
   text.value = exampleText(n);
   widthInput.value = "640";
   heightInput.value = "480";
-  history.replaceState(null, "", `?example=${n}`);
+  rememberInAddress();
   scheduleRender();
 });
+for (const control of [ditherBox, lightChoice])
+  control.addEventListener("change", () => {
+    rememberInAddress();
+    scheduleRender();
+  });
+
+function offerDownload(blob, name) {
+  const link = document.createElement("a");
+  link.href = URL.createObjectURL(blob);
+  link.download = name;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+}
 
 $("download").addEventListener("click", () => {
-  picture.toBlob((blob) => {
-    const link = document.createElement("a");
-    link.href = URL.createObjectURL(blob);
-    link.download = `velmora-${picture.width}x${picture.height}.png`;
-    link.click();
-    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
-  }, "image/png");
+  picture.toBlob((blob) => offerDownload(blob, `velmora-${picture.width}x${picture.height}.png`), "image/png");
+});
+
+$("download16").addEventListener("click", async () => {
+  const { width, height } = pictureSize();
+  const rgb = velmora.render(sources, { width, height, depth: 16, light: lightChoice.value });
+  offerDownload(await png16(rgb, width, height), `velmora-${width}x${height}-16bit.png`);
 });
 
 try {
@@ -258,7 +288,10 @@ try {
   throw e;
 }
 for (let n = 1; n <= velmora.exampleCount; n++) exampleChoice.add(new Option(`${n}`, `${n}`));
-const asked = Number(new URLSearchParams(location.search).get("example"));
+const query = new URLSearchParams(location.search);
+const asked = Number(query.get("example"));
+ditherBox.checked = query.get("dither") === "1";
+lightChoice.value = query.get("light") === "linear" ? "linear" : "srgb";
 const first = Number.isInteger(asked) && asked >= 1 && asked <= velmora.exampleCount ? asked : 1;
 exampleChoice.value = String(first);
 text.value = exampleText(first);

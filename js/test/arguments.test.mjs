@@ -36,6 +36,7 @@ const BAD_CALLS = [
   ["a light of no name", [POINT], { ...size, light: "LINEAR" }, RangeError, '"LINEAR"'],
   ["an output of the wrong length", [POINT], { ...size, output: new Uint8ClampedArray(4 * 4 * 3) }, RangeError, "output"],
   ["an output of the wrong type", [POINT], { ...size, output: new Float32Array(4 * 4 * 4) }, TypeError, "output"],
+  ["an 8-bit output at depth 16", [POINT], { ...size, depth: 16, output: new Uint8ClampedArray(4 * 4 * 3) }, TypeError, "output"],
   ["an output that is a plain array", [POINT], { ...size, output: new Array(4 * 4 * 4) }, TypeError, "output"],
   ["a light that is an Object method", [POINT], { ...size, light: "toString" }, RangeError, '"toString"'],
 ];

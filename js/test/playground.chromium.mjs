@@ -1,8 +1,9 @@
 // The playground in headless Chromium (Debian's chromium, or the one
 // VELMORA_CHROMIUM names), served over HTTP from js/: the five examples on
-// screen are the C renders byte for byte, at their own size; a bad line
-// shows its message beside it; dragging a point rewrites its line; the PNG
-// download is the picture.
+// screen, and one in each of the fine arithmetic's 8-bit modes, are the C
+// renders byte for byte, at their own size; a bad line shows its message
+// beside it; dragging a point rewrites its line; the PNG downloads are the
+// picture and its 16-bit channels.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { createServer } from "node:http";
@@ -84,11 +85,19 @@ async function textLines(page) {
   return (await page.inputValue("#sources")).split("\n");
 }
 
+// The C renders shown: every example in the classic arithmetic, one in each
+// fine 8-bit mode (the mode as the address asks for it).
+const ON_SCREEN = {
+  "example-1": "?example=1", "example-2": "?example=2", "example-3": "?example=3", "example-4": "?example=4",
+  "example-5": "?example=5", "example-3-dither": "?example=3&dither=1",
+  "example-4-dither-linear": "?example=4&dither=1&light=linear", "example-1-linear": "?example=1&light=linear",
+};
+
 test("each example on screen is the C render, shown at its own size", async () => {
-  const cases = cRenderCases().filter((c) => c.name === `example-${c.example}`);
-  assert.deepEqual(cases.map((c) => c.example).sort(), [1, 2, 3, 4, 5]);
+  const cases = cRenderCases().filter((c) => c.name in ON_SCREEN);
+  assert.deepEqual(cases.map((c) => c.name).sort(), Object.keys(ON_SCREEN).sort());
   for (const c of cases) {
-    const page = await openPlayground(`?example=${c.example}`);
+    const page = await openPlayground(ON_SCREEN[c.name]);
     assert.equal(firstDifference(await screenPixels(page), asPackageGivesIt(c)), -1, c.name);
     const shown = await page.evaluate(() => {
       const box = document.getElementById("picture").getBoundingClientRect();
@@ -157,14 +166,21 @@ test("dragging a point moves it in the text and the picture", async () => {
   await page.close();
 });
 
-test("the PNG download is the picture", async () => {
+test("the PNG downloads are the picture and its 16-bit channels", async () => {
   const context = await browser.newContext({ acceptDownloads: true });
-  const page = await openPlayground("?example=2", context);
-  const [download] = await Promise.all([page.waitForEvent("download"), page.click("#download")]);
-  const png = readPng(await readFile(await download.path()));
-  assert.deepEqual([png.width, png.height], [640, 480]);
-  const c = cRenderCases().find((x) => x.name === "example-2");
-  assert.equal(firstDifference(png.rgba, asPackageGivesIt(c)), -1);
+  const page = await openPlayground("?example=3&dither=1", context);
+  const download = async (button) => {
+    const [file] = await Promise.all([page.waitForEvent("download"), page.click(button)]);
+    return readPng(await readFile(await file.path()));
+  };
+  const cases = cRenderCases();
+  const shown = await download("#download");
+  assert.deepEqual([shown.width, shown.height, shown.depth], [640, 480, 8]);
+  assert.equal(firstDifference(shown.rgba, asPackageGivesIt(cases.find((c) => c.name === "example-3-dither"))), -1);
+  await page.selectOption("#light", "linear");
+  const deep = await download("#download16");
+  assert.deepEqual([deep.width, deep.height, deep.depth], [640, 480, 16]);
+  assert.equal(firstDifference(deep.rgb, asPackageGivesIt(cases.find((c) => c.name === "example-3-16-linear"))), -1);
   await context.close();
 });
 

@@ -50,6 +50,28 @@ test("pixels worked out by hand", () => {
   }
 });
 
+test("fine modes worked out by hand", () => {
+  const white40 = [["ambient", 40, 0, 255, 255, 255, 0]]; // v = 0.4 * 255 = 102 exactly
+  const white50 = [["ambient", 50, 0, 255, 255, 255, 0]];
+  // 16 bits: v * 257, RGB.
+  assert.deepEqual([...v.render(white40, { width: 2, height: 1, depth: 16 })], Array(6).fill(26214));
+  // Linear light: half of white is 0.7353569... in sRGB (1.055 * 0.5 ** (1 / 2.4)
+  // - 0.055): 187.516 of 255, 48191.62 of 65535, rounded to the nearest.
+  assert.deepEqual([...v.render(white50, { width: 1, height: 1, light: "linear" })], [188, 188, 188, 255]);
+  assert.deepEqual([...v.render(white50, { width: 1, height: 1, depth: 16, light: "linear" })], [48192, 48192, 48192]);
+  // Dithered, 102 stays 102: no threshold of the tile reaches 1.
+  const flat = v.render(white40, { width: 70, height: 70, dither: true });
+  assert.ok(flat.every((c, i) => c === (i % 4 === 3 ? 255 : 102)));
+  // Dithered, 127.5: over any 64 x 64 square of the plane the tile's 4096
+  // thresholds (k + 0.5) / 4096 once each, half of them 0.5 or more.
+  for (const [left, top] of [[0, 0], [-21, 1000], [63, 5]]) {
+    const square = v.render([["ambient", 50, 0, 255, 0, 0, 0]], { width: 64, height: 64, left, top, dither: true });
+    const counts = new Map();
+    for (let i = 0; i < square.length; i += 4) counts.set(square[i], (counts.get(square[i]) ?? 0) + 1);
+    assert.deepEqual([...counts].sort(), [[127, 2048], [128, 2048]], `${left}, ${top}`);
+  }
+});
+
 test("kinds by name in any case, by code, as arrays, objects or typed arrays", () => {
   const byCode = [[1, 320, 240, 0, 0, 255, 500], [0, 40, 0, 255, 255, 255, 0]];
   const expected = v.render(byCode, { width: 64, height: 48, left: 290, top: 220 });
@@ -64,13 +86,19 @@ test("kinds by name in any case, by code, as arrays, objects or typed arrays", (
     assert.equal(firstDifference(v.render(sources, { width: 64, height: 48, left: 290, top: 220 }), expected), -1);
 });
 
-test("rendering into an array of one's own gives the same bytes", () => {
+test("rendering into an array of one's own gives the same values", () => {
   const sources = v.example(2);
-  const fresh = v.render(sources, { width: 64, height: 32, left: 280, top: 220 });
-  for (const output of [new Uint8ClampedArray(64 * 32 * 4).fill(7), new Uint8Array(64 * 32 * 4)]) {
-    const got = v.render(sources, { width: 64, height: 32, left: 280, top: 220, output });
-    assert.equal(got, output);
-    assert.equal(firstDifference(output, fresh), -1);
+  const where = { width: 64, height: 32, left: 280, top: 220 };
+  const cases = [
+    [{}, [new Uint8ClampedArray(64 * 32 * 4).fill(7), new Uint8Array(64 * 32 * 4)]],
+    [{ depth: 16 }, [new Uint16Array(64 * 32 * 3).fill(7)]],
+  ];
+  for (const [mode, outputs] of cases) {
+    const fresh = v.render(sources, { ...where, ...mode });
+    for (const output of outputs) {
+      assert.equal(v.render(sources, { ...where, ...mode, output }), output);
+      assert.equal(firstDifference(output, fresh), -1);
+    }
   }
 });
 

@@ -73,3 +73,25 @@ def test_empty_pictures_have_their_shape():
     for width, height in [(0, 0), (0, 3), (4, 0)]:
         picture = velmora.render(velmora.example(1), width, height)
         assert picture.shape == (height, width, 3) and picture.dtype == numpy.uint8
+
+
+def test_fine_modes_worked_out_by_hand():
+    white_40 = [("ambient", 40, 0, 255, 255, 255, 0)]  # v = 0.4 * 255 = 102 exactly
+    white_50 = [("ambient", 50, 0, 255, 255, 255, 0)]
+    # 16 bits: v * 257.
+    assert velmora.render(white_40, 3, 2, depth=16).tolist() == [[[26214] * 3] * 3] * 2
+    # Linear light: half of white is 0.7353569... in sRGB (1.055 * 0.5 ** (1 / 2.4)
+    # - 0.055): 187.516 of 255, 48191.62 of 65535, rounded to the nearest.
+    assert velmora.render(white_50, 2, 1, light="linear").tolist() == [[[188] * 3] * 2]
+    assert velmora.render(white_50, 2, 1, depth=16, light="linear").tolist() == [[[48192] * 3] * 2]
+    # Dithered, 102 stays 102: no threshold of the tile reaches 1.
+    assert set(velmora.render(white_40, 70, 70, dither=True).ravel().tolist()) == {102}
+    # Dithered, 127.5 (half of 255): over any 64 x 64 square of the plane, the
+    # tile's 4096 thresholds (k + 0.5) / 4096 once each, half of them 0.5 or
+    # more, so exactly half the pixels 128, half 127.
+    red_50 = [("ambient", 50, 0, 255, 0, 0, 0)]
+    for left, top in [(0, 0), (-21, 1000), (63, 5)]:
+        square = velmora.render(red_50, 64, 64, left=left, top=top, dither=True)
+        values, counts = numpy.unique(square[..., 0], return_counts=True)
+        assert values.tolist() == [127, 128] and counts.tolist() == [2048, 2048], (left, top)
+        assert not square[..., 1:].any()

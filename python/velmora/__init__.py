@@ -17,7 +17,9 @@ engine as they are, as ``add_gradient_source()`` takes them in C.
     ((480, 640, 3), dtype('uint8'))
 
 The pixels are those of the C library (``render_gradient_canvas()``), bit for
-bit, on every processor, and those of the WebAssembly package in a browser.
+bit, on every processor, and those of the WebAssembly package in a browser,
+in the classic arithmetic and in the fine one (16-bit channels, dithering,
+linear light; see ``render``).
 """
 
 import operator
@@ -133,16 +135,22 @@ def _mode(depth, dither, light):
 
 def render(sources, width, height, *, left=0, top=0, depth=8, dither=False, light="srgb"):
     """Renders the sources into a new array of shape (height, width, 3), red,
-    green and blue, ``uint8`` at depth 8.
+    green and blue, ``uint8`` at depth 8 and ``uint16`` at depth 16.
 
     The array's pixel (i, j) (row i, column j) has the colour of position
     (left + j, top + i) on the gradient's plane; the examples are made for
     0..639 x 0..479. Width and height may be 0; left + width and top + height
     must not pass 2**31 - 1.
 
-    ``depth``, ``dither`` and ``light`` choose the arithmetic: the classic one
-    (depth 8, no dither, sRGB) is what velmora has always rendered, and what
-    ``velmora.modes()`` lists first.
+    ``depth``, ``dither`` and ``light`` choose the arithmetic. The classic one
+    (depth=8, dither=False, light="srgb") truncates the sums after every
+    source, as velmora always has. The others use the fine arithmetic (sums
+    in double, never truncated): ``depth=16`` gives 16-bit channels,
+    ``dither=True`` 8-bit ones dithered with velmora's fixed tile (which
+    follows the plane, so pieces of a picture agree with the whole), and
+    ``light="linear"`` adds the sources in linear light (without dither its
+    8-bit channels are rounded to the nearest). 16-bit channels are never
+    dithered. ``velmora.modes()`` lists what this build has.
 
     The GIL is released while the picture is computed, so threads may render
     at the same time. Raises TypeError or ValueError for arguments it cannot

@@ -44,7 +44,8 @@ int vb_modes(VB_MODE *modes, int capacity);
 /* Sets *bytes to the size of the buffer vb_render() needs for a picture of
    width x height with the given channels a pixel (3: RGB, 4: RGBA) in the
    mode. Returns VB_OK, VB_INVALID (a negative size, channels other than 3 or
-   4, or a buffer beyond size_t) or VB_UNAVAILABLE. */
+   4, a buffer beyond size_t, or at depth 16 a row of more than INT_MAX
+   channels) or VB_UNAVAILABLE. */
 int vb_render_buffer_size(int width, int height, int channels, const VB_MODE *mode, size_t *bytes);
 
 /* Renders the count sources over the region of the plane whose top left

@@ -35,31 +35,67 @@ std::vector<int> flat_example(int number)
    return fields;
 }
 
-// The region of the example as the canvas call gives it in 0x00RRGGBB
-// pixels, taken apart into RGB or RGBA bytes here.
-std::vector<unsigned char> canvas_bytes(int example, int w, int h, int left, int top, int channels)
+// The library's options for a mode, written out here from its header.
+GRADIENT_OPTIONS library_options(const VB_MODE &m)
+{
+   GRADIENT_OPTIONS o = {};
+   o.arithmetic = m.depth == 8 && !m.dither && !m.linear_light ? GRADIENT_CLASSIC : GRADIENT_FINE;
+   o.dither = m.dither;
+   o.light = m.linear_light ? GRADIENT_LIGHT_LINEAR : GRADIENT_LIGHT_SRGB;
+   return o;
+}
+
+// The region of the example as the library's calls give it, packed another
+// way than the bindings pack it (0x00RRGGBB pixels, or 16-bit BGRA), taken
+// apart into what vb_render() must write: RGB or RGBA, bytes at depth 8,
+// 16-bit values in the machine's byte order at 16.
+std::vector<unsigned char> canvas_bytes(int example, int w, int h, int left, int top, int channels,
+                                        const VB_MODE &mode = CLASSIC)
 {
    GRADIENT_LIST list;
    EXPECT_EQ(velmora::fill_example_list(&list, example - 1), 0);
-   std::vector<std::uint32_t> pixels(std::size_t(w) * std::size_t(h) + 1);
-   GRADIENT_CANVAS canvas = {};
-   canvas.pixels = pixels.data();
-   canvas.width = canvas.stride = w;
-   canvas.height = h;
-   canvas.left = left;
-   canvas.top = top;
-   canvas.red_shift = 16;
-   canvas.green_shift = 8;
-   canvas.blue_shift = 0;
-   EXPECT_EQ(render_gradient_canvas(&canvas, &list), 0);
-   free_gradient_list(&list);
+   const GRADIENT_OPTIONS options = library_options(mode);
+   const std::size_t count = std::size_t(w) * std::size_t(h);
    std::vector<unsigned char> bytes;
-   for (std::size_t i = 0; i < std::size_t(w) * std::size_t(h); i++) {
-      const std::uint32_t p = pixels[i];
-      bytes.insert(bytes.end(), {(unsigned char)(p >> 16), (unsigned char)(p >> 8), (unsigned char)p});
-      if (channels == 4)
-         bytes.push_back(255);
+   if (mode.depth == 8) {
+      std::vector<std::uint32_t> pixels(count + 1);
+      GRADIENT_CANVAS canvas = {};
+      canvas.pixels = pixels.data();
+      canvas.width = canvas.stride = w;
+      canvas.height = h;
+      canvas.left = left;
+      canvas.top = top;
+      canvas.red_shift = 16;
+      canvas.green_shift = 8;
+      canvas.blue_shift = 0;
+      EXPECT_EQ(render_gradient_canvas_options(&canvas, &list, &options), 0);
+      for (std::size_t i = 0; i < count; i++) {
+         const std::uint32_t p = pixels[i];
+         bytes.insert(bytes.end(), {(unsigned char)(p >> 16), (unsigned char)(p >> 8), (unsigned char)p});
+         if (channels == 4)
+            bytes.push_back(255);
+      }
+   } else {
+      std::vector<std::uint16_t> values(count * 4 + 1);
+      GRADIENT_CANVAS16 canvas = {};
+      canvas.channels = values.data();
+      canvas.width = w;
+      canvas.height = h;
+      canvas.stride = w * 4;
+      canvas.left = left;
+      canvas.top = top;
+      canvas.pixel_step = 4;
+      canvas.red_offset = 2;
+      canvas.green_offset = 1;
+      canvas.blue_offset = 0;
+      EXPECT_EQ(render_gradient_canvas16(&canvas, &list, &options), 0);
+      for (std::size_t i = 0; i < count; i++) {
+         std::uint16_t pixel[4] = {values[4 * i + 2], values[4 * i + 1], values[4 * i], 0xFFFF};
+         const unsigned char *b = reinterpret_cast<const unsigned char *>(pixel);
+         bytes.insert(bytes.end(), b, b + 2 * channels);
+      }
    }
+   free_gradient_list(&list);
    return bytes;
 }
 
@@ -67,8 +103,15 @@ struct Region {
    int example, width, height, left, top;
 };
 
+std::vector<VB_MODE> modes()
+{
+   std::vector<VB_MODE> m(vb_modes(nullptr, 0));
+   vb_modes(m.data(), int(m.size()));
+   return m;
+}
+
 // Whole examples, regions off the picture and beyond it, one pixel, one row,
-// one column and nothing at all, in RGB and RGBA.
+// one column and nothing at all, in RGB and RGBA, in every mode.
 TEST(Bindings, RenderGivesTheCanvasCallsPixels)
 {
    const Region regions[] = {
@@ -77,23 +120,25 @@ TEST(Bindings, RenderGivesTheCanvasCallsPixels)
       {5, 1, 700, 639, -90}, {3, 0, 5, 0, 0},         {3, 5, 0, 0, 0},     {3, 0, 0, INT_MAX, INT_MAX},
       {2, 70000, 2, -30000, 239}, // wider than a tile: rows in pieces
    };
-   for (const Region &r : regions)
-      for (const int channels : {3, 4}) {
-         SCOPED_TRACE(::testing::Message() << "example " << r.example << " " << r.width << "x"
-                                           << r.height << " at " << r.left << "," << r.top << ", "
-                                           << channels << " channels");
-         std::size_t bytes = 0;
-         ASSERT_EQ(vb_render_buffer_size(r.width, r.height, channels, &CLASSIC, &bytes), VB_OK);
-         std::vector<unsigned char> buffer(bytes + 4);
-         const std::vector<int> sources = flat_example(r.example);
-         ASSERT_EQ(vb_render(sources.data(), sources.size() / VB_SOURCE_FIELDS, r.width, r.height,
-                             r.left, r.top, channels, &CLASSIC, buffer.data()),
-                   VB_OK);
-         const std::vector<unsigned char> expected =
-            canvas_bytes(r.example, r.width, r.height, r.left, r.top, channels);
-         ASSERT_EQ(expected.size(), bytes);
-         EXPECT_TRUE(std::equal(expected.begin(), expected.end(), buffer.begin()));
-      }
+   for (const VB_MODE &mode : modes())
+      for (const Region &r : regions)
+         for (const int channels : {3, 4}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "example " << r.example << " " << r.width << "x" << r.height << " at "
+                         << r.left << "," << r.top << ", " << channels << " channels, depth "
+                         << mode.depth << " dither " << mode.dither << " linear " << mode.linear_light);
+            std::size_t bytes = 0;
+            ASSERT_EQ(vb_render_buffer_size(r.width, r.height, channels, &mode, &bytes), VB_OK);
+            std::vector<std::uint32_t> buffer(bytes / 4 + 1); // aligned to 4 bytes
+            const std::vector<int> sources = flat_example(r.example);
+            ASSERT_EQ(vb_render(sources.data(), sources.size() / VB_SOURCE_FIELDS, r.width, r.height,
+                                r.left, r.top, channels, &mode, buffer.data()),
+                      VB_OK);
+            const std::vector<unsigned char> expected =
+               canvas_bytes(r.example, r.width, r.height, r.left, r.top, channels, mode);
+            ASSERT_EQ(expected.size(), bytes);
+            EXPECT_EQ(std::memcmp(expected.data(), buffer.data(), bytes), 0);
+         }
 }
 
 // Without memory for its scratch tile, RGB still comes out right, in small
@@ -116,7 +161,7 @@ TEST(Bindings, RgbWithoutScratchMemory)
 TEST(Bindings, RefusesWhatTheEngineRefusesAndWritesNothing)
 {
    const std::vector<int> sources = flat_example(1);
-   const VB_MODE unknown_depth = {12, 0, 0};
+   const VB_MODE unknown_depth = {12, 0, 0}, dithered_16 = {16, 1, 0};
    struct Call {
       const char *what;
       int width, height, left, top, channels;
@@ -131,6 +176,7 @@ TEST(Bindings, RefusesWhatTheEngineRefusesAndWritesNothing)
       {"bottom edge beyond INT_MAX", 4, 4, 0, INT_MAX - 3, 4, &CLASSIC, VB_INVALID},
       {"no mode", 4, 4, 0, 0, 3, nullptr, VB_INVALID},
       {"a depth no build has", 4, 4, 0, 0, 3, &unknown_depth, VB_UNAVAILABLE},
+      {"16-bit channels dithered", 4, 4, 0, 0, 3, &dithered_16, VB_UNAVAILABLE},
    };
    for (const Call &c : calls) {
       SCOPED_TRACE(c.what);
@@ -146,8 +192,34 @@ TEST(Bindings, RefusesWhatTheEngineRefusesAndWritesNothing)
    std::size_t bytes = 0;
    EXPECT_EQ(vb_render_buffer_size(INT_MAX, INT_MAX, 3, &CLASSIC, &bytes),
              sizeof(std::size_t) >= 8 ? VB_OK : VB_INVALID);
-   EXPECT_EQ(vb_mode_available(&unknown_depth), 0);
-   EXPECT_EQ(vb_mode_available(&CLASSIC), 1);
+   const VB_MODE sixteen = {16, 0, 0};
+   EXPECT_EQ(vb_render_buffer_size(INT_MAX / 3, 1, 3, &sixteen, &bytes), VB_OK);
+   EXPECT_EQ(vb_render_buffer_size(INT_MAX / 3 + 1, 1, 3, &sixteen, &bytes), VB_INVALID);
+   EXPECT_EQ(vb_render_buffer_size(INT_MAX / 4 + 1, 1, 4, &sixteen, &bytes), VB_INVALID);
+}
+
+// The classic arithmetic first, then every mode the library's fine
+// arithmetic has: dithered or rounded 8-bit channels, 16-bit ones, in either
+// light.
+TEST(Bindings, TheModesAreTheLibrarys)
+{
+   const struct {
+      VB_MODE mode;
+      int available;
+   } table[] = {
+      {{8, 0, 0}, 1},  {{8, 1, 0}, 1},  {{8, 1, 1}, 1},  {{8, 0, 1}, 1}, {{16, 0, 0}, 1},
+      {{16, 0, 1}, 1}, {{16, 1, 0}, 0}, {{16, 1, 1}, 0}, {{12, 0, 0}, 0}, {{0, 0, 0}, 0},
+   };
+   for (const auto &t : table)
+      EXPECT_EQ(vb_mode_available(&t.mode), t.available)
+         << t.mode.depth << " " << t.mode.dither << " " << t.mode.linear_light;
+   EXPECT_EQ(vb_mode_available(nullptr), 0);
+   const std::vector<VB_MODE> all = modes();
+   ASSERT_FALSE(all.empty());
+   EXPECT_EQ(all[0].depth, 8);
+   EXPECT_EQ(all[0].dither | all[0].linear_light, 0);
+   for (const VB_MODE &m : all)
+      EXPECT_EQ(vb_mode_available(&m), 1);
 }
 
 TEST(Bindings, MemoryRunningOutWhileTheListIsBuiltIsReported)

@@ -1,11 +1,13 @@
 // The pictures that the Python module, the WebAssembly package and the
 // playground must give, byte for byte, rendered here by the C library's own
-// canvas call: reference_renders DIR writes DIR/cases.txt, one line a picture,
+// canvas calls: reference_renders DIR writes DIR/cases.txt, one line a picture,
 //
 //     NAME EXAMPLE WIDTH HEIGHT LEFT TOP DEPTH DITHER LIGHT
 //
 // and each picture as DIR/NAME.rgb: its rows from the top, each pixel red,
-// green, blue, one byte a channel (DEPTH 8).
+// green, blue, one byte a channel at DEPTH 8, two (little-endian) at 16.
+// Every example in every mode, and a region of example 2 that lies partly
+// off its picture, for where the region lies on the plane.
 
 #include <velmora/gradient.h>
 #include "sources/examples.h"
@@ -19,32 +21,52 @@
 
 namespace {
 
-struct CASE {
-   const char *name;
-   int example;
-   int width, height, left, top;
+struct MODE {
+   const char *suffix; // of the case's name ("" for the classic arithmetic)
    int depth;
    bool dither;
-   const char *light;
+   bool linear;
 };
 
-// The five examples as the demo shows them, and a region of example 2 that
-// lies partly off its picture, for where the region lies on the plane.
-const CASE CASES[] = {
-   {"example-1", 1, 640, 480, 0, 0, 8, false, "srgb"},
-   {"example-2", 2, 640, 480, 0, 0, 8, false, "srgb"},
-   {"example-3", 3, 640, 480, 0, 0, 8, false, "srgb"},
-   {"example-4", 4, 640, 480, 0, 0, 8, false, "srgb"},
-   {"example-5", 5, 640, 480, 0, 0, 8, false, "srgb"},
-   {"example-2-region", 2, 333, 77, -37, 431, 8, false, "srgb"},
+const MODE MODES[] = {
+   {"", 8, false, false},
+   {"-dither", 8, true, false},
+   {"-dither-linear", 8, true, true},
+   {"-linear", 8, false, true},
+   {"-16", 16, false, false},
+   {"-16-linear", 16, false, true},
 };
 
-// The case's picture as RGB bytes, through XRGB pixels (0x00RRGGBB).
-bool render_rgb(const CASE &c, std::vector<unsigned char> *rgb)
+struct CASE {
+   std::string name;
+   int example;
+   int width, height, left, top;
+   MODE mode;
+};
+
+std::vector<CASE> cases()
 {
-   GRADIENT_LIST list;
-   if (velmora::fill_example_list(&list, c.example - 1) != 0)
-      return false;
+   std::vector<CASE> all;
+   for (const MODE &m : MODES) {
+      for (int n = 1; n <= velmora::EXAMPLE_COUNT; n++)
+         all.push_back({"example-" + std::to_string(n) + m.suffix, n, 640, 480, 0, 0, m});
+      all.push_back({std::string("example-2-region") + m.suffix, 2, 333, 77, -37, 431, m});
+   }
+   return all;
+}
+
+GRADIENT_OPTIONS options_of(const MODE &m)
+{
+   GRADIENT_OPTIONS o = {};
+   o.arithmetic = m.depth == 8 && !m.dither && !m.linear ? GRADIENT_CLASSIC : GRADIENT_FINE;
+   o.dither = m.dither;
+   o.light = m.linear ? GRADIENT_LIGHT_LINEAR : GRADIENT_LIGHT_SRGB;
+   return o;
+}
+
+// 8-bit: through XRGB pixels (0x00RRGGBB), taken apart here.
+bool render_8(const CASE &c, const GRADIENT_LIST &list, std::vector<unsigned char> *rgb)
+{
    std::vector<std::uint32_t> pixels(std::size_t(c.width) * std::size_t(c.height));
    GRADIENT_CANVAS canvas = {};
    canvas.pixels = pixels.data();
@@ -55,14 +77,46 @@ bool render_rgb(const CASE &c, std::vector<unsigned char> *rgb)
    canvas.red_shift = 16;
    canvas.green_shift = 8;
    canvas.blue_shift = 0;
-   const int rendered = render_gradient_canvas(&canvas, &list);
-   free_gradient_list(&list);
-   if (rendered != 0)
+   const GRADIENT_OPTIONS options = options_of(c.mode);
+   if (render_gradient_canvas_options(&canvas, &list, &options) != 0)
       return false;
-   rgb->clear();
    for (const std::uint32_t p : pixels)
       rgb->insert(rgb->end(), {(unsigned char)(p >> 16), (unsigned char)(p >> 8), (unsigned char)p});
    return true;
+}
+
+// 16-bit: through BGRA channels, written out little-endian here.
+bool render_16(const CASE &c, const GRADIENT_LIST &list, std::vector<unsigned char> *rgb)
+{
+   std::vector<std::uint16_t> channels(std::size_t(c.width) * std::size_t(c.height) * 4);
+   GRADIENT_CANVAS16 canvas = {};
+   canvas.channels = channels.data();
+   canvas.width = c.width;
+   canvas.height = c.height;
+   canvas.stride = c.width * 4;
+   canvas.left = c.left;
+   canvas.top = c.top;
+   canvas.pixel_step = 4;
+   canvas.red_offset = 2;
+   canvas.green_offset = 1;
+   canvas.blue_offset = 0;
+   const GRADIENT_OPTIONS options = options_of(c.mode);
+   if (render_gradient_canvas16(&canvas, &list, &options) != 0)
+      return false;
+   for (std::size_t i = 0; i < channels.size(); i += 4)
+      for (const int k : {2, 1, 0})
+         rgb->insert(rgb->end(), {(unsigned char)(channels[i + k] & 0xFF), (unsigned char)(channels[i + k] >> 8)});
+   return true;
+}
+
+bool render(const CASE &c, std::vector<unsigned char> *rgb)
+{
+   GRADIENT_LIST list;
+   if (velmora::fill_example_list(&list, c.example - 1) != 0)
+      return false;
+   const bool rendered = c.mode.depth == 8 ? render_8(c, list, rgb) : render_16(c, list, rgb);
+   free_gradient_list(&list);
+   return rendered;
 }
 
 bool write_file(const std::string &path, const void *bytes, std::size_t count)
@@ -84,10 +138,10 @@ int main(int argc, char **argv)
    }
    const std::string dir = argv[1];
    std::string manifest;
-   for (const CASE &c : CASES) {
+   for (const CASE &c : cases()) {
       std::vector<unsigned char> rgb;
-      if (!render_rgb(c, &rgb)) {
-         std::fprintf(stderr, "reference_renders: %s could not be rendered\n", c.name);
+      if (!render(c, &rgb)) {
+         std::fprintf(stderr, "reference_renders: %s could not be rendered\n", c.name.c_str());
          return 1;
       }
       const std::string path = dir + "/" + c.name + ".rgb";
@@ -96,8 +150,9 @@ int main(int argc, char **argv)
          return 1;
       }
       char line[256];
-      std::snprintf(line, sizeof line, "%s %d %d %d %d %d %d %d %s\n", c.name, c.example, c.width,
-                    c.height, c.left, c.top, c.depth, c.dither ? 1 : 0, c.light);
+      std::snprintf(line, sizeof line, "%s %d %d %d %d %d %d %d %s\n", c.name.c_str(), c.example,
+                    c.width, c.height, c.left, c.top, c.mode.depth, c.mode.dither ? 1 : 0,
+                    c.mode.linear ? "linear" : "srgb");
       manifest += line;
    }
    if (!write_file(dir + "/cases.txt", manifest.data(), manifest.size())) {
