@@ -13,9 +13,11 @@ import { fileURLToPath } from "node:url";
 const packageDir = fileURLToPath(new URL("..", import.meta.url));
 const manifest = JSON.parse(readFileSync(join(packageDir, "package.json"), "utf8"));
 
-test("nothing is needed at run time", () => {
+test("nothing is needed at run time, and the version is the project's", () => {
   assert.equal(manifest.dependencies, undefined);
   assert.equal(manifest.type, "module");
+  const cmake = readFileSync(join(packageDir, "..", "CMakeLists.txt"), "utf8");
+  assert.equal(manifest.version, /project\(velmora\s+VERSION\s+([0-9.]+)/.exec(cmake)[1]);
 });
 
 test("the tarball installs and renders by the package's name", (t) => {
