@@ -137,7 +137,7 @@ TEST(Bindings, RenderGivesTheCanvasCallsPixels)
             const std::vector<unsigned char> expected =
                canvas_bytes(r.example, r.width, r.height, r.left, r.top, channels, mode);
             ASSERT_EQ(expected.size(), bytes);
-            EXPECT_EQ(std::memcmp(expected.data(), buffer.data(), bytes), 0);
+            EXPECT_TRUE(bytes == 0 || std::memcmp(expected.data(), buffer.data(), bytes) == 0);
          }
 }
 
