@@ -61,3 +61,11 @@ start_xvfb() {
    trap 'kill "$XVFB_PID" 2>/dev/null' EXIT
    echo "== Xvfb on $DISPLAY"
 }
+
+# Makes sure node and npm are there, installing Debian's nodejs and npm only
+# where a command is missing (a node from elsewhere may bring its own npm,
+# which Debian's npm package would conflict with).
+ensure_node() {
+   command -v node >/dev/null || ensure_packages nodejs
+   command -v npm >/dev/null || ensure_packages npm
+}

@@ -23,6 +23,9 @@ build/bench/files_bench --benchmark_filter='ReadSources' --benchmark_min_time=0.
 echo "== the engine as other projects use it: installed, found, built in, shared, without Allegro"
 bash scripts/test-consumers.sh build
 
+echo "== the Python module, the WebAssembly package and the playground against the C library"
+bash scripts/test-bindings.sh build
+
 echo "== the engine with its portable row kernels alone (-DVELMORA_SIMD=OFF)"
 build_tree build-portable -DVELMORA_SIMD=OFF -DVELMORA_PROGRAMS=OFF -DVELMORA_BENCH=OFF
 (cd build-portable && ctest --output-on-failure -j "$(nproc)")

@@ -1,0 +1,52 @@
+// Types of velmora-gradient (index.mjs).
+
+/** "ambient", "point", "hline", "vline" (any case), or any whole number. */
+export type Kind = "ambient" | "point" | "hline" | "vline" | string | number;
+
+/** A source as the engine adds it; for ambient, x is the intensity in percent. */
+export interface SourceObject { kind: Kind; x: number; y: number; r: number; g: number; b: number; radius: number; }
+
+/** [kind, x, y, r, g, b, radius] */
+export type SourceTuple = readonly [Kind, number, number, number, number, number, number];
+
+export type Source = SourceObject | SourceTuple | Int32Array;
+
+/** A source read from text, with the line it is on (from 1). */
+export interface ParsedSource extends SourceObject { line: number; }
+
+export interface Mode { depth: 8 | 16; dither: boolean; light: "srgb" | "linear"; }
+
+export interface RenderOptions {
+  width: number;
+  height: number;
+  /** Where the picture lies on the gradient's plane. */
+  left?: number;
+  top?: number;
+  depth?: 8 | 16;
+  dither?: boolean;
+  light?: "srgb" | "linear";
+  /** Filled instead of a new array: width * height * 4 bytes at depth 8,
+      width * height * 3 channels at depth 16. */
+  output?: Uint8ClampedArray | Uint8Array | Uint16Array;
+}
+
+/** A mistake in a sources text. */
+export class SourcesError extends SyntaxError {
+  line: number;
+  reason: string;
+}
+
+export interface Velmora {
+  readonly exampleCount: number;
+  /** The modes this build renders in, the classic arithmetic first. */
+  modes(): Mode[];
+  /** RGBA with alpha 255 at depth 8; RGB in a Uint16Array at depth 16. */
+  render<T extends Uint8ClampedArray | Uint8Array>(sources: Iterable<Source>, options: RenderOptions & { depth?: 8; output: T }): T;
+  render(sources: Iterable<Source>, options: RenderOptions & { depth?: 8 }): Uint8ClampedArray;
+  render(sources: Iterable<Source>, options: RenderOptions & { depth: 16 }): Uint16Array;
+  render(sources: Iterable<Source>, options: RenderOptions): Uint8ClampedArray | Uint16Array;
+  parseSources(text: string): ParsedSource[];
+  example(n: number): SourceObject[];
+}
+
+export default function createVelmora(): Promise<Velmora>;

@@ -1,0 +1,307 @@
+// velmora-gradient: exact colour gradients in JavaScript, from velmora's
+// engine compiled to WebAssembly, with the same pixels as the C library and
+// the Python module on every machine.
+//
+//     import createVelmora from "velmora-gradient";
+//     const v = await createVelmora();
+//     const rgba = v.render(v.example(2), { width: 640, height: 480 });
+//     context.putImageData(new ImageData(rgba, 640, 480), 0, 0);
+//
+// A source is [kind, x, y, r, g, b, radius] or { kind, x, y, r, g, b, radius },
+// in the order the sources are added (the last one added is applied first);
+// kind is "ambient", "point", "hline", "vline" (any case) or a whole number.
+// For an ambient source x is its intensity in percent and radius is ignored.
+// The numbers go to the engine as they are, whole numbers that fit 32 bits.
+
+import createVelmoraEngine from "./dist/velmora-engine.mjs";
+
+const SOURCE_FIELDS = 7;
+const FIELD_NAMES = ["kind", "x", "y", "r", "g", "b", "radius"];
+const INT_MIN = -(2 ** 31);
+const INT_MAX = 2 ** 31 - 1;
+const LIGHTS = { srgb: 0, linear: 1 };
+const MODE_BYTES = 12; // VB_MODE: depth, dither, linear_light
+const NAMED_KIND_CODES = [0, 1, 2, 3]; // GS_AMBIENT .. GS_VLINE of gradient.h
+const RESULTS = { OK: 0, INVALID: -1, NO_MEMORY: -2, UNAVAILABLE: -3 };
+
+/** A mistake in a sources text: `line` (from 1) and `reason` say where and what. */
+export class SourcesError extends SyntaxError {
+  constructor(line, reason) {
+    super(`line ${line}: ${reason}`);
+    this.name = "SourcesError";
+    this.line = line;
+    this.reason = reason;
+  }
+}
+
+const isNode = typeof process === "object" && typeof process.versions?.node === "string";
+
+// In Node the loader's own way of finding the .wasm does not work from an ES
+// module: the bytes are read here and handed over.
+async function engineOptionsForNode() {
+  const { readFile } = await import(/* webpackIgnore: true */ "node:fs/promises");
+  const bytes = await readFile(new URL("./dist/velmora-engine.wasm", import.meta.url));
+  let fail;
+  const failed = new Promise((_, reject) => (fail = reject));
+  const options = {
+    instantiateWasm(imports, receive) {
+      WebAssembly.instantiate(bytes, imports).then((r) => receive(r.instance), fail);
+      return {};
+    },
+  };
+  return { options, failed };
+}
+
+/**
+ * Loads the engine. In browsers the .wasm beside dist/velmora-engine.mjs is
+ * fetched; in Node (18 or later) it is read from the package.
+ * @returns {Promise<Velmora>}
+ */
+export default async function createVelmora() {
+  if (!isNode) return new Velmora(await createVelmoraEngine({}));
+  const { options, failed } = await engineOptionsForNode();
+  return new Velmora(await Promise.race([createVelmoraEngine(options), failed]));
+}
+
+function wholeNumber(what, value) {
+  if (typeof value !== "number" || !Number.isInteger(value))
+    throw new TypeError(`${what} must be a whole number, not ${describe(value)}`);
+  if (value < INT_MIN || value > INT_MAX)
+    throw new RangeError(`${what} is ${value}, beyond 32-bit integers`);
+  return value;
+}
+
+// An array to render into: the right type and length for the depth.
+function checkOutput(output, depth, length) {
+  const fits = depth === 8 ? output instanceof Uint8ClampedArray || output instanceof Uint8Array
+                           : output instanceof Uint16Array;
+  if (!fits)
+    throw new TypeError(`output must be a ${depth === 8 ? "Uint8ClampedArray or Uint8Array" : "Uint16Array"} ` +
+                        `at depth ${depth}`);
+  if (output.length !== length)
+    throw new RangeError(`output holds ${output.length} channels; the picture has ${length}`);
+}
+
+function describe(value) {
+  if (value === null) return "null";
+  if (typeof value === "number") return String(value);
+  if (typeof value === "string") return JSON.stringify(value);
+  return typeof value;
+}
+
+function modeName(depth, dither, linear) {
+  return `depth ${depth}, dither ${dither}, light "${linear ? "linear" : "srgb"}"`;
+}
+
+class Velmora {
+  #engine;
+  #kindCodes = new Map(); // name -> code
+  #kindNames = new Map(); // code -> name
+  #modes = [];
+  #decoder = new TextDecoder();
+  #encoder = new TextEncoder();
+
+  /** @param engine the emscripten module of dist/velmora-engine.mjs */
+  constructor(engine) {
+    this.#engine = engine;
+    for (const code of NAMED_KIND_CODES) {
+      const name = this.#string(engine._vb_kind_name(code));
+      if (name !== null) {
+        this.#kindCodes.set(name, code);
+        this.#kindNames.set(code, name);
+      }
+    }
+    const count = engine._vb_modes(0, 0);
+    const at = this.#alloc(count * MODE_BYTES);
+    try {
+      engine._vb_modes(at, count);
+      for (let i = 0; i < count; i++) {
+        const [depth, dither, linear] = this.#ints(at + i * MODE_BYTES, 3);
+        this.#modes.push({ depth, dither: dither !== 0, light: linear ? "linear" : "srgb" });
+      }
+    } finally {
+      engine._free(at);
+    }
+    this.exampleCount = engine._vb_example_count();
+  }
+
+  /** The modes this build renders in, the classic arithmetic first. */
+  modes() {
+    return this.#modes.map((m) => ({ ...m }));
+  }
+
+  /**
+   * Renders the sources: pixel (i, j) of the picture (column i, row j) has
+   * the colour of position (left + i, top + j) on the gradient's plane.
+   * Returns RGBA bytes with alpha 255 (a Uint8ClampedArray, ready for
+   * ImageData) at depth 8, or RGB in a Uint16Array at depth 16: a new array,
+   * or `output` filled (at depth 8 a Uint8ClampedArray or Uint8Array of
+   * width * height * 4, at depth 16 a Uint16Array of width * height * 3),
+   * which spares allocating one for every picture, such as an ImageData's.
+   */
+  render(sources, { width, height, left = 0, top = 0, depth = 8, dither = false, light = "srgb", output } = {}) {
+    const mode = this.#mode(depth, dither, light);
+    const fields = this.#flatSources(sources);
+    width = wholeNumber("width", width);
+    height = wholeNumber("height", height);
+    left = wholeNumber("left", left);
+    top = wholeNumber("top", top);
+    if (width < 0 || height < 0)
+      throw new RangeError(`width and height must not be negative (${width} x ${height})`);
+    if (left + width > INT_MAX || top + height > INT_MAX)
+      throw new RangeError("the picture reaches past 2^31 - 1 on the plane");
+    const channels = mode.depth === 8 ? 4 : 3;
+    if (output !== undefined) checkOutput(output, mode.depth, width * height * channels);
+    const engine = this.#engine;
+    const scratch = this.#alloc(MODE_BYTES + 4 + fields.length * 4);
+    let pixels = 0;
+    try {
+      const modeAt = scratch, bytesAt = scratch + MODE_BYTES, sourcesAt = bytesAt + 4;
+      engine.HEAP32.set([mode.depth, mode.dither ? 1 : 0, mode.linear ? 1 : 0], modeAt >> 2);
+      engine.HEAP32.set(fields, sourcesAt >> 2);
+      if (engine._vb_render_buffer_size(width, height, channels, modeAt, bytesAt) !== RESULTS.OK)
+        throw new RangeError(`a ${width} x ${height} picture does not fit in memory`);
+      const bytes = engine.HEAPU32[bytesAt >> 2];
+      pixels = this.#alloc(bytes, `a ${width} x ${height} picture`);
+      const result = engine._vb_render(sourcesAt, fields.length / SOURCE_FIELDS, width, height,
+                                       left, top, channels, modeAt, pixels);
+      if (result === RESULTS.NO_MEMORY) throw new RangeError("out of memory for the sources");
+      if (result !== RESULTS.OK) throw new RangeError("the engine refuses these arguments");
+      const length = width * height * channels;
+      const picture = mode.depth === 8 ? engine.HEAPU8.subarray(pixels, pixels + length)
+                                       : engine.HEAPU16.subarray(pixels >> 1, (pixels >> 1) + length);
+      if (output === undefined) return mode.depth === 8 ? new Uint8ClampedArray(picture) : picture.slice();
+      output.set(picture);
+      return output;
+    } finally {
+      engine._free(pixels);
+      engine._free(scratch);
+    }
+  }
+
+  /**
+   * Reads sources from text in the sources file format, one source a line,
+   * `KIND X Y R G B RADIUS`, `#` comments and blank lines allowed (the rules
+   * of velmora-render and velmora-edit). Returns
+   * [{ kind, x, y, r, g, b, radius, line }], kind by its name where it has
+   * one. Throws SourcesError at the first mistake.
+   */
+  parseSources(text) {
+    if (typeof text !== "string") throw new TypeError(`text must be a string, not ${describe(text)}`);
+    const engine = this.#engine;
+    const bytes = this.#encoder.encode(text);
+    const at = this.#alloc(bytes.length, "the text");
+    let parsed = 0;
+    try {
+      engine.HEAPU8.set(bytes, at);
+      parsed = engine._vb_parse_text(at, bytes.length);
+      if (!parsed) throw new RangeError("out of memory for the text's sources");
+      const mistakeLine = engine._vb_parsed_mistake_line(parsed) >>> 0;
+      if (mistakeLine) throw new SourcesError(mistakeLine, this.#string(engine._vb_parsed_mistake(parsed)));
+      const count = engine._vb_parsed_count(parsed) >>> 0;
+      const fields = this.#ints(engine._vb_parsed_sources(parsed), count * SOURCE_FIELDS);
+      const sources = [];
+      for (let i = 0; i < count; i++) {
+        const source = this.#source(fields.subarray(i * SOURCE_FIELDS, (i + 1) * SOURCE_FIELDS));
+        source.line = engine._vb_parsed_line(parsed, i) >>> 0;
+        sources.push(source);
+      }
+      return sources;
+    } finally {
+      if (parsed) engine._vb_parsed_free(parsed);
+      engine._free(at);
+    }
+  }
+
+  /** The sources of example n (1 .. exampleCount), made for 640 x 480. */
+  example(n) {
+    n = wholeNumber("n", n);
+    if (n < 1 || n > this.exampleCount)
+      throw new RangeError(`there is no example ${n}; they are 1 to ${this.exampleCount}`);
+    const engine = this.#engine;
+    const count = engine._vb_example(n, 0, 0) >>> 0;
+    const at = this.#alloc(count * SOURCE_FIELDS * 4);
+    try {
+      engine._vb_example(n, at, count);
+      const fields = this.#ints(at, count * SOURCE_FIELDS);
+      const sources = [];
+      for (let i = 0; i < count; i++)
+        sources.push(this.#source(fields.subarray(i * SOURCE_FIELDS, (i + 1) * SOURCE_FIELDS)));
+      return sources;
+    } finally {
+      engine._free(at);
+    }
+  }
+
+  #mode(depth, dither, light) {
+    depth = wholeNumber("depth", depth);
+    if (typeof dither !== "boolean") throw new TypeError(`dither must be true or false, not ${describe(dither)}`);
+    if (typeof light !== "string") throw new TypeError(`light must be "srgb" or "linear", not ${describe(light)}`);
+    if (!Object.hasOwn(LIGHTS, light))
+      throw new RangeError(`light is ${JSON.stringify(light)}; use "srgb" or "linear"`);
+    if (!this.#modes.some((m) => m.depth === depth && m.dither === dither && m.light === light)) {
+      const available = this.#modes.map((m) => modeName(m.depth, m.dither, m.light === "linear"));
+      throw new RangeError(`${modeName(depth, dither, light === "linear")} is not a mode this build renders; ` +
+                           `it renders ${available.join("; ")}`);
+    }
+    return { depth, dither, linear: light === "linear" };
+  }
+
+  #flatSources(sources) {
+    if (sources === null || typeof sources !== "object" || typeof sources[Symbol.iterator] !== "function")
+      throw new TypeError("sources must be an array of sources");
+    const list = Array.from(sources);
+    const fields = new Int32Array(list.length * SOURCE_FIELDS);
+    list.forEach((source, i) => {
+      let values;
+      if (Array.isArray(source) || ArrayBuffer.isView(source)) {
+        if (source.length !== SOURCE_FIELDS)
+          throw new RangeError(`sources[${i}] has ${source.length} fields; a source has 7: ` +
+                               "[kind, x, y, r, g, b, radius]");
+        values = Array.from(source);
+      } else if (source !== null && typeof source === "object") {
+        values = FIELD_NAMES.map((name) => source[name]);
+      } else {
+        throw new TypeError(`sources[${i}] must be an array or an object, not ${describe(source)}`);
+      }
+      fields[i * SOURCE_FIELDS] = this.#kindCode(`sources[${i}].kind`, values[0]);
+      for (let f = 1; f < SOURCE_FIELDS; f++)
+        fields[i * SOURCE_FIELDS + f] = wholeNumber(`sources[${i}].${FIELD_NAMES[f]}`, values[f]);
+    });
+    return fields;
+  }
+
+  #kindCode(what, kind) {
+    if (typeof kind === "string") {
+      const code = this.#kindCodes.get(kind.toLowerCase());
+      if (code === undefined)
+        throw new RangeError(`${what} is ${JSON.stringify(kind)}; use ${[...this.#kindCodes.keys()].join(", ")} ` +
+                             "or a whole number");
+      return code;
+    }
+    return wholeNumber(what, kind);
+  }
+
+  #source(f) {
+    return { kind: this.#kindNames.get(f[0]) ?? f[0], x: f[1], y: f[2], r: f[3], g: f[4], b: f[5], radius: f[6] };
+  }
+
+  // count ints at byte address `at`, copied out of the engine's memory.
+  #ints(at, count) {
+    return this.#engine.HEAP32.slice(at >> 2, (at >> 2) + count);
+  }
+
+  // The NUL-terminated UTF-8 text at address `at`, or null for address 0.
+  #string(at) {
+    if (!at) return null;
+    const heap = this.#engine.HEAPU8;
+    const end = heap.indexOf(0, at);
+    return this.#decoder.decode(heap.subarray(at, end));
+  }
+
+  #alloc(bytes, what = "scratch memory") {
+    const at = this.#engine._malloc(Math.max(bytes, 1));
+    if (!at) throw new RangeError(`out of memory for ${what}`);
+    return at;
+  }
+}

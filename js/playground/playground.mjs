@@ -1,0 +1,298 @@
+// The playground: sources text on the left, the picture on the right,
+// rendered again as you type; points and lines dragged on the picture move
+// their line in the text. ?example=N starts from example N, &dither=1 and
+// &light=linear in those modes (the fine arithmetic's 8-bit channels).
+//
+// For tests and the curious: the canvas's data-frame counts the pictures
+// drawn, data-render-ms says how long the last one took (parsing, rendering,
+// putting it on the canvas), data-pending is there while one is due.
+//
+// The picture canvas holds exactly the engine's pixels: handles are drawn on
+// a second canvas above it, and the canvas is shown one picture pixel to one
+// screen pixel (its CSS size is its size divided by devicePixelRatio), so at
+// 100 % zoom nothing is scaled.
+
+import createVelmora from "../index.mjs";
+import { png16 } from "./png16.mjs";
+
+const $ = (id) => document.getElementById(id);
+const text = $("sources"), gutter = $("gutter"), errorBox = $("error");
+const picture = $("picture"), handles = $("handles"), statusLine = $("status");
+const exampleChoice = $("example"), widthInput = $("width"), heightInput = $("height");
+const showHandles = $("show-handles"), ditherBox = $("dither"), lightChoice = $("light");
+const GRAB_DISTANCE = 8; // screen pixels from a handle that still grab it
+const MAX_SIZE = 8192;
+
+let velmora = null;
+let sources = []; // the text's sources, each with its line
+let frames = 0;
+let scheduled = false;
+let image = null; // the ImageData the engine renders into, kept while the size stays
+
+// A source's line as the sources files write it, in columns.
+function sourceLine(kind, s) {
+  return String(kind).padEnd(8) + String(s.x).padStart(4) + String(s.y).padStart(6) +
+         String(s.r).padStart(4) + String(s.g).padStart(4) + String(s.b).padStart(4) +
+         String(s.radius).padStart(6);
+}
+
+function exampleText(n) {
+  return `# example ${n}: KIND X Y R G B RADIUS, the last line applied first\n` +
+         velmora.example(n).map((s) => sourceLine(s.kind, s)).join("\n") + "\n";
+}
+
+function mode() {
+  return { dither: ditherBox.checked, light: lightChoice.value };
+}
+
+// The address says what is shown: the example chosen, and the mode.
+function rememberInAddress() {
+  const query = new URLSearchParams();
+  if (exampleChoice.value) query.set("example", exampleChoice.value);
+  if (ditherBox.checked) query.set("dither", "1");
+  if (lightChoice.value !== "srgb") query.set("light", lightChoice.value);
+  history.replaceState(null, "", `?${query}`);
+}
+
+function pictureSize() {
+  const size = (input) => Math.min(MAX_SIZE, Math.max(1, Math.trunc(Number(input.value)) || 1));
+  return { width: size(widthInput), height: size(heightInput) };
+}
+
+// One picture pixel to one device pixel.
+function fitCanvases(width, height) {
+  const ratio = window.devicePixelRatio || 1;
+  for (const canvas of [picture, handles]) {
+    if (canvas.width !== width) canvas.width = width;
+    if (canvas.height !== height) canvas.height = height;
+    canvas.style.width = `${width / ratio}px`;
+    canvas.style.height = `${height / ratio}px`;
+  }
+}
+
+function lineTop(line) {
+  const style = getComputedStyle(text);
+  return parseFloat(style.paddingTop) + (line - 1) * parseFloat(style.lineHeight) - text.scrollTop;
+}
+
+function showMistake(line, reason) {
+  const count = text.value.split("\n").length;
+  gutter.innerHTML = "";
+  for (let i = 1; i <= count; i++) {
+    const number = document.createElement("span");
+    number.textContent = String(i);
+    if (i === line) number.className = "wrong";
+    gutter.append(number);
+  }
+  gutter.scrollTop = text.scrollTop;
+  if (line === 0) {
+    errorBox.hidden = true;
+    delete errorBox.dataset.line;
+    return;
+  }
+  errorBox.hidden = false;
+  errorBox.dataset.line = String(line);
+  errorBox.textContent = reason;
+  errorBox.title = `line ${line}: ${reason}`;
+  errorBox.style.top = `${lineTop(line)}px`;
+}
+
+function drawHandles() {
+  const g = handles.getContext("2d");
+  g.clearRect(0, 0, handles.width, handles.height);
+  if (!showHandles.checked) return;
+  const ratio = window.devicePixelRatio || 1;
+  g.lineWidth = ratio;
+  for (const s of sources) {
+    g.strokeStyle = "rgba(0, 0, 0, 0.8)";
+    g.fillStyle = "rgba(255, 255, 255, 0.9)";
+    g.beginPath();
+    if (s.kind === "point") {
+      g.arc(s.x + 0.5, s.y + 0.5, 5 * ratio, 0, 2 * Math.PI);
+      g.fill();
+      g.stroke();
+    } else if (s.kind === "hline") {
+      g.setLineDash([4 * ratio, 4 * ratio]);
+      g.moveTo(0, s.y + 0.5);
+      g.lineTo(handles.width, s.y + 0.5);
+      g.stroke();
+      g.setLineDash([]);
+    } else if (s.kind === "vline") {
+      g.setLineDash([4 * ratio, 4 * ratio]);
+      g.moveTo(s.x + 0.5, 0);
+      g.lineTo(s.x + 0.5, handles.height);
+      g.stroke();
+      g.setLineDash([]);
+    }
+  }
+}
+
+// Parses the text and renders it; a text with a mistake keeps the last picture.
+function renderNow() {
+  scheduled = false;
+  delete picture.dataset.pending;
+  const started = performance.now();
+  let parsed;
+  try {
+    parsed = velmora.parseSources(text.value);
+  } catch (e) {
+    if (e.name !== "SourcesError") throw e;
+    showMistake(e.line, e.reason);
+    statusLine.textContent = `line ${e.line}: ${e.reason}`;
+    return;
+  }
+  showMistake(0, "");
+  sources = parsed;
+  const { width, height } = pictureSize();
+  fitCanvases(width, height);
+  if (!image || image.width !== width || image.height !== height) image = new ImageData(width, height);
+  velmora.render(sources, { width, height, ...mode(), output: image.data });
+  picture.getContext("2d").putImageData(image, 0, 0);
+  drawHandles();
+  const took = performance.now() - started;
+  frames++;
+  picture.dataset.frame = String(frames);
+  picture.dataset.renderMs = took.toFixed(2);
+  const arithmetic = ditherBox.checked ? "dithered" : lightChoice.value === "linear" ? "fine" : "classic";
+  statusLine.textContent = `${sources.length} sources · ${width} × ${height} · ${arithmetic}` +
+                           `${lightChoice.value === "linear" ? ", linear light" : ""} · ${took.toFixed(1)} ms`;
+}
+
+function scheduleRender() {
+  if (scheduled) return;
+  scheduled = true;
+  picture.dataset.pending = "1";
+  requestAnimationFrame(renderNow);
+}
+
+// The source under the pointer: the nearest point, or else the nearest line,
+// within GRAB_DISTANCE screen pixels.
+function sourceAt(x, y) {
+  const reach = GRAB_DISTANCE * (window.devicePixelRatio || 1);
+  let best = null, bestDistance = reach;
+  for (const kinds of [["point"], ["hline", "vline"]]) {
+    for (const s of sources) {
+      if (!kinds.includes(s.kind)) continue;
+      const d = s.kind === "point" ? Math.hypot(s.x - x, s.y - y)
+              : s.kind === "hline" ? Math.abs(s.y - y) : Math.abs(s.x - x);
+      if (d <= bestDistance) {
+        best = s;
+        bestDistance = d;
+      }
+    }
+    if (best) return best;
+  }
+  return null;
+}
+
+// Where the pointer is on the picture, in its pixels.
+function picturePixel(event) {
+  const box = handles.getBoundingClientRect();
+  return {
+    x: Math.floor((event.clientX - box.left) * (handles.width / box.width)),
+    y: Math.floor((event.clientY - box.top) * (handles.height / box.height)),
+  };
+}
+
+// Writes the source's new place into its line, keeping the line's kind as
+// written and any comment after it.
+function rewriteLine(source) {
+  const lines = text.value.split("\n");
+  const old = lines[source.line - 1];
+  const cr = old.endsWith("\r") ? "\r" : "";
+  const body = cr ? old.slice(0, -1) : old;
+  const hash = body.indexOf("#");
+  const comment = hash >= 0 ? "  " + body.slice(hash) : "";
+  const kind = body.trim().split(/[ \t]+/)[0];
+  lines[source.line - 1] = sourceLine(kind, source) + comment + cr;
+  const scroll = text.scrollTop;
+  text.value = lines.join("\n");
+  text.scrollTop = scroll;
+}
+
+let dragged = null;
+
+handles.addEventListener("pointerdown", (event) => {
+  const at = picturePixel(event);
+  dragged = sourceAt(at.x, at.y);
+  if (!dragged) return;
+  handles.setPointerCapture(event.pointerId);
+  handles.classList.add("dragging");
+  event.preventDefault();
+});
+
+handles.addEventListener("pointermove", (event) => {
+  if (!dragged) return;
+  const at = picturePixel(event);
+  if (dragged.kind !== "hline") dragged.x = at.x;
+  if (dragged.kind !== "vline") dragged.y = at.y;
+  rewriteLine(dragged);
+  scheduleRender();
+});
+
+function endDrag() {
+  dragged = null;
+  handles.classList.remove("dragging");
+}
+handles.addEventListener("pointerup", endDrag);
+handles.addEventListener("pointercancel", endDrag);
+
+text.addEventListener("input", scheduleRender);
+text.addEventListener("scroll", () => {
+  gutter.scrollTop = text.scrollTop;
+  if (!errorBox.hidden) errorBox.style.top = `${lineTop(Number(errorBox.dataset.line))}px`;
+});
+widthInput.addEventListener("input", scheduleRender);
+heightInput.addEventListener("input", scheduleRender);
+showHandles.addEventListener("change", drawHandles);
+window.matchMedia?.("(resolution: 1dppx)")?.addEventListener?.("change", scheduleRender);
+window.addEventListener("resize", scheduleRender);
+
+exampleChoice.addEventListener("change", () => {
+  const n = Number(exampleChoice.value);
+  if (!n) return;
+  text.value = exampleText(n);
+  widthInput.value = "640";
+  heightInput.value = "480";
+  rememberInAddress();
+  scheduleRender();
+});
+for (const control of [ditherBox, lightChoice])
+  control.addEventListener("change", () => {
+    rememberInAddress();
+    scheduleRender();
+  });
+
+function offerDownload(blob, name) {
+  const link = document.createElement("a");
+  link.href = URL.createObjectURL(blob);
+  link.download = name;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+}
+
+$("download").addEventListener("click", () => {
+  picture.toBlob((blob) => offerDownload(blob, `velmora-${picture.width}x${picture.height}.png`), "image/png");
+});
+
+$("download16").addEventListener("click", async () => {
+  const { width, height } = pictureSize();
+  const rgb = velmora.render(sources, { width, height, depth: 16, light: lightChoice.value });
+  offerDownload(await png16(rgb, width, height), `velmora-${width}x${height}-16bit.png`);
+});
+
+try {
+  velmora = await createVelmora();
+} catch (e) {
+  statusLine.textContent = `the engine did not load: ${e.message}`;
+  throw e;
+}
+for (let n = 1; n <= velmora.exampleCount; n++) exampleChoice.add(new Option(`${n}`, `${n}`));
+const query = new URLSearchParams(location.search);
+const asked = Number(query.get("example"));
+ditherBox.checked = query.get("dither") === "1";
+lightChoice.value = query.get("light") === "linear" ? "linear" : "srgb";
+const first = Number.isInteger(asked) && asked >= 1 && asked <= velmora.exampleCount ? asked : 1;
+exampleChoice.value = String(first);
+text.value = exampleText(first);
+renderNow();

@@ -1,0 +1,200 @@
+// The playground in headless Chromium (Debian's chromium, or the one
+// VELMORA_CHROMIUM names), served over HTTP from js/: the five examples on
+// screen, and one in each of the fine arithmetic's 8-bit modes, are the C
+// renders byte for byte, at their own size; a bad line shows its message
+// beside it; dragging a point rewrites its line; the PNG downloads are the
+// picture and its 16-bit channels.
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { createServer } from "node:http";
+import { readFile } from "node:fs/promises";
+import { extname, join, normalize } from "node:path";
+import { fileURLToPath } from "node:url";
+
+import { chromium } from "playwright-core";
+
+import createVelmora from "../index.mjs";
+import { asPackageGivesIt, cRenderCases, firstDifference } from "./c-renders.mjs";
+import { readPng } from "./png.mjs";
+
+const ROOT = fileURLToPath(new URL("..", import.meta.url));
+const TYPES = { ".html": "text/html", ".mjs": "text/javascript", ".wasm": "application/wasm" };
+const CHROMIUM_FLAGS = ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                        "--disable-background-networking", "--disable-component-update", "--disable-sync"];
+
+let server, browser, origin;
+
+before(async () => {
+  server = createServer(async (request, response) => {
+    const path = normalize(decodeURIComponent(new URL(request.url, "http://x").pathname));
+    try {
+      const body = await readFile(join(ROOT, path));
+      response.writeHead(200, { "content-type": TYPES[extname(path)] ?? "application/octet-stream" });
+      response.end(body);
+    } catch {
+      response.writeHead(404).end();
+    }
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  origin = `http://127.0.0.1:${server.address().port}`;
+  browser = await chromium.launch({
+    executablePath: process.env.VELMORA_CHROMIUM || "/usr/bin/chromium",
+    args: CHROMIUM_FLAGS,
+  });
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+// A page of the playground, its first picture on screen.
+async function openPlayground(query, context = browser) {
+  const page = await context.newPage({ viewport: { width: 1400, height: 800 }, deviceScaleFactor: 1 });
+  const problems = [];
+  page.on("pageerror", (e) => problems.push(e.message));
+  await page.goto(`${origin}/playground/index.html${query}`);
+  await page.waitForFunction(() => Number(document.getElementById("picture").dataset.frame) >= 1, null,
+                             { timeout: 30000 }).catch((e) => {
+    throw new Error(`no picture: ${problems.join("; ") || e.message}`);
+  });
+  return page;
+}
+
+async function frameCount(page) {
+  return page.evaluate(() => Number(document.getElementById("picture").dataset.frame));
+}
+
+async function nextFrame(page, after) {
+  await page.waitForFunction((n) => Number(document.getElementById("picture").dataset.frame) > n, after);
+}
+
+// The picture canvas's pixels, RGBA.
+async function screenPixels(page) {
+  const base64 = await page.evaluate(() => {
+    const canvas = document.getElementById("picture");
+    const { data } = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height);
+    let text = "";
+    for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode(...data.subarray(i, i + 0x8000));
+    return btoa(text);
+  });
+  return new Uint8ClampedArray(Buffer.from(base64, "base64"));
+}
+
+async function textLines(page) {
+  return (await page.inputValue("#sources")).split("\n");
+}
+
+// The C renders shown: every example in the classic arithmetic, one in each
+// fine 8-bit mode (the mode as the address asks for it).
+const ON_SCREEN = {
+  "example-1": "?example=1", "example-2": "?example=2", "example-3": "?example=3", "example-4": "?example=4",
+  "example-5": "?example=5", "example-3-dither": "?example=3&dither=1",
+  "example-4-dither-linear": "?example=4&dither=1&light=linear", "example-1-linear": "?example=1&light=linear",
+};
+
+test("each example on screen is the C render, shown at its own size", async () => {
+  const cases = cRenderCases().filter((c) => c.name in ON_SCREEN);
+  assert.deepEqual(cases.map((c) => c.name).sort(), Object.keys(ON_SCREEN).sort());
+  for (const c of cases) {
+    const page = await openPlayground(ON_SCREEN[c.name]);
+    assert.equal(firstDifference(await screenPixels(page), asPackageGivesIt(c)), -1, c.name);
+    const shown = await page.evaluate(() => {
+      const box = document.getElementById("picture").getBoundingClientRect();
+      return [box.width, box.height];
+    });
+    assert.deepEqual(shown, [c.width, c.height], `${c.name} is scaled on screen`);
+    await page.close();
+  }
+});
+
+test("a bad line shows its message beside it, and the last picture stays", async () => {
+  const page = await openPlayground("?example=3");
+  const before = await screenPixels(page);
+  const lines = await textLines(page);
+  const badLine = lines.length; // the text ends with a line feed: the bad line comes last
+  const frames = await frameCount(page);
+  await page.click("#sources");
+  await page.keyboard.press("Control+End");
+  await page.keyboard.type("point 1 2 3 999 5 6");
+  await page.waitForSelector("#error:not([hidden])");
+  const shown = await page.evaluate(() => {
+    const error = document.getElementById("error");
+    const marked = document.querySelector("#gutter .wrong");
+    return { line: error.dataset.line, text: error.textContent, errorTop: error.getBoundingClientRect().top,
+             marked: marked?.textContent.trim(), markedTop: marked?.getBoundingClientRect().top };
+  });
+  assert.equal(shown.line, String(badLine));
+  assert.equal(shown.text, "G 999 is out of range 0..255");
+  assert.equal(shown.marked, String(badLine));
+  assert.ok(Math.abs(shown.errorTop - shown.markedTop) <= 1, `the message at ${shown.errorTop}, its line at ${shown.markedTop}`);
+  assert.equal(await frameCount(page), frames);
+  assert.equal(firstDifference(await screenPixels(page), before), -1);
+
+  // Mended, the line goes into the picture and the message away.
+  await page.keyboard.press("Shift+Home");
+  await page.keyboard.type("point 1 2 3 99 5 6");
+  await nextFrame(page, frames);
+  assert.equal(await page.isHidden("#error"), true);
+  await page.close();
+});
+
+test("dragging a point moves it in the text and the picture", async () => {
+  const v = await createVelmora();
+  const page = await openPlayground("?example=2");
+  const lines = await textLines(page);
+  // Example 2's red point low in the middle, (300, 400), radius 180.
+  const line = lines.findIndex((l) => /^point\s+300\s+400\s/.test(l));
+  assert.ok(line >= 0, lines.join("\n"));
+  const box = await page.locator("#picture").boundingBox();
+  const frames = await frameCount(page);
+  await page.mouse.move(box.x + 300.5, box.y + 400.5);
+  await page.mouse.down();
+  await page.mouse.move(box.x + 330.5, box.y + 390.5, { steps: 3 });
+  await page.mouse.move(box.x + 350.5, box.y + 380.5, { steps: 3 });
+  await page.mouse.up();
+  await page.waitForFunction((n) => /^point\s+350\s+380\s+255\s+32\s+32\s+180\s*$/.test(
+    document.getElementById("sources").value.split("\n")[n]), line);
+  // The picture follows the text (the package's render of the moved list).
+  await page.waitForFunction(() => !document.getElementById("picture").dataset.pending);
+  assert.ok(await frameCount(page) > frames);
+  const moved = v.parseSources(await page.inputValue("#sources"));
+  const expected = v.render(moved, { width: 640, height: 480 });
+  assert.equal(firstDifference(await screenPixels(page), expected), -1);
+  const untouched = (await textLines(page)).filter((_, i) => i !== line);
+  assert.deepEqual(untouched, lines.filter((_, i) => i !== line));
+  await page.close();
+});
+
+test("the PNG downloads are the picture and its 16-bit channels", async () => {
+  const context = await browser.newContext({ acceptDownloads: true });
+  const page = await openPlayground("?example=3&dither=1", context);
+  const download = async (button) => {
+    const [file] = await Promise.all([page.waitForEvent("download"), page.click(button)]);
+    return readPng(await readFile(await file.path()));
+  };
+  const cases = cRenderCases();
+  const shown = await download("#download");
+  assert.deepEqual([shown.width, shown.height, shown.depth], [640, 480, 8]);
+  assert.equal(firstDifference(shown.rgba, asPackageGivesIt(cases.find((c) => c.name === "example-3-dither"))), -1);
+  await page.selectOption("#light", "linear");
+  const deep = await download("#download16");
+  assert.deepEqual([deep.width, deep.height, deep.depth], [640, 480, 16]);
+  assert.equal(firstDifference(deep.rgb, asPackageGivesIt(cases.find((c) => c.name === "example-3-16-linear"))), -1);
+  await context.close();
+});
+
+test("how long a re-render of example 2 at 640 x 480 takes", async (t) => {
+  const page = await openPlayground("?example=2");
+  const times = [];
+  for (let i = 0; i < 15; i++) {
+    const frames = await frameCount(page);
+    await page.evaluate(() => document.getElementById("sources").dispatchEvent(new Event("input")));
+    await nextFrame(page, frames);
+    times.push(await page.evaluate(() => Number(document.getElementById("picture").dataset.renderMs)));
+  }
+  times.sort((a, b) => a - b);
+  t.diagnostic(`re-render of example 2, 640 x 480: median ${times[7].toFixed(1)} ms, fastest ${times[0].toFixed(1)} ms`);
+  assert.ok(times.every((ms) => ms > 0));
+  await page.close();
+});

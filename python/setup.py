@@ -1,0 +1,74 @@
+"""Builds velmora._velmora: the engine and the sources layer of the velmora
+checkout around this folder, built by their own CMake files (every kernel set
+with its flags, the exact-arithmetic options), linked into the extension.
+
+Needs a C++ compiler, cmake and pkg-config beside python3-dev; downloads
+nothing. The version is the project's, from the top-level CMakeLists.txt.
+"""
+
+import os
+import re
+import subprocess
+from pathlib import Path
+
+from setuptools import Extension, setup
+from setuptools.command.build_ext import build_ext
+
+HERE = Path(__file__).resolve().parent
+ROOT = HERE.parent
+
+# What the extension links, in link order: the plain C calls, the sources
+# layer, the helpers it uses, the engine.
+LIBRARIES = [
+    "src/bindings/libvelmora_bindings.a",
+    "src/sources/libvelmora_sources.a",
+    "src/common/libvelmora_common.a",
+    "src/gradient/libvelmora-gradient.a",
+]
+
+
+def project_version():
+    text = (ROOT / "CMakeLists.txt").read_text()
+    found = re.search(r"project\(velmora\s+VERSION\s+([0-9.]+)", text)
+    if not found:
+        raise SystemExit("velmora: no project version in %s" % (ROOT / "CMakeLists.txt"))
+    return found.group(1)
+
+
+class BuildWithEngine(build_ext):
+    """Builds the engine with CMake (optimised, position-independent, no
+    Allegro, no programs or tests) before the extension that links it."""
+
+    def run(self):
+        if not (ROOT / "src" / "bindings" / "bindings.h").exists():
+            raise SystemExit("velmora: build from a checkout of velmora (python/ inside it)")
+        tree = Path(self.build_temp).resolve() / "engine"
+        configure = [
+            "cmake", "-S", str(ROOT), "-B", str(tree),
+            "-DCMAKE_BUILD_TYPE=Release",
+            "-DCMAKE_POSITION_INDEPENDENT_CODE=ON",
+            "-DVELMORA_ALLEGRO=OFF", "-DVELMORA_PROGRAMS=OFF", "-DVELMORA_TESTS=OFF",
+            "-DVELMORA_BENCH=OFF", "-DVELMORA_INSTALL=OFF", "-DVELMORA_BINDINGS=ON",
+        ]
+        jobs = os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL", str(min(os.cpu_count() or 1, 2)))
+        subprocess.run(configure, check=True, stdout=subprocess.DEVNULL)
+        subprocess.run(["cmake", "--build", str(tree), "--target", "velmora_bindings",
+                        "-j", jobs], check=True)
+        for ext in self.extensions:
+            ext.include_dirs += [str(ROOT / "src"), str(ROOT / "include"),
+                                 str(tree / "include"), str(tree / "include" / "velmora")]
+            ext.extra_objects = [str(tree / lib) for lib in LIBRARIES]
+            ext.depends = ext.extra_objects
+        super().run()
+
+
+setup(
+    version=project_version(),
+    ext_modules=[Extension(
+        "velmora._velmora",
+        sources=["velmora/_velmora.c"],
+        libraries=["stdc++", "m"],
+        extra_compile_args=["-Wall", "-Wextra"],
+    )],
+    cmdclass={"build_ext": BuildWithEngine},
+)

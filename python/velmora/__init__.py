@@ -1,0 +1,227 @@
+"""Exact colour gradients as numpy arrays: velmora's engine for Python.
+
+A gradient is a list of colour sources. Each source is a tuple
+
+    (kind, x, y, r, g, b, radius)
+
+in the order the sources are added (the last one added is applied first), with
+``kind`` one of ``"ambient"``, ``"point"``, ``"hline"``, ``"vline"`` (or its
+code, ``velmora.AMBIENT`` ... ``velmora.VLINE``; any other whole number is a
+kind too, whose full colour reaches everywhere). For an ambient source ``x`` is
+its intensity in percent and ``radius`` is ignored. The numbers go to the
+engine as they are, as ``add_gradient_source()`` takes them in C.
+
+    >>> import velmora
+    >>> picture = velmora.render(velmora.example(1), 640, 480)
+    >>> picture.shape, picture.dtype
+    ((480, 640, 3), dtype('uint8'))
+
+The pixels are those of the C library (``render_gradient_canvas()``), bit for
+bit, on every processor, and those of the WebAssembly package in a browser,
+in the classic arithmetic and in the fine one (16-bit channels, dithering,
+linear light; see ``render``).
+"""
+
+import operator
+import os
+from array import array
+
+import numpy
+
+from . import _velmora
+
+__all__ = [
+    "render", "modes", "parse_sources", "read_sources", "example", "SourcesError",
+    "AMBIENT", "POINT", "HLINE", "VLINE", "EXAMPLE_COUNT",
+]
+
+__version__ = _velmora.VERSION
+
+AMBIENT = _velmora.AMBIENT
+POINT = _velmora.POINT
+HLINE = _velmora.HLINE
+VLINE = _velmora.VLINE
+EXAMPLE_COUNT = _velmora.EXAMPLE_COUNT
+
+_KIND_NAMES = _velmora.kind_names()  # {code: name}
+_KIND_CODES = {name: code for code, name in _KIND_NAMES.items()}
+_FIELDS = ("kind", "x", "y", "r", "g", "b", "radius")
+_INT_MIN, _INT_MAX = -2**31, 2**31 - 1
+_LIGHTS = {"srgb": False, "linear": True}
+
+
+class SourcesError(ValueError):
+    """A mistake in a sources text: ``line`` (from 1) and ``reason`` say where
+    and what, ``filename`` which file (None for text)."""
+
+    def __init__(self, line, reason, filename=None):
+        where = "line %d" % line if filename is None else "%s:%d" % (filename, line)
+        super().__init__("%s: %s" % (where, reason))
+        self.line = line
+        self.reason = reason
+        self.filename = filename
+
+
+def _c_int(what, value):
+    """value as an int that fits a C int: TypeError if it is no whole number,
+    ValueError if it does not fit."""
+    try:
+        number = operator.index(value)
+    except TypeError:
+        raise TypeError("%s must be a whole number, not %s" % (what, type(value).__name__)) from None
+    if not _INT_MIN <= number <= _INT_MAX:
+        raise ValueError("%s is %d, beyond the range of a C int" % (what, number))
+    return number
+
+
+def _kind_code(what, kind):
+    if isinstance(kind, str):
+        code = _KIND_CODES.get(kind.lower())
+        if code is None:
+            raise ValueError("%s is %r; use %s or a whole number"
+                             % (what, kind, ", ".join(map(repr, _KIND_CODES))))
+        return code
+    return _c_int(what, kind)
+
+
+def _flat_sources(sources):
+    """The sources as C ints, seven a source."""
+    if isinstance(sources, (str, bytes)):
+        raise TypeError("sources must be a sequence of (kind, x, y, r, g, b, radius)")
+    try:
+        items = list(sources)
+    except TypeError:
+        raise TypeError("sources must be a sequence of (kind, x, y, r, g, b, radius), not %s"
+                        % type(sources).__name__) from None
+    flat = array("i")
+    for i, source in enumerate(items):
+        if isinstance(source, (str, bytes)):
+            raise TypeError("sources[%d] must be a sequence of 7 fields, not %s"
+                            % (i, type(source).__name__))
+        try:
+            fields = tuple(source)
+        except TypeError:
+            raise TypeError("sources[%d] must be a sequence of 7 fields, not %s"
+                            % (i, type(source).__name__)) from None
+        if len(fields) != len(_FIELDS):
+            raise ValueError("sources[%d] has %d fields; a source has 7: "
+                             "(kind, x, y, r, g, b, radius)" % (i, len(fields)))
+        flat.append(_kind_code("sources[%d] kind" % i, fields[0]))
+        for name, value in zip(_FIELDS[1:], fields[1:]):
+            flat.append(_c_int("sources[%d] %s" % (i, name), value))
+    return flat
+
+
+def _describe_mode(depth, dither, linear):
+    return "depth=%d, dither=%s, light=%r" % (depth, dither, "linear" if linear else "srgb")
+
+
+def _mode(depth, dither, light):
+    """(depth, dither, linear) for render's keywords, if this build has the mode."""
+    depth = _c_int("depth", depth)
+    if not isinstance(dither, (bool, numpy.bool_)):
+        raise TypeError("dither must be True or False, not %s" % type(dither).__name__)
+    if not isinstance(light, str):
+        raise TypeError("light must be 'srgb' or 'linear', not %s" % type(light).__name__)
+    if light not in _LIGHTS:
+        raise ValueError("light is %r; use 'srgb' or 'linear'" % light)
+    mode = (depth, bool(dither), _LIGHTS[light])
+    if mode not in _velmora.modes():
+        raise ValueError("%s is not a mode this build of velmora renders; it renders %s"
+                         % (_describe_mode(*mode),
+                            "; ".join(_describe_mode(*m) for m in _velmora.modes())))
+    return mode
+
+
+def render(sources, width, height, *, left=0, top=0, depth=8, dither=False, light="srgb"):
+    """Renders the sources into a new array of shape (height, width, 3), red,
+    green and blue, ``uint8`` at depth 8 and ``uint16`` at depth 16.
+
+    The array's pixel (i, j) (row i, column j) has the colour of position
+    (left + j, top + i) on the gradient's plane; the examples are made for
+    0..639 x 0..479. Width and height may be 0; left + width and top + height
+    must not pass 2**31 - 1.
+
+    ``depth``, ``dither`` and ``light`` choose the arithmetic. The classic one
+    (depth=8, dither=False, light="srgb") truncates the sums after every
+    source, as velmora always has. The others use the fine arithmetic (sums
+    in double, never truncated): ``depth=16`` gives 16-bit channels,
+    ``dither=True`` 8-bit ones dithered with velmora's fixed tile (which
+    follows the plane, so pieces of a picture agree with the whole), and
+    ``light="linear"`` adds the sources in linear light (without dither its
+    8-bit channels are rounded to the nearest). 16-bit channels are never
+    dithered. ``velmora.modes()`` lists what this build has.
+
+    The GIL is released while the picture is computed, so threads may render
+    at the same time. Raises TypeError or ValueError for arguments it cannot
+    take, MemoryError when memory runs out.
+    """
+    mode = _mode(depth, dither, light)
+    flat = _flat_sources(sources)
+    width = _c_int("width", width)
+    height = _c_int("height", height)
+    left = _c_int("left", left)
+    top = _c_int("top", top)
+    if width < 0 or height < 0:
+        raise ValueError("width and height must not be negative (%d x %d)" % (width, height))
+    if left + width > _INT_MAX or top + height > _INT_MAX:
+        raise ValueError("the picture reaches past 2**31 - 1 on the plane")
+    dtype = numpy.uint8 if mode[0] == 8 else numpy.uint16
+    out = numpy.empty((height, width, 3), dtype)
+    _velmora.render(flat, width, height, left, top, 3, *mode, out)
+    return out
+
+
+def modes():
+    """The modes this build renders in, as (depth, dither, light) tuples, the
+    classic arithmetic first."""
+    return [(d, dither, "linear" if linear else "srgb") for d, dither, linear in _velmora.modes()]
+
+
+def _named(source):
+    kind = _KIND_NAMES.get(source[0], source[0])
+    return (kind,) + tuple(source[1:])
+
+
+def _sources_or_mistake(parsed, filename=None):
+    sources, _lines, mistake_line, reason = parsed
+    if mistake_line:
+        raise SourcesError(mistake_line, reason, filename)
+    return [_named(s) for s in sources]
+
+
+def parse_sources(text):
+    """Reads sources from text in the sources file format, one source a line,
+    ``KIND X Y R G B RADIUS``, ``#`` comments and blank lines allowed (the
+    rules of velmora-render and velmora-edit). ``text`` is a str or bytes
+    (UTF-8). Returns a list of (kind, x, y, r, g, b, radius) tuples, each
+    kind by its name ("point") or, where it has none, its number.
+
+    Raises SourcesError (a ValueError) at the first mistake, whose message
+    names the line: ``line 3: R 300 is out of range 0..255``.
+    """
+    if isinstance(text, str):
+        text = text.encode("utf-8")
+    elif not isinstance(text, (bytes, bytearray, memoryview)):
+        raise TypeError("text must be str or bytes, not %s" % type(text).__name__)
+    return _sources_or_mistake(_velmora.parse_text(text))
+
+
+def read_sources(path):
+    """Reads a sources file (see parse_sources) at path (str, bytes or
+    os.PathLike). Raises OSError (FileNotFoundError, ...) when it cannot be
+    read and SourcesError naming the file and line, ``dusk.txt:3: ...``, at
+    its first mistake."""
+    path = os.fspath(path)
+    if not isinstance(path, (str, bytes)):
+        raise TypeError("path must be str, bytes or os.PathLike, not %s" % type(path).__name__)
+    return _sources_or_mistake(_velmora.read_file(path), os.fsdecode(path))
+
+
+def example(n):
+    """The sources of example n (1 .. EXAMPLE_COUNT), the demo's five
+    gradients, made for a 640 x 480 picture, in the order they are added."""
+    n = _c_int("n", n)
+    if not 1 <= n <= EXAMPLE_COUNT:
+        raise ValueError("there is no example %d; they are 1 to %d" % (n, EXAMPLE_COUNT))
+    return [_named(s) for s in _velmora.example(n)]

@@ -1,0 +1,253 @@
+/* velmora._velmora: the plain C calls of src/bindings/bindings.h for the
+   velmora package, which checks the arguments and shapes the results
+   (velmora/__init__.py). Whatever it is given, it raises rather than crashes;
+   rendering and reading run without the GIL. */
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include <errno.h>
+#include <stdint.h>
+
+#include "bindings/bindings.h"
+#include <velmora/gradient.h>
+
+/* Raises for what a bindings call returned; NULL, or None for VB_OK. */
+static PyObject *result_of(int result)
+{
+   switch (result) {
+   case VB_OK:
+      Py_RETURN_NONE;
+   case VB_NO_MEMORY:
+      return PyErr_NoMemory();
+   case VB_UNAVAILABLE:
+      PyErr_SetString(PyExc_ValueError, "this build of velmora does not render in that mode");
+      return NULL;
+   default:
+      PyErr_SetString(PyExc_ValueError, "the engine refuses these arguments");
+      return NULL;
+   }
+}
+
+static PyObject *modes(PyObject *self, PyObject *unused)
+{
+   VB_MODE list[16];
+   const int count = vb_modes(list, 16);
+   PyObject *out = PyList_New(0);
+   for (int i = 0; out && i < count && i < 16; i++) {
+      PyObject *m = Py_BuildValue("(iOO)", list[i].depth, list[i].dither ? Py_True : Py_False,
+                                  list[i].linear_light ? Py_True : Py_False);
+      if (!m || PyList_Append(out, m) < 0) {
+         Py_XDECREF(m);
+         Py_CLEAR(out);
+         break;
+      }
+      Py_DECREF(m);
+   }
+   return out;
+}
+
+static PyObject *buffer_size(PyObject *self, PyObject *args)
+{
+   int width, height, channels;
+   VB_MODE mode;
+   if (!PyArg_ParseTuple(args, "iiiipp", &width, &height, &channels, &mode.depth, &mode.dither,
+                         &mode.linear_light))
+      return NULL;
+   size_t bytes = 0;
+   const int sized = vb_render_buffer_size(width, height, channels, &mode, &bytes);
+   if (sized != VB_OK)
+      return result_of(sized);
+   return PyLong_FromSize_t(bytes);
+}
+
+/* render(sources, width, height, left, top, channels, depth, dither, linear, out):
+   sources the bytes of C ints (VB_SOURCE_FIELDS a source), out writable
+   bytes, at least buffer_size() of them; both contiguous (as the y* and w*
+   formats ask) and aligned. */
+static PyObject *render(PyObject *self, PyObject *args)
+{
+   Py_buffer sources, out;
+   int width, height, left, top, channels;
+   VB_MODE mode;
+   if (!PyArg_ParseTuple(args, "y*iiiiiippw*", &sources, &width, &height, &left, &top, &channels,
+                         &mode.depth, &mode.dither, &mode.linear_light, &out))
+      return NULL;
+   PyObject *result = NULL;
+   size_t bytes = 0;
+   const int sized = vb_render_buffer_size(width, height, channels, &mode, &bytes);
+   if (sized != VB_OK) {
+      result = result_of(sized);
+   } else if (sources.len % ((Py_ssize_t)sizeof(int) * VB_SOURCE_FIELDS) != 0 ||
+              ((uintptr_t)sources.buf & (sizeof(int) - 1)) != 0) {
+      PyErr_SetString(PyExc_ValueError, "sources must be C ints, seven a source");
+   } else if ((size_t)out.len < bytes || ((uintptr_t)out.buf & 3) != 0) {
+      PyErr_SetString(PyExc_ValueError, "the output buffer is too small or not aligned");
+   } else {
+      const size_t count = (size_t)sources.len / (sizeof(int) * VB_SOURCE_FIELDS);
+      int rendered;
+      Py_BEGIN_ALLOW_THREADS
+      rendered = vb_render((const int *)sources.buf, count, width, height, left, top, channels,
+                           &mode, out.buf);
+      Py_END_ALLOW_THREADS
+      result = result_of(rendered);
+   }
+   PyBuffer_Release(&sources);
+   PyBuffer_Release(&out);
+   return result;
+}
+
+/* (sources, lines, mistake_line, mistake): the sources as 7-tuples of ints. */
+static PyObject *parsed_result(VB_PARSED *parsed)
+{
+   const size_t count = vb_parsed_count(parsed);
+   const int *fields = vb_parsed_sources(parsed);
+   PyObject *sources = PyList_New((Py_ssize_t)count);
+   PyObject *lines = PyList_New((Py_ssize_t)count);
+   PyObject *result = NULL;
+   if (!sources || !lines)
+      goto done;
+   for (size_t i = 0; i < count; i++) {
+      const int *f = fields + i * VB_SOURCE_FIELDS;
+      PyObject *s = Py_BuildValue("(iiiiiii)", f[0], f[1], f[2], f[3], f[4], f[5], f[6]);
+      PyObject *line = PyLong_FromSize_t(vb_parsed_line(parsed, i));
+      if (!s || !line) {
+         Py_XDECREF(s);
+         Py_XDECREF(line);
+         goto done;
+      }
+      PyList_SET_ITEM(sources, (Py_ssize_t)i, s);
+      PyList_SET_ITEM(lines, (Py_ssize_t)i, line);
+   }
+   result = Py_BuildValue("(OOns)", sources, lines, (Py_ssize_t)vb_parsed_mistake_line(parsed),
+                          vb_parsed_mistake(parsed));
+done:
+   Py_XDECREF(sources);
+   Py_XDECREF(lines);
+   return result;
+}
+
+static PyObject *parse_text(PyObject *self, PyObject *args)
+{
+   Py_buffer text;
+   if (!PyArg_ParseTuple(args, "y*", &text))
+      return NULL;
+   VB_PARSED *parsed;
+   Py_BEGIN_ALLOW_THREADS
+   parsed = vb_parse_text((const char *)text.buf, (size_t)text.len);
+   Py_END_ALLOW_THREADS
+   PyBuffer_Release(&text);
+   if (!parsed)
+      return PyErr_NoMemory();
+   PyObject *result = parsed_result(parsed);
+   vb_parsed_free(parsed);
+   return result;
+}
+
+/* read_file(path): path as bytes without NUL; raises OSError when the file
+   cannot be read. */
+static PyObject *read_file(PyObject *self, PyObject *args)
+{
+   PyObject *path;
+   if (!PyArg_ParseTuple(args, "O&", PyUnicode_FSConverter, &path))
+      return NULL;
+   VB_PARSED *parsed;
+   const char *name = PyBytes_AS_STRING(path);
+   Py_BEGIN_ALLOW_THREADS
+   parsed = vb_read_file(name);
+   Py_END_ALLOW_THREADS
+   PyObject *result = NULL;
+   if (!parsed) {
+      PyErr_NoMemory();
+   } else if (vb_parsed_error(parsed) != 0) {
+      errno = vb_parsed_error(parsed);
+      PyObject *filename = PyUnicode_DecodeFSDefault(name);
+      if (filename) {
+         PyErr_SetFromErrnoWithFilenameObject(PyExc_OSError, filename);
+         Py_DECREF(filename);
+      }
+   } else {
+      result = parsed_result(parsed);
+   }
+   if (parsed)
+      vb_parsed_free(parsed);
+   Py_DECREF(path);
+   return result;
+}
+
+/* example(n): a list of 7-tuples of ints, empty for no such example. */
+static PyObject *example(PyObject *self, PyObject *args)
+{
+   int number;
+   if (!PyArg_ParseTuple(args, "i", &number))
+      return NULL;
+   const size_t count = vb_example(number, NULL, 0);
+   int *fields = PyMem_Malloc((count + 1) * VB_SOURCE_FIELDS * sizeof(int));
+   if (!fields)
+      return PyErr_NoMemory();
+   vb_example(number, fields, count);
+   PyObject *out = PyList_New((Py_ssize_t)count);
+   for (size_t i = 0; out && i < count; i++) {
+      const int *f = fields + i * VB_SOURCE_FIELDS;
+      PyObject *s = Py_BuildValue("(iiiiiii)", f[0], f[1], f[2], f[3], f[4], f[5], f[6]);
+      if (!s)
+         Py_CLEAR(out);
+      else
+         PyList_SET_ITEM(out, (Py_ssize_t)i, s);
+   }
+   PyMem_Free(fields);
+   return out;
+}
+
+/* kind_names(): {code: name} for the kinds that sources files name. */
+static PyObject *kind_names(PyObject *self, PyObject *unused)
+{
+   static const int kinds[] = {GS_AMBIENT, GS_POINT, GS_HLINE, GS_VLINE};
+   PyObject *out = PyDict_New();
+   for (size_t i = 0; out && i < sizeof kinds / sizeof kinds[0]; i++) {
+      const char *name = vb_kind_name(kinds[i]);
+      PyObject *code = PyLong_FromLong(kinds[i]);
+      PyObject *text = name ? PyUnicode_FromString(name) : NULL;
+      if (!code || !text || PyDict_SetItem(out, code, text) < 0)
+         Py_CLEAR(out);
+      Py_XDECREF(code);
+      Py_XDECREF(text);
+   }
+   return out;
+}
+
+static PyMethodDef METHODS[] = {
+   {"modes", modes, METH_NOARGS, "The modes this build renders in: (depth, dither, linear) tuples."},
+   {"buffer_size", buffer_size, METH_VARARGS,
+    "buffer_size(width, height, channels, depth, dither, linear): bytes render() needs."},
+   {"render", render, METH_VARARGS,
+    "render(sources, width, height, left, top, channels, depth, dither, linear, out)."},
+   {"parse_text", parse_text, METH_VARARGS,
+    "parse_text(bytes) -> (sources, lines, mistake_line, mistake)."},
+   {"read_file", read_file, METH_VARARGS,
+    "read_file(path) -> (sources, lines, mistake_line, mistake); OSError if unreadable."},
+   {"example", example, METH_VARARGS, "example(n) -> the sources of example n (empty if none)."},
+   {"kind_names", kind_names, METH_NOARGS, "{kind code: name} for the named kinds."},
+   {NULL, NULL, 0, NULL},
+};
+
+static struct PyModuleDef MODULE = {
+   PyModuleDef_HEAD_INIT, "velmora._velmora",
+   "The plain C calls under the velmora package; use the package instead.", -1, METHODS,
+};
+
+PyMODINIT_FUNC PyInit__velmora(void)
+{
+   PyObject *m = PyModule_Create(&MODULE);
+   if (!m)
+      return NULL;
+   if (PyModule_AddStringConstant(m, "VERSION", VELMORA_GRADIENT_VERSION_STRING) < 0 ||
+       PyModule_AddIntConstant(m, "EXAMPLE_COUNT", vb_example_count()) < 0 ||
+       PyModule_AddIntConstant(m, "AMBIENT", GS_AMBIENT) < 0 ||
+       PyModule_AddIntConstant(m, "POINT", GS_POINT) < 0 ||
+       PyModule_AddIntConstant(m, "HLINE", GS_HLINE) < 0 ||
+       PyModule_AddIntConstant(m, "VLINE", GS_VLINE) < 0) {
+      Py_DECREF(m);
+      return NULL;
+   }
+   return m;
+}

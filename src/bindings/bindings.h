@@ -1,0 +1,104 @@
+/* The engine and the sources layer in plain C calls, for the Python module
+   (python/) and the WebAssembly package (js/): sources as flat arrays of ints,
+   pictures as bytes, text as bytes, no C++ types and no structs to lay out on
+   the other side. Nothing here keeps state between calls; every call may be
+   made from any thread.
+
+   A source is VB_SOURCE_FIELDS ints in a row, the arguments of one
+   add_gradient_source() call: kind, x, y, r, g, b, radius. A list of them is
+   in the order the sources are added (the last one is applied first). */
+#ifndef VELMORA_BINDINGS_H
+#define VELMORA_BINDINGS_H
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+enum { VB_SOURCE_FIELDS = 7 };
+
+/* What the calls return. */
+enum {
+   VB_OK = 0,
+   VB_INVALID = -1,    /* arguments the engine refuses (see render_gradient_canvas()) */
+   VB_NO_MEMORY = -2,  /* the list could not be built */
+   VB_UNAVAILABLE = -3 /* a mode this build of the engine does not have */
+};
+
+/* How the picture is computed and written. The classic arithmetic is depth 8,
+   no dithering, sRGB light. */
+typedef struct VB_MODE {
+   int depth;        /* bits a channel: 8 or 16 */
+   int dither;       /* nonzero: 8-bit output dithered from the fine sums */
+   int linear_light; /* nonzero: the sources add up in linear light */
+} VB_MODE;
+
+/* Whether this build renders in the mode: 1 or 0. */
+int vb_mode_available(const VB_MODE *mode);
+
+/* The modes this build renders in, the classic one first: writes the first
+   `capacity` of them to modes and returns how many there are. */
+int vb_modes(VB_MODE *modes, int capacity);
+
+/* Sets *bytes to the size of the buffer vb_render() needs for a picture of
+   width x height with the given channels a pixel (3: RGB, 4: RGBA) in the
+   mode. Returns VB_OK, VB_INVALID (a negative size, channels other than 3 or
+   4, a buffer beyond size_t, or at depth 16 a row of more than INT_MAX
+   channels) or VB_UNAVAILABLE. */
+int vb_render_buffer_size(int width, int height, int channels, const VB_MODE *mode, size_t *bytes);
+
+/* Renders the count sources over the region of the plane whose top left
+   corner is (left, top) into pixels, which holds vb_render_buffer_size()
+   bytes and is aligned to 4 bytes: width * height * channels channels
+   (uint8_t at depth 8, uint16_t in the machine's byte order at depth 16),
+   row after row, each pixel red, green, blue, and with 4 channels an opaque
+   alpha (255 or 65535). Returns VB_OK, VB_INVALID (nothing written),
+   VB_NO_MEMORY (the list could not be built) or VB_UNAVAILABLE. */
+int vb_render(const int *sources, size_t count, int width, int height, int left, int top,
+              int channels, const VB_MODE *mode, void *pixels);
+
+/* Sources read from text by the sources reader (sources_reader.h): its rules,
+   its messages. */
+typedef struct VB_PARSED VB_PARSED;
+
+/* Reads the text, length bytes (it need not end in a NUL byte). Returns NULL
+   when memory runs out. */
+VB_PARSED *vb_parse_text(const char *text, size_t length);
+
+/* Reads the file at path. Returns NULL when memory runs out; a file that
+   cannot be read gives a result whose vb_parsed_error() says why. */
+VB_PARSED *vb_read_file(const char *path);
+
+/* The errno value of a file that could not be opened or read, or 0. */
+int vb_parsed_error(const VB_PARSED *parsed);
+
+/* The line (from 1) of the text's first mistake, or 0 if it has none; its
+   message ("" when none). The sources before that line are still there. */
+size_t vb_parsed_mistake_line(const VB_PARSED *parsed);
+const char *vb_parsed_mistake(const VB_PARSED *parsed);
+
+/* The sources read, in the order of their lines: count * VB_SOURCE_FIELDS ints,
+   and the line each one is on. */
+size_t vb_parsed_count(const VB_PARSED *parsed);
+const int *vb_parsed_sources(const VB_PARSED *parsed);
+size_t vb_parsed_line(const VB_PARSED *parsed, size_t index);
+
+void vb_parsed_free(VB_PARSED *parsed);
+
+/* How many examples there are (numbered from 1). */
+int vb_example_count(void);
+
+/* The number of sources of example `number` (0 for no such example); writes
+   the first `capacity` of them to sources (capacity * VB_SOURCE_FIELDS ints). */
+size_t vb_example(int number, int *sources, size_t capacity);
+
+/* The name sources files give the kind ("ambient", "point", "hline",
+   "vline"), or NULL for a kind written as its number. */
+const char *vb_kind_name(int kind);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* VELMORA_BINDINGS_H */

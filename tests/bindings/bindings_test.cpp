@@ -1,0 +1,383 @@
+// The plain C calls under the Python module and the WebAssembly package:
+// pictures against the canvas call's own (packed another way), the arguments
+// they refuse, memory running out, and the sources text with the line of
+// every source.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "bindings/bindings.h"
+#include "bindings/pack_rgb.h"
+#include "sources/examples.h"
+#include "support/allocation_failures.h"
+#include <velmora/gradient.h>
+
+namespace {
+
+const VB_MODE CLASSIC = {8, 0, 0};
+
+std::vector<int> flat_example(int number)
+{
+   std::vector<int> fields;
+   for (const velmora::SOURCE &s : velmora::example_sources(number))
+      fields.insert(fields.end(), {s.kind, s.x, s.y, s.r, s.g, s.b, s.radius});
+   return fields;
+}
+
+// The library's options for a mode, written out here from its header.
+GRADIENT_OPTIONS library_options(const VB_MODE &m)
+{
+   GRADIENT_OPTIONS o = {};
+   o.arithmetic = m.depth == 8 && !m.dither && !m.linear_light ? GRADIENT_CLASSIC : GRADIENT_FINE;
+   o.dither = m.dither;
+   o.light = m.linear_light ? GRADIENT_LIGHT_LINEAR : GRADIENT_LIGHT_SRGB;
+   return o;
+}
+
+// The region of the example as the library's calls give it, packed another
+// way than the bindings pack it (0x00RRGGBB pixels, or 16-bit BGRA), taken
+// apart into what vb_render() must write: RGB or RGBA, bytes at depth 8,
+// 16-bit values in the machine's byte order at 16.
+std::vector<unsigned char> canvas_bytes(int example, int w, int h, int left, int top, int channels,
+                                        const VB_MODE &mode = CLASSIC)
+{
+   GRADIENT_LIST list;
+   EXPECT_EQ(velmora::fill_example_list(&list, example - 1), 0);
+   const GRADIENT_OPTIONS options = library_options(mode);
+   const std::size_t count = std::size_t(w) * std::size_t(h);
+   std::vector<unsigned char> bytes;
+   if (mode.depth == 8) {
+      std::vector<std::uint32_t> pixels(count + 1);
+      GRADIENT_CANVAS canvas = {};
+      canvas.pixels = pixels.data();
+      canvas.width = canvas.stride = w;
+      canvas.height = h;
+      canvas.left = left;
+      canvas.top = top;
+      canvas.red_shift = 16;
+      canvas.green_shift = 8;
+      canvas.blue_shift = 0;
+      EXPECT_EQ(render_gradient_canvas_options(&canvas, &list, &options), 0);
+      for (std::size_t i = 0; i < count; i++) {
+         const std::uint32_t p = pixels[i];
+         bytes.insert(bytes.end(), {(unsigned char)(p >> 16), (unsigned char)(p >> 8), (unsigned char)p});
+         if (channels == 4)
+            bytes.push_back(255);
+      }
+   } else {
+      std::vector<std::uint16_t> values(count * 4 + 1);
+      GRADIENT_CANVAS16 canvas = {};
+      canvas.channels = values.data();
+      canvas.width = w;
+      canvas.height = h;
+      canvas.stride = w * 4;
+      canvas.left = left;
+      canvas.top = top;
+      canvas.pixel_step = 4;
+      canvas.red_offset = 2;
+      canvas.green_offset = 1;
+      canvas.blue_offset = 0;
+      EXPECT_EQ(render_gradient_canvas16(&canvas, &list, &options), 0);
+      for (std::size_t i = 0; i < count; i++) {
+         std::uint16_t pixel[4] = {values[4 * i + 2], values[4 * i + 1], values[4 * i], 0xFFFF};
+         const unsigned char *b = reinterpret_cast<const unsigned char *>(pixel);
+         bytes.insert(bytes.end(), b, b + 2 * channels);
+      }
+   }
+   free_gradient_list(&list);
+   return bytes;
+}
+
+struct Region {
+   int example, width, height, left, top;
+};
+
+std::vector<VB_MODE> modes()
+{
+   std::vector<VB_MODE> m(vb_modes(nullptr, 0));
+   vb_modes(m.data(), int(m.size()));
+   return m;
+}
+
+// Whole examples, regions off the picture and beyond it, one pixel, one row,
+// one column and nothing at all, in RGB and RGBA, in every mode.
+TEST(Bindings, RenderGivesTheCanvasCallsPixels)
+{
+   const Region regions[] = {
+      {1, 640, 480, 0, 0},   {2, 640, 480, 0, 0},     {3, 640, 480, 0, 0}, {4, 640, 480, 0, 0},
+      {5, 640, 480, 0, 0},   {2, 333, 77, -37, 431},  {4, 1, 1, 320, 240}, {1, 1000, 1, -180, 7},
+      {5, 1, 700, 639, -90}, {3, 0, 5, 0, 0},         {3, 5, 0, 0, 0},     {3, 0, 0, INT_MAX, INT_MAX},
+      {2, 70000, 2, -30000, 239}, // wider than a tile: rows in pieces
+   };
+   for (const VB_MODE &mode : modes())
+      for (const Region &r : regions)
+         for (const int channels : {3, 4}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "example " << r.example << " " << r.width << "x" << r.height << " at "
+                         << r.left << "," << r.top << ", " << channels << " channels, depth "
+                         << mode.depth << " dither " << mode.dither << " linear " << mode.linear_light);
+            std::size_t bytes = 0;
+            ASSERT_EQ(vb_render_buffer_size(r.width, r.height, channels, &mode, &bytes), VB_OK);
+            std::vector<std::uint32_t> buffer(bytes / 4 + 1); // aligned to 4 bytes
+            const std::vector<int> sources = flat_example(r.example);
+            ASSERT_EQ(vb_render(sources.data(), sources.size() / VB_SOURCE_FIELDS, r.width, r.height,
+                                r.left, r.top, channels, &mode, buffer.data()),
+                      VB_OK);
+            const std::vector<unsigned char> expected =
+               canvas_bytes(r.example, r.width, r.height, r.left, r.top, channels, mode);
+            ASSERT_EQ(expected.size(), bytes);
+            EXPECT_TRUE(bytes == 0 || std::memcmp(expected.data(), buffer.data(), bytes) == 0);
+         }
+}
+
+// Without memory for its scratch tile, RGB still comes out right, in small
+// tiles on the stack.
+TEST(Bindings, RgbWithoutScratchMemory)
+{
+   const std::vector<int> sources = flat_example(1);
+   const Region regions[] = {{1, 640, 480, 0, 0}, {1, 3000, 3, -100, 100}};
+   for (const Region &r : regions) {
+      std::vector<unsigned char> buffer(std::size_t(r.width) * r.height * 3);
+      failing_nothrow_allocations = 1; // the scratch tile, asked for first
+      const int result = vb_render(sources.data(), sources.size() / VB_SOURCE_FIELDS, r.width, r.height,
+                                   r.left, r.top, 3, &CLASSIC, buffer.data());
+      failing_nothrow_allocations = 0;
+      ASSERT_EQ(result, VB_OK);
+      EXPECT_EQ(buffer, canvas_bytes(1, r.width, r.height, r.left, r.top, 3)) << r.width;
+   }
+}
+
+TEST(Bindings, RefusesWhatTheEngineRefusesAndWritesNothing)
+{
+   const std::vector<int> sources = flat_example(1);
+   const VB_MODE unknown_depth = {12, 0, 0}, dithered_16 = {16, 1, 0};
+   struct Call {
+      const char *what;
+      int width, height, left, top, channels;
+      const VB_MODE *mode;
+      int expected;
+   } calls[] = {
+      {"negative width", -1, 4, 0, 0, 3, &CLASSIC, VB_INVALID},
+      {"negative height", 4, -1, 0, 0, 3, &CLASSIC, VB_INVALID},
+      {"two channels", 4, 4, 0, 0, 2, &CLASSIC, VB_INVALID},
+      {"five channels", 4, 4, 0, 0, 5, &CLASSIC, VB_INVALID},
+      {"right edge beyond INT_MAX", 4, 4, INT_MAX - 3, 0, 3, &CLASSIC, VB_INVALID},
+      {"bottom edge beyond INT_MAX", 4, 4, 0, INT_MAX - 3, 4, &CLASSIC, VB_INVALID},
+      {"no mode", 4, 4, 0, 0, 3, nullptr, VB_INVALID},
+      {"a depth no build has", 4, 4, 0, 0, 3, &unknown_depth, VB_UNAVAILABLE},
+      {"16-bit channels dithered", 4, 4, 0, 0, 3, &dithered_16, VB_UNAVAILABLE},
+   };
+   for (const Call &c : calls) {
+      SCOPED_TRACE(c.what);
+      std::vector<unsigned char> buffer(4 * 4 * 4, 0xA5);
+      EXPECT_EQ(vb_render(sources.data(), 4, c.width, c.height, c.left, c.top, c.channels, c.mode,
+                          buffer.data()),
+                c.expected);
+      EXPECT_EQ(std::vector<unsigned char>(buffer.size(), 0xA5), buffer);
+   }
+   std::vector<unsigned char> buffer(16);
+   EXPECT_EQ(vb_render(sources.data(), 4, 2, 2, 0, 0, 3, &CLASSIC, nullptr), VB_INVALID);
+   EXPECT_EQ(vb_render(nullptr, 4, 2, 2, 0, 0, 3, &CLASSIC, buffer.data()), VB_INVALID);
+   std::size_t bytes = 0;
+   EXPECT_EQ(vb_render_buffer_size(INT_MAX, INT_MAX, 3, &CLASSIC, &bytes),
+             sizeof(std::size_t) >= 8 ? VB_OK : VB_INVALID);
+   const VB_MODE sixteen = {16, 0, 0};
+   EXPECT_EQ(vb_render_buffer_size(INT_MAX / 3, 1, 3, &sixteen, &bytes), VB_OK);
+   EXPECT_EQ(vb_render_buffer_size(INT_MAX / 3 + 1, 1, 3, &sixteen, &bytes), VB_INVALID);
+   EXPECT_EQ(vb_render_buffer_size(INT_MAX / 4 + 1, 1, 4, &sixteen, &bytes), VB_INVALID);
+}
+
+// The classic arithmetic first, then every mode the library's fine
+// arithmetic has: dithered or rounded 8-bit channels, 16-bit ones, in either
+// light.
+TEST(Bindings, TheModesAreTheLibrarys)
+{
+   const struct {
+      VB_MODE mode;
+      int available;
+   } table[] = {
+      {{8, 0, 0}, 1},  {{8, 1, 0}, 1},  {{8, 1, 1}, 1},  {{8, 0, 1}, 1}, {{16, 0, 0}, 1},
+      {{16, 0, 1}, 1}, {{16, 1, 0}, 0}, {{16, 1, 1}, 0}, {{12, 0, 0}, 0}, {{0, 0, 0}, 0},
+   };
+   for (const auto &t : table)
+      EXPECT_EQ(vb_mode_available(&t.mode), t.available)
+         << t.mode.depth << " " << t.mode.dither << " " << t.mode.linear_light;
+   EXPECT_EQ(vb_mode_available(nullptr), 0);
+   const std::vector<VB_MODE> all = modes();
+   ASSERT_FALSE(all.empty());
+   EXPECT_EQ(all[0].depth, 8);
+   EXPECT_EQ(all[0].dither | all[0].linear_light, 0);
+   for (const VB_MODE &m : all)
+      EXPECT_EQ(vb_mode_available(&m), 1);
+}
+
+TEST(Bindings, MemoryRunningOutWhileTheListIsBuiltIsReported)
+{
+   const std::vector<int> sources = flat_example(2);
+   std::vector<unsigned char> buffer(4 * 4 * 4);
+   failing_nothrow_allocations = 4; // the scratch tile and the first three sources
+   const int result = vb_render(sources.data(), sources.size() / VB_SOURCE_FIELDS, 4, 4, 0, 0, 3,
+                                &CLASSIC, buffer.data());
+   failing_nothrow_allocations = 0;
+   EXPECT_EQ(result, VB_NO_MEMORY);
+}
+
+// Every way of packing RGBA into RGB that this processor has: each pixel's
+// first three bytes, for every count around the ways' steps of 4 and 16 and
+// every alignment of either side, and nothing written past the last pixel.
+TEST(Bindings, EveryWayOfPackingKeepsRedGreenBlue)
+{
+   std::vector<unsigned char> rgba(4 * 1000 + 8);
+   for (std::size_t i = 0; i < rgba.size(); i++)
+      rgba[i] = (unsigned char)(i * 37 + i / 251);
+   int tried = 0;
+   for (std::size_t w = 0; w < velmora::PACK_RGB_WAY_COUNT; w++) {
+      const velmora::PACK_RGB_WAY &way = velmora::PACK_RGB_WAYS[w];
+      if (!way.available())
+         continue;
+      tried++;
+      for (const std::size_t count : {0, 1, 3, 4, 5, 15, 16, 17, 31, 33, 47, 64, 999})
+         for (const std::size_t from : {0, 1, 3})
+            for (const std::size_t to : {0, 2}) {
+               std::vector<unsigned char> rgb(3 * count + to + 5, 0x5A);
+               way.pack(rgba.data() + from, count, rgb.data() + to);
+               std::vector<unsigned char> expected(rgb.size(), 0x5A);
+               for (std::size_t i = 0; i < count; i++)
+                  for (std::size_t c = 0; c < 3; c++)
+                     expected[to + 3 * i + c] = rgba[from + 4 * i + c];
+               ASSERT_EQ(rgb, expected) << way.name << ", " << count << " pixels from +" << from
+                                        << " to +" << to;
+            }
+   }
+   EXPECT_GE(tried, 2); // the plain ways at least
+}
+
+struct Parsed {
+   std::vector<int> fields;
+   std::vector<std::size_t> lines;
+   std::size_t mistake_line;
+   std::string mistake;
+};
+
+Parsed take(VB_PARSED *p)
+{
+   Parsed out;
+   const int *fields = vb_parsed_sources(p);
+   out.fields.assign(fields, fields + vb_parsed_count(p) * VB_SOURCE_FIELDS);
+   for (std::size_t i = 0; i < vb_parsed_count(p); i++)
+      out.lines.push_back(vb_parsed_line(p, i));
+   out.mistake_line = vb_parsed_mistake_line(p);
+   out.mistake = vb_parsed_mistake(p);
+   vb_parsed_free(p);
+   return out;
+}
+
+// Each source's line, counted as the reader counts them, in texts with
+// comments, blank lines, CR LF, no final line feed, and a mistake after
+// sources that were read.
+TEST(Bindings, ParsedSourcesKeepTheirLines)
+{
+   const struct {
+      std::string text;
+      std::vector<int> fields;
+      std::vector<std::size_t> lines;
+      std::size_t mistake_line;
+      std::string mistake;
+   } cases[] = {
+      {"", {}, {}, 0, ""},
+      {"point 1 2 3 4 5 6", {1, 1, 2, 3, 4, 5, 6}, {1}, 0, ""},
+      {"# a\n\nHLINE 0 9 1 2 3 4 # b\r\n\n7 50 0 0 0 0 1\n",
+       {2, 0, 9, 1, 2, 3, 4, 7, 50, 0, 0, 0, 0, 1},
+       {3, 5},
+       0,
+       ""},
+      {"vline 5 0 1 1 1 9\n\nvline 5 0 1 256 1 9\npoint 0 0 0 0 0 0\n",
+       {3, 5, 0, 1, 1, 1, 9},
+       {1},
+       3,
+       "G 256 is out of range 0..255"},
+   };
+   for (const auto &c : cases) {
+      SCOPED_TRACE(c.text);
+      const Parsed p = take(vb_parse_text(c.text.data(), c.text.size()));
+      EXPECT_EQ(p.fields, c.fields);
+      EXPECT_EQ(p.lines, c.lines);
+      EXPECT_EQ(p.mistake_line, c.mistake_line);
+      EXPECT_EQ(p.mistake, c.mistake);
+   }
+}
+
+// A file is read like the same text; one that cannot be read says why.
+TEST(Bindings, FilesAreReadLikeTextOrSayWhyNot)
+{
+   char dir_template[] = "/tmp/velmora-bindings-test-XXXXXX";
+   const std::string dir = mkdtemp(dir_template);
+   const std::string path = dir + "/sources.txt";
+   const std::string text = "ambient 40 0 255 255 255 0\n\npoint 1 2 3 4 5 6\nline\n";
+   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+   ASSERT_GE(fd, 0);
+   ASSERT_EQ(write(fd, text.data(), text.size()), ssize_t(text.size()));
+   close(fd);
+
+   VB_PARSED *file = vb_read_file(path.c_str());
+   EXPECT_EQ(vb_parsed_error(file), 0);
+   const Parsed from_file = take(file);
+   const Parsed from_text = take(vb_parse_text(text.data(), text.size()));
+   EXPECT_EQ(from_file.fields, from_text.fields);
+   EXPECT_EQ(from_file.lines, (std::vector<std::size_t>{1, 3}));
+   EXPECT_EQ(from_file.mistake_line, 4u);
+   EXPECT_EQ(from_file.mistake, from_text.mistake);
+
+   const struct {
+      std::string path;
+      int error;
+   } unreadable[] = {{dir + "/missing.txt", ENOENT}, {dir, EISDIR}};
+   for (const auto &u : unreadable) {
+      VB_PARSED *p = vb_read_file(u.path.c_str());
+      EXPECT_EQ(vb_parsed_error(p), u.error) << u.path;
+      EXPECT_EQ(vb_parsed_count(p), 0u);
+      vb_parsed_free(p);
+   }
+   unlink(path.c_str());
+   rmdir(dir.c_str());
+}
+
+TEST(Bindings, ExamplesAndKindNames)
+{
+   EXPECT_EQ(vb_example_count(), velmora::EXAMPLE_COUNT);
+   for (int n = 1; n <= velmora::EXAMPLE_COUNT; n++) {
+      const std::vector<int> expected = flat_example(n);
+      std::vector<int> fields(expected.size() + VB_SOURCE_FIELDS, -7);
+      ASSERT_EQ(vb_example(n, fields.data(), expected.size() / VB_SOURCE_FIELDS),
+                expected.size() / VB_SOURCE_FIELDS);
+      EXPECT_TRUE(std::equal(expected.begin(), expected.end(), fields.begin())) << n;
+      EXPECT_EQ(fields.back(), -7) << n; // nothing past what was asked for
+   }
+   int one[VB_SOURCE_FIELDS] = {};
+   EXPECT_EQ(vb_example(2, one, 1), 9u); // all nine counted, the first one written
+   EXPECT_EQ(one[0], GS_POINT);
+   EXPECT_EQ(one[1], -100);
+   for (const int n : {0, velmora::EXAMPLE_COUNT + 1, -1})
+      EXPECT_EQ(vb_example(n, one, 1), 0u) << n;
+
+   const struct {
+      int kind;
+      const char *name;
+   } kinds[] = {{GS_AMBIENT, "ambient"}, {GS_POINT, "point"}, {GS_HLINE, "hline"},
+                {GS_VLINE, "vline"},     {4, nullptr},        {-1, nullptr}};
+   for (const auto &k : kinds)
+      EXPECT_STREQ(vb_kind_name(k.kind), k.name) << k.kind;
+}
+
+} // namespace
