@@ -136,11 +136,11 @@ void add_table_point(ROW_ITEMS &r, ROW_SUMS &sums, const ITEM_CONTEXT &c, const 
    const std::int64_t split = column - (column & (c.tile_width - 1));
    bound_varying(sums, p.component);
    if (lo < split) // column i: w[column - i]
-      place_item(r, sums, ITEM_BACKWARD, p.component, {row, column - first, 0, 0, 0}, lo,
+      place_item(r, sums, ITEM_BACKWARD, p.component, {row, std::ptrdiff_t(column - first), 0, 0, 0}, lo,
                  std::min(hi, split - 1), source);
    if (hi >= split) // column i: w[i - column]
-      place_item(r, sums, ITEM_TABLE, p.component, {row, -column - first, 0, 0, 0}, std::max(lo, split), hi,
-                 source);
+      place_item(r, sums, ITEM_TABLE, p.component, {row, std::ptrdiff_t(-column - first), 0, 0, 0},
+                 std::max(lo, split), hi, source);
 }
 
 // A point without a table, of a radius below EXACT_IN_FLOAT, on row |dy| = b
@@ -165,8 +165,8 @@ bool add_computed_point(ROW_ITEMS &r, ROW_SUMS &sums, const ITEM_CONTEXT &c, con
    fill_padded_row(row, dx_lo, dx_hi, b, p.radius, true, c.kernels, int(lo & tile_end),
                    int(tile_end - (hi & tile_end)));
    bound_varying(sums, p.component);
-   const ITEM_WEIGHTS weights = {row, PAD + (x0 - p.x) - dx_lo, double(x0 - p.x), double(b) * double(b),
-                                 double(p.radius)};
+   const ITEM_WEIGHTS weights = {row, std::ptrdiff_t(PAD + (x0 - p.x) - dx_lo), double(x0 - p.x),
+                                 double(b) * double(b), double(p.radius)};
    place_item(r, sums, ITEM_TABLE, p.component, weights, lo, hi, source);
    return true;
 }
@@ -199,7 +199,8 @@ void add_column(ROW_ITEMS &r, ROW_SUMS &sums, const ITEM_CONTEXT &c, const PLANN
    const std::int64_t dx = std::int64_t{c.x0} - p.x; // of the strip's first column
    if (p.table >= 0) {
       WEIGHT_TABLE &t = c.tables.tables[std::size_t(p.table)];
-      const ITEM_WEIGHTS weights = {table_row(t, 0, c.kernels), dx - table_first_column(t, 0), 0, 0, 0};
+      const ITEM_WEIGHTS weights = {table_row(t, 0, c.kernels), std::ptrdiff_t(dx - table_first_column(t, 0)), 0,
+                                    0, 0};
       place_item(r, sums, ITEM_TABLE, p.component, weights, lo, hi, source);
    } else {
       place_item(r, sums, ITEM_LINE, p.component, {nullptr, 0, double(dx), 0, double(p.radius)}, lo, hi, source);
