@@ -6,6 +6,8 @@
 
 #include "edit/live_picture.h"
 
+#include "edit/list_mirror.h"
+
 #include <velmora/gradient.h>
 
 #include <algorithm>
@@ -54,27 +56,6 @@ void measured(double *ns_per_pixel, bool *is_measured, double ms, double pixels)
    *is_measured = true;
 }
 
-// One engine record made from a source, in a list of its own, or nullptr
-// when memory runs out.
-GRADIENT_SOURCE *make_record(const SOURCE &s)
-{
-   GRADIENT_LIST one;
-   init_gradient_list(&one);
-   if (add_gradient_source(&one, s.kind, s.x, s.y, s.r, s.g, s.b, s.radius) != 0)
-      return nullptr;
-   one.first->next = nullptr;
-   return one.first;
-}
-
-void free_record(GRADIENT_SOURCE *record)
-{
-   GRADIENT_LIST one;
-   one.count = 1;
-   one.first = record;
-   record->next = nullptr;
-   free_gradient_list(&one);
-}
-
 // A source as the preview draws it: positions and the radius divided by the
 // factor, so that preview pixel i stands for plane pixels i * factor ..
 // i * factor + factor - 1 and is drawn as their middle one.
@@ -110,115 +91,11 @@ GRADIENT_CANVAS canvas_for(std::uint32_t *pixels, int left, int top, int width, 
 
 } // namespace
 
-// The sources as the thread knows them, and the engine's list of them, kept
-// record for record: records[i] is source i, and its next is source i - 1
-// (the list holds the newest first).
-struct LIVE_PICTURE::MIRROR {
-   std::vector<SOURCE> sources;
-   GRADIENT_LIST list;
-   std::vector<GRADIENT_SOURCE *> records;
-   bool broken = false; // memory ran out: the list must be made afresh
-
-   MIRROR() { init_gradient_list(&list); }
-   ~MIRROR() { free_gradient_list(&list); }
-
-   // Sets the links around records[i], just put in place.
-   void link(std::size_t i)
-   {
-      records[i]->next = i > 0 ? records[i - 1] : nullptr;
-      if (i + 1 < records.size())
-         records[i + 1]->next = records[i];
-      else
-         list.first = records[i];
-      list.count = int(records.size());
-   }
-
-   // Closes the gap at i, where a record was taken out.
-   void unlink(std::size_t i)
-   {
-      if (i < records.size())
-         records[i]->next = i > 0 ? records[i - 1] : nullptr;
-      else
-         list.first = records.empty() ? nullptr : records.back();
-      list.count = int(records.size());
-   }
-
-   void rebuild()
-   {
-      free_gradient_list(&list);
-      records.clear();
-      broken = false;
-      records.reserve(sources.size());
-      for (const SOURCE &s : sources) {
-         if (add_gradient_source(&list, s.kind, s.x, s.y, s.r, s.g, s.b, s.radius) != 0) {
-            broken = true;
-            return;
-         }
-         records.push_back(list.first);
-      }
-   }
-
-   void set(std::size_t i, const SOURCE &s)
-   {
-      sources[i] = s;
-      if (broken)
-         return;
-      GRADIENT_SOURCE *fresh = make_record(s);
-      if (!fresh) {
-         broken = true;
-         return;
-      }
-      GRADIENT_SOURCE *next = records[i]->next;
-      *records[i] = *fresh;
-      records[i]->next = next;
-      free_record(fresh);
-   }
-
-   void insert(std::size_t i, const SOURCE &s)
-   {
-      sources.insert(sources.begin() + std::ptrdiff_t(i), s);
-      if (broken)
-         return;
-      GRADIENT_SOURCE *fresh = make_record(s);
-      if (!fresh) {
-         broken = true;
-         return;
-      }
-      records.insert(records.begin() + std::ptrdiff_t(i), fresh);
-      link(i);
-   }
-
-   void erase(std::size_t i)
-   {
-      sources.erase(sources.begin() + std::ptrdiff_t(i));
-      if (broken)
-         return;
-      GRADIENT_SOURCE *gone = records[i];
-      records.erase(records.begin() + std::ptrdiff_t(i));
-      unlink(i);
-      free_record(gone);
-   }
-
-   void move(std::size_t from, std::size_t to)
-   {
-      const SOURCE moving = sources[from];
-      sources.erase(sources.begin() + std::ptrdiff_t(from));
-      sources.insert(sources.begin() + std::ptrdiff_t(to), moving);
-      if (broken)
-         return;
-      GRADIENT_SOURCE *record = records[from];
-      records.erase(records.begin() + std::ptrdiff_t(from));
-      unlink(from);
-      records.insert(records.begin() + std::ptrdiff_t(to), record);
-      link(to);
-   }
-};
-
 LIVE_PICTURE::LIVE_PICTURE(int width, int height, const PIXEL_LAYOUT &layout, int threads)
    : width_(width), height_(height), layout_(layout), threads_(std::max(1, threads))
 {
    try {
-      mirror_.reset(new MIRROR);
+      mirror_.reset(new LIST_MIRROR);
       pixels_.assign(std::size_t(width) * height, 0);
       tiles_across_ = (width + TILE - 1) / TILE;
       tiles_down_ = (height + TILE - 1) / TILE;
@@ -343,7 +220,7 @@ void LIVE_PICTURE::mark_dirty(const RECT &rect)
 
 void LIVE_PICTURE::apply(const SOURCE_CHANGE &c)
 {
-   MIRROR &m = *mirror_;
+   LIST_MIRROR &m = *mirror_;
    switch (c.kind) {
    case SOURCE_CHANGE::SET:
       mark_dirty(reach(m.sources[c.index]));

@@ -33,6 +33,8 @@
 #include <thread>
 #include <vector>
 
+struct LIST_MIRROR; // the engine's list in step with the document (list_mirror.h)
+
 // How the picture is coming on, as the status bar tells it.
 struct PICTURE_STATUS {
    double render_ms = 0;  // the last exact render's time
@@ -86,7 +88,6 @@ class LIVE_PICTURE {
    static constexpr double PREVIEW_BUDGET_MS = 25;
 
  private:
-   struct MIRROR;
    struct RECT {
       long long x0, y0, x1, y1; // plane pixels, x1 and y1 beyond
    };
@@ -136,7 +137,7 @@ class LIVE_PICTURE {
 
    // The thread's own: the options, the sources, the engine's list, the tiles to render.
    GRADIENT_OPTIONS options_ = {GRADIENT_CLASSIC, 0, GRADIENT_LIGHT_SRGB};
-   std::unique_ptr<MIRROR> mirror_;
+   std::unique_ptr<LIST_MIRROR> mirror_;
    int tiles_across_ = 0, tiles_down_ = 0;
    std::vector<unsigned char> dirty_;
    std::size_t dirty_count_ = 0;
