@@ -15,6 +15,11 @@ extern const ROW_KERNELS row_kernels_avx2;     // avx2.cpp: x86-64 with AVX2
 extern const ROW_KERNELS row_kernels_avx512;   // avx512.cpp: x86-64 with AVX-512F
 extern const ROW_KERNELS row_kernels_neon;     // neon.cpp: AArch64
 
+// x86_features.cpp (x86-64 builds): whether this processor runs the AVX2 and
+// the AVX-512F sets.
+bool x86_runs_avx2();
+bool x86_runs_avx512f();
+
 } // namespace velmora
 
 #endif // VELMORA_KERNEL_SETS_H

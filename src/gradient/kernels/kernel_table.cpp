@@ -12,20 +12,6 @@ bool every_processor()
    return true;
 }
 
-#if VELMORA_KERNELS_X86
-// Where the processor has them and the operating system saves their
-// registers, as the compiler's run-time check reports.
-bool has_avx2()
-{
-   return __builtin_cpu_supports("avx2");
-}
-
-bool has_avx512f()
-{
-   return __builtin_cpu_supports("avx512f");
-}
-#endif
-
 struct KERNEL_SET {
    int level;
    const ROW_KERNELS *kernels;
@@ -36,8 +22,8 @@ const KERNEL_SET KERNEL_SETS[] = {
    {KERNELS_PORTABLE, &row_kernels_portable, every_processor},
 #if VELMORA_KERNELS_X86
    {KERNELS_SSE2, &row_kernels_sse2, every_processor},
-   {KERNELS_AVX2, &row_kernels_avx2, has_avx2},
-   {KERNELS_AVX512, &row_kernels_avx512, has_avx512f},
+   {KERNELS_AVX2, &row_kernels_avx2, x86_runs_avx2},
+   {KERNELS_AVX512, &row_kernels_avx512, x86_runs_avx512f},
 #endif
 #if VELMORA_KERNELS_NEON
    {KERNELS_NEON, &row_kernels_neon, every_processor}, // Advanced SIMD is part of AArch64
