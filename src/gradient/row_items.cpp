@@ -28,22 +28,30 @@ struct ITEM_WEIGHTS {
 };
 const ITEM_WEIGHTS ROW_WIDE = {nullptr, 0, 0, 0, 0};
 
-template <class T> void set_field(T &field, T value, bool &same)
-{
-   same &= field == value;
-   field = value;
-}
-
 int channel_count(const ROW_ITEM &item)
 {
    return (item.channels & 1) + (item.channels >> 1 & 1) + (item.channels >> 2 & 1);
 }
 
+// Whether the item and span in a place are already the ones described: the
+// fields that change most from row to row first.
+bool holds_item(const ROW_ITEM &it, const SPAN &span, const ROW_SUMS &sums, int kind, const double value[3],
+                const ITEM_WEIGHTS &w, std::int64_t lo, std::int64_t hi, int source)
+{
+   return it.weights == w.weights && it.offset == w.offset && span.lo == lo && span.hi == hi &&
+          it.dy2 == w.dy2 && it.first_dx == w.first_dx && span.source == source && it.kind == kind &&
+          it.value[0] == value[0] && it.value[1] == value[1] && it.value[2] == value[2] &&
+          it.saturate == sums.saturating && it.radius == w.radius;
+}
+
 // Makes the next item of the row in place (a copy of one built elsewhere
 // would be read back before its parts were written, which the processor
-// cannot forward, at a cost per item), over the last row's item there.
-void place_item(ROW_ITEMS &r, const ROW_SUMS &sums, int kind, const double value[3], const ITEM_WEIGHTS &w,
-                std::int64_t lo, std::int64_t hi, int source)
+// cannot forward, at a cost per item), over the last row's item there, which
+// is left as it is where it is the same. Inline in each caller: a call per
+// item cost examples 1 and 5 about 1 % of a frame.
+inline __attribute__((always_inline)) void place_item(ROW_ITEMS &r, const ROW_SUMS &sums, int kind,
+                                                      const double value[3], const ITEM_WEIGHTS &w, std::int64_t lo,
+                                                      std::int64_t hi, int source)
 {
    if (r.count == r.items.size()) {
       r.items.emplace_back();
@@ -52,21 +60,20 @@ void place_item(ROW_ITEMS &r, const ROW_SUMS &sums, int kind, const double value
    }
    ROW_ITEM &it = r.items[r.count];
    SPAN &span = r.spans[r.count];
-   bool same = r.same;
-   set_field(it.kind, kind, same);
-   for (int ch = 0; ch < 3; ch++)
-      set_field(it.value[ch], value[ch], same);
-   set_field(it.saturate, sums.saturating, same);
-   set_field(it.weights, w.weights, same);
-   set_field(it.offset, w.offset, same);
-   set_field(it.first_dx, w.first_dx, same);
-   set_field(it.dy2, w.dy2, same);
-   set_field(it.radius, w.radius, same);
-   set_field(span.lo, std::int32_t(lo), same);
-   set_field(span.hi, std::int32_t(hi), same);
-   set_field(span.source, std::int32_t(source), same);
-   r.same = same;
-   finish_item(it);
+   if (!r.same || !holds_item(it, span, sums, kind, value, w, lo, hi, source)) {
+      r.same = false;
+      it.kind = kind;
+      for (int ch = 0; ch < 3; ch++)
+         it.value[ch] = value[ch];
+      it.saturate = sums.saturating;
+      it.weights = w.weights;
+      it.offset = w.offset;
+      it.first_dx = w.first_dx;
+      it.dy2 = w.dy2;
+      it.radius = w.radius;
+      span = {std::int32_t(lo), std::int32_t(hi), std::int32_t(source)};
+      finish_item(it);
+   }
    r.channel_columns += channel_count(it) * (hi - lo + 1);
    r.count++;
 }
