@@ -6,7 +6,7 @@
 
 namespace velmora {
 
-bool sweep_to_row(SWEEP &sweep, const std::vector<PLANNED_SOURCE> &sources, int y)
+bool sweep_with_changes(SWEEP &sweep, const std::vector<PLANNED_SOURCE> &sources, int y)
 {
    const bool restart = sweep.started && y < sweep.row;
    if (restart) {
@@ -14,8 +14,6 @@ bool sweep_to_row(SWEEP &sweep, const std::vector<PLANNED_SOURCE> &sources, int 
       sweep.active.clear();
       sweep.next_retire = INT_MAX;
    }
-   if (sweep.started && y == sweep.row)
-      return false;
    sweep.started = true;
    sweep.row = y;
    sweep.changed = false;

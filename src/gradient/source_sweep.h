@@ -24,10 +24,26 @@ struct SWEEP {
    bool invariant = true;
 };
 
+// The step of sweep_to_row() that has work to do: sources join or leave, or
+// the sweep goes back to the top.
+bool sweep_with_changes(SWEEP &sweep, const std::vector<PLANNED_SOURCE> &sources, int y);
+
 // Moves the sweep to row y (sources: the plan's, sorted by first row).
 // Rows are cheapest from the top down; going back up starts again from the
-// top, and returns true.
-bool sweep_to_row(SWEEP &sweep, const std::vector<PLANNED_SOURCE> &sources, int y);
+// top, and returns true. Inline, as it is called once a row and most rows
+// change nothing.
+inline bool sweep_to_row(SWEEP &sweep, const std::vector<PLANNED_SOURCE> &sources, int y)
+{
+   if (sweep.started && y == sweep.row)
+      return false;
+   if (sweep.started && y > sweep.row && sweep.next_retire >= y &&
+       (sweep.cursor == sources.size() || sources[sweep.cursor].first_row > y)) {
+      sweep.row = y;
+      sweep.changed = false;
+      return false;
+   }
+   return sweep_with_changes(sweep, sources, y);
+}
 
 } // namespace velmora
 
