@@ -6,7 +6,8 @@
 # for several rounds, and prints for each benchmark the median of each, the
 # spread (fastest..slowest round) and the ratio of the medians (old / new),
 # in thread CPU time, which other work on a shared machine disturbs less
-# than the clock.
+# than the clock; then the median of the rounds' ratios and the ratio of the
+# fastest rounds, which drift and noise of a shared machine sway less.
 # Usage: bench-compare.sh [REVISION [ROUNDS [FILTER [MIN_TIME]]]]
 #   e.g. bench-compare.sh main 5 '_Engine/' 0.2
 set -euo pipefail
@@ -53,8 +54,8 @@ for round in $(seq 1 "$rounds"); do
 done
 
 # Per benchmark: median and spread of the per-round times of each engine.
-printf "%-46s %26s %26s %8s\n" "benchmark (ms per frame)" "old: median [min..max]" \
-   "new: median [min..max]" "old/new"
+printf "%-46s %26s %26s %8s %8s %8s\n" "benchmark (ms per frame)" "old: median [min..max]" \
+   "new: median [min..max]" "old/new" "paired" "fastest"
 awk '
 function median(v, n,   i, j, t) {
    for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
@@ -68,7 +69,13 @@ END {
          for (i = 1; i <= count; i++) { v[i] = time[key, i]; if (v[i] < lo) lo = v[i]; if (v[i] > hi) hi = v[i] }
          med[which] = count ? median(v, count) : 0; low[which] = lo; high[which] = hi
       }
-      printf "%-46s %9.3f [%6.3f..%7.3f] %9.3f [%6.3f..%7.3f] %7.2fx\n", name, med["old"], low["old"],
-             high["old"], med["new"], low["new"], high["new"], med["new"] ? med["old"] / med["new"] : 0
+      # Round by round (the two ran close in time, so drift of the machine
+      # cancels), and fastest against fastest (noise only adds time).
+      pairs = 0
+      for (i = 1; i <= n["old" SUBSEP name] && i <= n["new" SUBSEP name]; i++)
+         if (time["new", name, i] > 0) r[++pairs] = time["old", name, i] / time["new", name, i]
+      printf "%-46s %9.3f [%6.3f..%7.3f] %9.3f [%6.3f..%7.3f] %7.2fx %7.2fx %7.2fx\n", name, med["old"],
+             low["old"], high["old"], med["new"], low["new"], high["new"], med["new"] ? med["old"] / med["new"] : 0,
+             pairs ? median(r, pairs) : 0, low["new"] ? low["old"] / low["new"] : 0
    }
 }' "$runs/all" | sort
