@@ -1,7 +1,8 @@
 // The items of a row, one path for every row: each active source in list
 // order, as a whole number or product for the whole row, or as one or two
 // items over the columns it reaches, each placed where the last row's item in
-// its place was and compared with it.
+// its place was and compared with it. Where only points with tables differ
+// from the last row, their parts, found as that path finds them, are moved.
 
 #include "gradient/row_items.h"
 
@@ -129,25 +130,44 @@ void columns_within(const ITEM_CONTEXT &c, const PLANNED_SOURCE &p, std::int64_t
 // tile that holds the source's column, forwards from that tile's first
 // column on (see weight_tables.cpp). The two parts share no column: they are
 // one source to the sums' bounds.
+struct TABLE_POINT_PARTS {
+   const double *row;
+   std::int64_t lo, hi, split; // its columns, and the first of the tile that holds its own
+   std::ptrdiff_t backward_offset, forward_offset;
+   bool backward() const { return lo < split; }
+   bool forward() const { return hi >= split; }
+};
+
+// The parts of a point with a table on row |dy| = b; false where it reaches
+// no column of the strip.
+bool table_point_parts(const ITEM_CONTEXT &c, const PLANNED_SOURCE &p, std::int64_t b, TABLE_POINT_PARTS &parts)
+{
+   WEIGHT_TABLE &t = c.tables.tables[std::size_t(p.table)];
+   columns_within(c, p, table_reach(t, b), &parts.lo, &parts.hi);
+   if (parts.lo > parts.hi)
+      return false;
+   parts.row = table_row(t, b, c.kernels);
+   const std::int64_t first = table_first_column(t, b);
+   const std::int64_t column = std::int64_t{p.x} - c.x0;
+   parts.split = column - (column & (c.tile_width - 1));
+   parts.backward_offset = std::ptrdiff_t(column - first); // column i: w[column - i]
+   parts.forward_offset = std::ptrdiff_t(-column - first); // column i: w[i - column]
+   return true;
+}
+
 void add_table_point(ROW_ITEMS &r, ROW_SUMS &sums, const ITEM_CONTEXT &c, const PLANNED_SOURCE &p,
                      std::int64_t b, int source)
 {
-   WEIGHT_TABLE &t = c.tables.tables[std::size_t(p.table)];
-   std::int64_t lo, hi;
-   columns_within(c, p, table_reach(t, b), &lo, &hi);
-   if (lo > hi)
+   TABLE_POINT_PARTS parts;
+   if (!table_point_parts(c, p, b, parts))
       return;
-   const double *row = table_row(t, b, c.kernels);
-   const std::int64_t first = table_first_column(t, b);
-   const std::int64_t column = std::int64_t{p.x} - c.x0;
-   const std::int64_t split = column - (column & (c.tile_width - 1));
    bound_varying(sums, p.component);
-   if (lo < split) // column i: w[column - i]
-      place_item(r, sums, ITEM_BACKWARD, p.component, {row, std::ptrdiff_t(column - first), 0, 0, 0}, lo,
-                 std::min(hi, split - 1), source);
-   if (hi >= split) // column i: w[i - column]
-      place_item(r, sums, ITEM_TABLE, p.component, {row, std::ptrdiff_t(-column - first), 0, 0, 0},
-                 std::max(lo, split), hi, source);
+   if (parts.backward())
+      place_item(r, sums, ITEM_BACKWARD, p.component, {parts.row, parts.backward_offset, 0, 0, 0}, parts.lo,
+                 std::min(parts.hi, parts.split - 1), source);
+   if (parts.forward())
+      place_item(r, sums, ITEM_TABLE, p.component, {parts.row, parts.forward_offset, 0, 0, 0},
+                 std::max(parts.lo, parts.split), parts.hi, source);
 }
 
 // A point without a table, of a radius below EXACT_IN_FLOAT, on row |dy| = b
@@ -275,6 +295,63 @@ std::size_t add_sources(ROW_ITEMS &items, ROW_SUMS &sums, const ITEM_CONTEXT &co
           !add_source(items, sums, context, sources[std::size_t(active[k])], active[k], y))
          return k;
    return n;
+}
+
+namespace {
+
+// Moves a part of a table point, made by add_table_point() on the last row,
+// to this row's row of weights and columns.
+void move_part(ROW_ITEMS &r, std::size_t i, const double *row, std::ptrdiff_t offset, std::int64_t lo,
+               std::int64_t hi)
+{
+   ROW_ITEM &it = r.items[i];
+   SPAN &span = r.spans[i];
+   r.same &= it.weights == row && it.offset == offset && span.lo == lo && span.hi == hi;
+   it.weights = row;
+   it.offset = offset;
+   span.lo = std::int32_t(lo);
+   span.hi = std::int32_t(hi);
+}
+
+} // namespace
+
+bool follow_items(ROW_ITEMS &items, const ITEM_CONTEXT &context, const std::vector<PLANNED_SOURCE> &sources,
+                  const int *active, std::size_t n, int y)
+{
+   ROW_ITEMS &r = items;
+   r.same = true;
+   r.channel_columns = 0;
+   r.scratch_used = 0;
+   std::size_t i = 0;
+   auto count_channels = [&r](std::size_t at) {
+      r.channel_columns += channel_count(r.items[at]) * std::int64_t{r.spans[at].hi - r.spans[at].lo + 1};
+   };
+   for (std::size_t k = 0; k < n; k++) {
+      const int source = active[k];
+      const PLANNED_SOURCE &p = sources[std::size_t(source)];
+      if (p.shape != SHAPE_POINT) { // its items as on the last row
+         for (; i < r.count && r.spans[i].source == source; i++)
+            count_channels(i);
+         continue;
+      }
+      TABLE_POINT_PARTS parts;
+      if (p.table < 0 || i == r.count || r.spans[i].source != source ||
+          !table_point_parts(context, p, std::llabs(std::int64_t{p.y} - y), parts))
+         return false;
+      const bool backward = r.items[i].kind == ITEM_BACKWARD;
+      const bool forward = !backward || (i + 1 < r.count && r.spans[i + 1].source == source);
+      if (parts.backward() != backward || parts.forward() != forward)
+         return false;
+      if (backward) {
+         move_part(r, i, parts.row, parts.backward_offset, parts.lo, std::min(parts.hi, parts.split - 1));
+         count_channels(i++);
+      }
+      if (forward) {
+         move_part(r, i, parts.row, parts.forward_offset, std::max(parts.lo, parts.split), parts.hi);
+         count_channels(i++);
+      }
+   }
+   return i == r.count;
 }
 
 bool end_items(ROW_ITEMS &items)

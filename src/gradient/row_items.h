@@ -2,7 +2,9 @@
 // row kernels take it (ROW_ITEM), and the columns it reaches. Every row's
 // items are made by one path, each in the place of the last row's item there,
 // noting whether it is that item again: a row whose items and base are the
-// last row's is the last row (row_renderer.cpp).
+// last row's is the last row (row_renderer.cpp). A row on which only points
+// with tables weigh otherwise keeps the last row's items, the points' parts
+// moved (follow_items()).
 #ifndef VELMORA_ROW_ITEMS_H
 #define VELMORA_ROW_ITEMS_H
 
@@ -68,6 +70,17 @@ void begin_items(ROW_ITEMS &items, bool comparable);
 // which the batch has no room, and returns how many sources it took.
 std::size_t add_sources(ROW_ITEMS &items, ROW_SUMS &sums, const ITEM_CONTEXT &context,
                         const std::vector<PLANNED_SOURCE> &sources, const int *active, std::size_t n, int y);
+
+// Makes row y's items from the last row's, where they are the items
+// add_sources() made for the same active sources on that row, in one batch,
+// and only points with tables weigh otherwise on this row: each point's
+// parts read again (the rest, and the sums' bounds, are as they were). Returns
+// false where a point's parts are not the ones it had (it crossed the first
+// column of its tile, or left the strip); the items are then changed, no
+// longer comparable, and to be made by add_sources(). Else the items are
+// ended as by end_items(), and `same` says whether they are the last row's.
+bool follow_items(ROW_ITEMS &items, const ITEM_CONTEXT &context, const std::vector<PLANNED_SOURCE> &sources,
+                  const int *active, std::size_t n, int y);
 
 // Ends the items of a row: the last row's beyond them are dropped. Returns
 // whether the row's items are the last row's, all of them.

@@ -23,9 +23,10 @@ namespace velmora {
 
 // The last row, to be written again where the next one is the same.
 struct ROW_CACHE {
-   // Whether the items hold the last row's, all of them, and last_base its base.
+   // Whether the items hold the last row's, all of them, and last_sums how
+   // its sums stood after them.
    bool comparable = false;
-   std::int32_t last_base[3] = {0, 0, 0};
+   ROW_SUMS last_sums = start_sums();
    const std::uint32_t *last_row = nullptr; // where it was written whole, or nullptr
    // A copy of it, made for the rows that repeat it (repeat_last_row()).
    std::unique_ptr<std::uint32_t[]> repeated;
@@ -90,8 +91,42 @@ void repeat_last_row(ROW_CACHE &cache, int width, std::uint32_t *out, int count)
 
 bool same_base(const ROW_CACHE &cache, const ROW_SUMS &sums)
 {
-   return sums.base[0] == cache.last_base[0] && sums.base[1] == cache.last_base[1] &&
-          sums.base[2] == cache.last_base[2];
+   const std::int32_t *last = cache.last_sums.base;
+   return sums.base[0] == last[0] && sums.base[1] == last[1] && sums.base[2] == last[2];
+}
+
+// Makes row y's items source by source, on sums as start_sums() leaves them;
+// a batch full before the last source goes to the kernels, into the row's
+// sums. Ends the items, and returns how many batches went.
+int add_row_items(ROW_RENDERER_STATE &r, const ITEM_CONTEXT &context, int y, ROW_SUMS &sums, std::uint32_t *out,
+                  int count)
+{
+   const std::vector<int> &active = r.sweep.active;
+   int batches = 0;
+   begin_items(r.items, r.cache.comparable);
+   for (std::size_t done = 0;;) {
+      done += add_sources(r.items, sums, context, r.sources, active.data() + done, active.size() - done, y);
+      if (done == active.size())
+         break;
+      apply_batch(r, sums, batches++, false, out, count);
+      begin_items(r.items, false);
+   }
+   end_items(r.items);
+   return batches;
+}
+
+// Makes row y's items from the last row's where only points with tables
+// differ (follow_items()); its sums then stand as the last row's did. Where
+// that fails, the items are no longer the last row's.
+bool follow_last_row(ROW_RENDERER_STATE &r, const ITEM_CONTEXT &context, int y)
+{
+   if (!r.sweep.only_tables_vary || r.sweep.changed || !r.cache.comparable)
+      return false;
+   const std::vector<int> &active = r.sweep.active;
+   if (follow_items(r.items, context, r.sources, active.data(), active.size(), y))
+      return true;
+   r.cache.comparable = false;
+   return false;
 }
 
 } // namespace
@@ -148,21 +183,15 @@ void render_row(ROW_RENDERER &rows, int y, std::uint32_t *out, int count)
       return;
    }
 
-   // The row's items, source by source; a batch full before the last source
-   // goes to the kernels, into the row's sums.
+   // The row's items: the last row's with its points moved, or source by source.
    const ITEM_CONTEXT context = {r.region.x0, r.region.x1, r.kernels->tile_width, r.tables, *r.kernels};
-   const std::vector<int> &active = r.sweep.active;
-   ROW_SUMS sums = start_sums();
+   ROW_SUMS sums = cache.last_sums;
    int batches = 0;
-   begin_items(r.items, cache.comparable);
-   for (std::size_t done = 0;;) {
-      done += add_sources(r.items, sums, context, r.sources, active.data() + done, active.size() - done, y);
-      if (done == active.size())
-         break;
-      apply_batch(r, sums, batches++, false, out, count);
-      begin_items(r.items, false);
+   if (!follow_last_row(r, context, y)) {
+      sums = start_sums();
+      batches = add_row_items(r, context, y, sums, out, count);
    }
-   const bool same = end_items(r.items) && same_base(cache, sums);
+   const bool same = r.items.same && same_base(cache, sums);
 
    // The row from its items.
    bool repeats = false;
@@ -180,7 +209,7 @@ void render_row(ROW_RENDERER &rows, int y, std::uint32_t *out, int count)
 
    // What the next row compares with.
    cache.comparable = batches == 0;
-   std::copy(sums.base, sums.base + 3, cache.last_base);
+   cache.last_sums = sums;
    cache.repeated_valid = repeats;
    cache.last_row = whole_row;
 }

@@ -49,6 +49,10 @@ bool sweep_with_changes(SWEEP &sweep, const std::vector<PLANNED_SOURCE> &sources
       const SHAPE shape = sources[std::size_t(i)].shape;
       return shape == SHAPE_EVERYWHERE || shape == SHAPE_COLUMN;
    });
+   sweep.only_tables_vary = std::all_of(sweep.active.begin(), sweep.active.end(), [&sources](int i) {
+      const PLANNED_SOURCE &p = sources[std::size_t(i)];
+      return p.shape == SHAPE_EVERYWHERE || p.shape == SHAPE_COLUMN || (p.shape == SHAPE_POINT && p.table >= 0);
+   });
    return restart;
 }
 

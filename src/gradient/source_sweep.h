@@ -22,6 +22,10 @@ struct SWEEP {
    // Whether they all weigh the same on every row (ambient light, unknown
    // kinds, vertical lines): then while they stay, so does the row.
    bool invariant = true;
+   // Whether they do but for points with tables (no horizontal lines, no
+   // points without a table): then while they stay, a row's items are the
+   // last row's with each point's parts read again (follow_items()).
+   bool only_tables_vary = true;
 };
 
 // The step of sweep_to_row() that has work to do: sources join or leave, or
