@@ -4,26 +4,11 @@
 
 #include "gradient/kernels/fine_impl.h"
 
-#include <immintrin.h>
+#include "gradient/kernels/avx2_vectors.h"
 
 namespace {
 
-struct Avx2 {
-   using V = __m256d;
-   static constexpr int LANES = 4, TILE_VECTORS = 4;
-
-   static V load(const double *p) { return _mm256_loadu_pd(p); }
-   static void store(double *p, V v) { _mm256_storeu_pd(p, v); }
-   static V set1(double x) { return _mm256_set1_pd(x); }
-   static V reverse(V a) { return _mm256_permute4x64_pd(a, 0x1b); }
-   static V add(V a, V b) { return _mm256_add_pd(a, b); }
-   static V mul(V a, V b) { return _mm256_mul_pd(a, b); }
-   static V min(V a, V b) { return _mm256_min_pd(a, b); }
-   static V max(V a, V b) { return _mm256_max_pd(a, b); }
-   static void store_truncated(std::int32_t *p, V v)
-   {
-      _mm_storeu_si128(reinterpret_cast<__m128i *>(p), _mm256_cvttpd_epi32(v));
-   }
+struct Avx2 : Avx2Vectors {
    static void store_nearest(std::int32_t *p, V v)
    {
       store_truncated(p, _mm256_round_pd(v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));

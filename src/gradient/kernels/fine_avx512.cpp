@@ -4,26 +4,11 @@
 
 #include "gradient/kernels/fine_impl.h"
 
-#include <immintrin.h>
+#include "gradient/kernels/avx512_vectors.h"
 
 namespace {
 
-struct Avx512 {
-   using V = __m512d;
-   static constexpr int LANES = 8, TILE_VECTORS = 8;
-
-   static V load(const double *p) { return _mm512_loadu_pd(p); }
-   static void store(double *p, V v) { _mm512_storeu_pd(p, v); }
-   static V set1(double x) { return _mm512_set1_pd(x); }
-   static V reverse(V a) { return _mm512_permutexvar_pd(_mm512_set_epi64(0, 1, 2, 3, 4, 5, 6, 7), a); }
-   static V add(V a, V b) { return _mm512_add_pd(a, b); }
-   static V mul(V a, V b) { return _mm512_mul_pd(a, b); }
-   static V min(V a, V b) { return _mm512_min_pd(a, b); }
-   static V max(V a, V b) { return _mm512_max_pd(a, b); }
-   static void store_truncated(std::int32_t *p, V v)
-   {
-      _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), _mm512_cvttpd_epi32(v));
-   }
+struct Avx512 : Avx512Vectors {
    static void store_nearest(std::int32_t *p, V v)
    {
       store_truncated(p, _mm512_roundscale_pd(v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));

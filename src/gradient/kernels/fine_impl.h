@@ -5,7 +5,9 @@
 //
 // An ISA is a struct of static functions over one vector type, V, of LANES
 // doubles; a tile is TILE_VECTORS vectors (as many as its registers hold
-// three times over, with room to spare), a power of two pixels.
+// three times over, with room to spare), a power of two pixels. It is the
+// vector operations of <isa>_vectors.h, as the row kernels have them
+// (kernels_impl.h), of which these are used:
 //
 //   V load(const double *p), void store(double *p, V v), V set1(double x)
 //   V reverse(V a)                   the lanes in the opposite order
@@ -13,6 +15,9 @@
 //                                    nearest, never fused; max(-0.0, +0.0)
 //                                    is +0.0 (b where a == b), never a NaN
 //   void store_truncated(int32_t *p, V v)  each lane toward zero (in int range)
+//
+// and these of its own:
+//
 //   void store_nearest(int32_t *p, V v)    each lane to nearest, ties to even
 //                                          (0 <= v < 2^31)
 //   ENCODER encoder()                what encode() needs, made once a row

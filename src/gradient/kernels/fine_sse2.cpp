@@ -3,26 +3,11 @@
 
 #include "gradient/kernels/fine_impl.h"
 
-#include <emmintrin.h>
+#include "gradient/kernels/sse2_vectors.h"
 
 namespace {
 
-struct Sse2 {
-   using V = __m128d;
-   static constexpr int LANES = 2, TILE_VECTORS = 4;
-
-   static V load(const double *p) { return _mm_loadu_pd(p); }
-   static void store(double *p, V v) { _mm_storeu_pd(p, v); }
-   static V set1(double x) { return _mm_set1_pd(x); }
-   static V reverse(V a) { return _mm_shuffle_pd(a, a, 1); }
-   static V add(V a, V b) { return _mm_add_pd(a, b); }
-   static V mul(V a, V b) { return _mm_mul_pd(a, b); }
-   static V min(V a, V b) { return _mm_min_pd(a, b); }
-   static V max(V a, V b) { return _mm_max_pd(a, b); }
-   static void store_truncated(std::int32_t *p, V v)
-   {
-      _mm_storel_epi64(reinterpret_cast<__m128i *>(p), _mm_cvttpd_epi32(v));
-   }
+struct Sse2 : Sse2Vectors {
    // SSE2 has no rounding instruction: 2^52 added and taken away (fine_code_16()).
    static void store_nearest(std::int32_t *p, V v)
    {

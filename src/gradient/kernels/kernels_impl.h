@@ -4,7 +4,8 @@
 // instruction set gives the same bits as the portable one.
 //
 // An ISA is a struct of static functions over one vector type, V, of LANES
-// doubles; a tile is TILE_VECTORS vectors, an even number (as many as its
+// doubles: the vector operations of <isa>_vectors.h, which the fine kernels
+// share, down to store_truncated, then those of packing; a tile is TILE_VECTORS vectors, an even number (as many as its
 // registers hold three times over, with room to spare), a power of two pixels. Loads and stores take any alignment.
 //
 //   V load(const double *p)            p[0 .. LANES - 1]
@@ -22,8 +23,9 @@
 //   V round_to_float(V a)              each lane rounded to float (to nearest)
 //                                      and back to double
 //   V zero_where_greater(V d, V r, V w)   d > r ? +0.0 : w, lane by lane
-//   V load_sums(const int32_t *p)      LANES ints, each converted to double (exact)
-//   void store_sums(int32_t *p, V v)   each lane rounded toward zero, as an int;
+//   V load_ints(const int32_t *p)      LANES ints, each converted to double (exact)
+//   void store_truncated(int32_t *p, V v)
+//                                      each lane rounded toward zero, as an int;
 //                                      the results are in int range (the callers
 //                                      see to it)
 //   PACKING packing(int r_shift, int g_shift, int b_shift, uint32_t fill)
@@ -313,7 +315,7 @@ template <class ISA> struct Kernels {
                                               V vbase)
    {
       const V w = BACKWARD ? ISA::reverse(ISA::load(weight - i - (L - 1))) : ISA::load(weight + i);
-      return clamp<SATURATE>(ISA::add(ISA::mul(w, vc), SET ? vbase : ISA::load_sums(sum + i)));
+      return clamp<SATURATE>(ISA::add(ISA::mul(w, vc), SET ? vbase : ISA::load_ints(sum + i)));
    }
 
    // The first i from which the loads of weights fall on whole vectors.
@@ -338,12 +340,12 @@ template <class ISA> struct Kernels {
       if (L * sizeof(double) >= CACHE_LINE_BYTES && skew != 0 && n >= skew + L) {
          const V head = weighted_sums<SET, SATURATE, BACKWARD>(sum, weight, 0, vc, vbase);
          const V next = weighted_sums<SET, SATURATE, BACKWARD>(sum, weight, skew, vc, vbase);
-         ISA::store_sums(sum, head); // store_sums truncates
-         ISA::store_sums(sum + skew, next);
+         ISA::store_truncated(sum, head);
+         ISA::store_truncated(sum + skew, next);
          i = skew + L;
       }
       for (; i + L <= n; i += L)
-         ISA::store_sums(sum + i, weighted_sums<SET, SATURATE, BACKWARD>(sum, weight, i, vc, vbase));
+         ISA::store_truncated(sum + i, weighted_sums<SET, SATURATE, BACKWARD>(sum, weight, i, vc, vbase));
       for (; i < n; i++)
          sum[i] = truncate_sum(weight[BACKWARD ? -i : i] * c + double(SET ? base : sum[i]));
    }
@@ -374,7 +376,7 @@ template <class ISA> struct Kernels {
       const V vp = ISA::set1(p);
       int i = 0;
       for (; i + L <= n; i += L)
-         ISA::store_sums(sum + i, clamp<SATURATE>(ISA::add(vp, ISA::load_sums(sum + i))));
+         ISA::store_truncated(sum + i, clamp<SATURATE>(ISA::add(vp, ISA::load_ints(sum + i))));
       for (; i < n; i++)
          sum[i] = truncate_sum(p + double(sum[i]));
    }
@@ -392,7 +394,7 @@ template <class ISA> struct Kernels {
       const V v = ISA::set1(double(value));
       int i = 0;
       for (; i + L <= n; i += L)
-         ISA::store_sums(sum + i, v);
+         ISA::store_truncated(sum + i, v);
       for (; i < n; i++)
          sum[i] = value;
    }
@@ -436,7 +438,7 @@ template <class ISA> struct Kernels {
             for (int ch = 0; ch < 3; ch++)
                if (CHANNELS >> ch & 1) {
                   std::int32_t *p = sum + ch * plane + v * L;
-                  ISA::store_sums(p, clamp<SATURATE>(ISA::add(ISA::mul(w, c[ch]), ISA::load_sums(p))));
+                  ISA::store_truncated(p, clamp<SATURATE>(ISA::add(ISA::mul(w, c[ch]), ISA::load_ints(p))));
                }
          }
    }
