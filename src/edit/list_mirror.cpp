@@ -58,6 +58,15 @@ void LIST_MIRROR::unlink(std::size_t i)
    list.count = int(records.size());
 }
 
+GRADIENT_SOURCE *LIST_MIRROR::fresh_record(const SOURCE &s)
+{
+   if (broken)
+      return nullptr;
+   GRADIENT_SOURCE *fresh = make_record(s);
+   broken = !fresh;
+   return fresh;
+}
+
 void LIST_MIRROR::rebuild()
 {
    free_gradient_list(&list);
@@ -76,13 +85,9 @@ void LIST_MIRROR::rebuild()
 void LIST_MIRROR::set(std::size_t i, const SOURCE &s)
 {
    sources[i] = s;
-   if (broken)
+   GRADIENT_SOURCE *fresh = fresh_record(s);
+   if (!fresh)
       return;
-   GRADIENT_SOURCE *fresh = make_record(s);
-   if (!fresh) {
-      broken = true;
-      return;
-   }
    GRADIENT_SOURCE *next = records[i]->next;
    *records[i] = *fresh;
    records[i]->next = next;
@@ -92,13 +97,9 @@ void LIST_MIRROR::set(std::size_t i, const SOURCE &s)
 void LIST_MIRROR::insert(std::size_t i, const SOURCE &s)
 {
    sources.insert(sources.begin() + std::ptrdiff_t(i), s);
-   if (broken)
+   GRADIENT_SOURCE *fresh = fresh_record(s);
+   if (!fresh)
       return;
-   GRADIENT_SOURCE *fresh = make_record(s);
-   if (!fresh) {
-      broken = true;
-      return;
-   }
    records.insert(records.begin() + std::ptrdiff_t(i), fresh);
    link(i);
 }

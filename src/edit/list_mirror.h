@@ -34,6 +34,8 @@ struct LIST_MIRROR {
    void move(std::size_t from, std::size_t to);
 
  private:
+   // A record made from s, or nullptr where the list is broken or becomes so.
+   GRADIENT_SOURCE *fresh_record(const velmora::SOURCE &s);
    void link(std::size_t i);
    void unlink(std::size_t i);
 };
