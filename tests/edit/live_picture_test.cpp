@@ -15,6 +15,7 @@
 
 #include "edit/document.h"
 #include "edit/live_picture.h"
+#include "support/frame.h"
 #include "support/random_sources.h"
 
 namespace {
@@ -31,17 +32,11 @@ std::vector<std::uint32_t> canvas_call_pixels(const std::vector<SOURCE> &sources
    GRADIENT_LIST list;
    init_gradient_list(&list);
    EXPECT_EQ(velmora::fill_gradient_list(&list, sources), 0);
-   std::vector<std::uint32_t> pixels(std::size_t(width) * height);
-   GRADIENT_CANVAS canvas = {};
-   canvas.pixels = pixels.data();
-   canvas.width = canvas.stride = width;
-   canvas.height = height;
-   canvas.red_shift = 16;
-   canvas.green_shift = 8;
-   canvas.blue_shift = 0;
+   Frame frame(width, height);
+   const GRADIENT_CANVAS canvas = xrgb_canvas(frame);
    EXPECT_EQ(render_gradient_canvas_options(&canvas, &list, &options), 0);
    free_gradient_list(&list);
-   return pixels;
+   return frame.pixels;
 }
 
 std::vector<std::uint32_t> shown(const LIVE_PICTURE &picture)

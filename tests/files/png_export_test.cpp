@@ -16,6 +16,7 @@
 #include "files/byte_sink.h"
 #include "files/image_export.h"
 #include <velmora/gradient.h>
+#include "support/frame.h"
 #include "support/png_reader.h"
 #include "support/tool_process.h"
 
@@ -53,17 +54,8 @@ struct SCENE {
 // The picture's red, green and blue bytes from one canvas call.
 std::string canvas_rgb(const GRADIENT_LIST &list, int width, int height)
 {
-   std::vector<std::uint32_t> pixels(std::size_t(width) * height);
-   GRADIENT_CANVAS canvas = {};
-   canvas.pixels = pixels.data();
-   canvas.width = canvas.stride = width;
-   canvas.height = height;
-   canvas.red_shift = 16;
-   canvas.green_shift = 8;
-   canvas.blue_shift = 0;
-   EXPECT_EQ(render_gradient_canvas(&canvas, &list), 0);
    std::string rgb;
-   for (std::uint32_t p : pixels)
+   for (std::uint32_t p : canvas_frame(list, width, height).pixels)
       rgb += {char(p >> 16), char(p >> 8), char(p)};
    return rgb;
 }
