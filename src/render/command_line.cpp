@@ -290,6 +290,17 @@ std::string scaled_size(long long width, long long height, double scale, long lo
    return "";
 }
 
+// Sets the picture's size where its format allows it; returns why not, or "".
+std::string set_picture_size(long long w, long long h, OPTIONS *o)
+{
+   std::string problem = picture_size_problem(o->format, w, h);
+   if (problem.empty()) {
+      o->width = int(w);
+      o->height = int(h);
+   }
+   return problem;
+}
+
 std::string choose_size(const GIVEN &g, OPTIONS *o)
 {
    long long w = 0, h = 0;
@@ -307,12 +318,7 @@ std::string choose_size(const GIVEN &g, OPTIONS *o)
       h = hl;
       o->size_given = true;
    }
-   const std::string problem = picture_size_problem(o->format, w, h);
-   if (!problem.empty())
-      return problem;
-   o->width = int(w);
-   o->height = int(h);
-   return "";
+   return set_picture_size(w, h, o);
 }
 
 // --depth, --dither and --light together.
@@ -354,12 +360,7 @@ std::string take_file_size(const velmora::CANVAS_SIZE &size, OPTIONS *o)
       return "its size line times --scale is smaller than a pixel";
    if (!scaled.empty())
       return "its size line times --scale makes the picture " + scaled;
-   const std::string problem = picture_size_problem(o->format, w, h);
-   if (!problem.empty())
-      return problem;
-   o->width = int(w);
-   o->height = int(h);
-   return "";
+   return set_picture_size(w, h, o);
 }
 
 std::string parse_command_line(int argc, char **argv, int processors, OPTIONS *o)
