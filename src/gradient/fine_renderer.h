@@ -1,7 +1,8 @@
 // Renders a region of the gradient's plane with the fine arithmetic
-// (fine_arithmetic.h) into pixel memory, one row at a time from the top:
-// which sources reach the region and from which row to which, then for each
-// row the items its sources add (kernels/fine_kernels.h), in list order, for the
+// (fine_arithmetic.h) into pixel memory, one row at a time from the top: the
+// sources that reach the region and their rows, planned and swept as for
+// the classic arithmetic (source_plan.h, source_sweep.h), then for each row
+// the items its sources add (fine_items.h), in list order, for the fine
 // kernels to add up tile by tile.
 //
 // What it saves, without changing a rounding:
@@ -14,34 +15,16 @@
 // - Vertical lines' weights depend on the column alone: computed once for
 //   the region (within a budget), not on every row.
 // - Rows that no point and no horizontal line reaches all hold the same
-//   sums: they are added up once and kept, and each such row is made from
-//   them, or copied from an earlier one with the same codes (for dithered
-//   codes, one a multiple of 64 rows above).
+//   sums (fine_repeated_rows.h).
 #ifndef VELMORA_FINE_RENDERER_H
 #define VELMORA_FINE_RENDERER_H
 
 #include <velmora/gradient.h>
-#include "gradient/fine_arithmetic.h"
+#include "gradient/fine_target.h"
 #include "gradient/kernels/fine_kernels.h"
-#include "gradient/row_renderer.h"
-
-#include <cstddef>
-#include <cstdint>
+#include "gradient/region.h"
 
 namespace velmora {
-
-// Where a region's codes go: pixel (i, j) of the region is
-// pixels[j * stride + i] (32-bit pixels, 8-bit codes), or the values
-// channels + j * stride + i * step (16-bit codes), as the mode says.
-struct FINE_TARGET {
-   FINE_MODE mode;
-   std::ptrdiff_t stride;
-   std::uint32_t *pixels;
-   int shifts[3];
-   std::uint32_t fill;
-   std::uint16_t *channels;
-   int step, offsets[3];
-};
 
 // Renders the list over the region into the target with the given kernels, or
 // pixel by pixel when kernels is nullptr. It always renders (pixel by pixel
