@@ -108,6 +108,23 @@ VELMORA_GRADIENT_API int free_gradient_list(GRADIENT_LIST *list);
    floats. */
 VELMORA_GRADIENT_API double get_source_distance(int px, int py, const GRADIENT_SOURCE *source);
 
+/* Where a source can change a picture: sets *x0, *y0, *x1 and *y1 to the
+   columns x0 .. x1 and rows y0 .. y1 (inclusive) of the plane outside which
+   the source changes no pixel, in any arithmetic, and returns 1; returns 0
+   (and sets nothing) where it changes no pixel at all: all three components
+   0, a negative radius (a record not made by add_gradient_source()), or
+   ambient light of weight 0. The bounds are those of the per-pixel
+   arithmetic's own distances (a point's dx and dy held as floats, which
+   beyond 2^24 reaches a little further than the radius), clipped to int:
+   a point reaches the square around it, a horizontal line the rows within
+   its radius and every column, a vertical line the columns within it and
+   every row, ambient light and unknown kinds every position. Pixels inside
+   may still be left as they are (at the radius the weight is 0). Returns -1
+   (and sets nothing) for a NULL argument. For a program that repaints only
+   what a changed source touched. */
+VELMORA_GRADIENT_API int get_source_bounds(const GRADIENT_SOURCE *source, int *x0, int *y0, int *x1,
+                                           int *y1);
+
 /* A rectangle of 32-bit pixels in memory of the caller's, and where it lies on
    the gradient's plane. Each pixel is written as
        red << red_shift | green << green_shift | blue << blue_shift | fill_bits

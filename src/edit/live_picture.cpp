@@ -190,18 +190,20 @@ void LIVE_PICTURE::publish(int left, int top, int width, int height, const std::
    generation_++;
 }
 
-LIVE_PICTURE::RECT LIVE_PICTURE::reach(const SOURCE &s) const
+LIVE_PICTURE::RECT LIVE_PICTURE::reach(const GRADIENT_SOURCE *record) const
 {
-   const RECT everywhere = {0, 0, width_, height_};
-   // The engine measures a point's distance with single-precision offsets,
-   // which round for offsets beyond 2^24: a little more room for those.
-   const long long r = std::llabs((long long)s.radius), room = r + (r >> 20) + 2;
-   switch (s.kind) {
-   case GS_POINT: return {s.x - room, s.y - room, s.x + room + 1, s.y + room + 1};
-   case GS_HLINE: return {0, s.y - room, width_, s.y + room + 1};
-   case GS_VLINE: return {s.x - room, 0, s.x + room + 1, height_};
-   default: return everywhere;
-   }
+   int x0, y0, x1, y1;
+   if (!record)
+      return {0, 0, width_, height_};
+   if (get_source_bounds(record, &x0, &y0, &x1, &y1) != 1)
+      return {0, 0, 0, 0};
+   return {x0, y0, (long long)x1 + 1, (long long)y1 + 1};
+}
+
+// The record of source i, or nullptr where the list is broken.
+static const GRADIENT_SOURCE *record_of(const LIST_MIRROR &m, std::size_t i)
+{
+   return m.broken ? nullptr : m.records[i];
 }
 
 void LIVE_PICTURE::mark_dirty(const RECT &rect)
@@ -223,20 +225,20 @@ void LIVE_PICTURE::apply(const SOURCE_CHANGE &c)
    LIST_MIRROR &m = *mirror_;
    switch (c.kind) {
    case SOURCE_CHANGE::SET:
-      mark_dirty(reach(m.sources[c.index]));
-      mark_dirty(reach(c.source));
+      mark_dirty(reach(record_of(m, c.index)));
       m.set(c.index, c.source);
+      mark_dirty(reach(record_of(m, c.index)));
       break;
    case SOURCE_CHANGE::INSERT:
-      mark_dirty(reach(c.source));
       m.insert(c.index, c.source);
+      mark_dirty(reach(record_of(m, c.index)));
       break;
    case SOURCE_CHANGE::ERASE:
-      mark_dirty(reach(m.sources[c.index]));
+      mark_dirty(reach(record_of(m, c.index)));
       m.erase(c.index);
       break;
    case SOURCE_CHANGE::MOVE:
-      mark_dirty(reach(m.sources[c.index]));
+      mark_dirty(reach(record_of(m, c.index)));
       m.move(c.index, c.to);
       break;
    case SOURCE_CHANGE::RESET:
@@ -357,8 +359,10 @@ LIVE_PICTURE::RECT LIVE_PICTURE::dirty_bounds() const
 
 bool LIVE_PICTURE::fill_reaching(GRADIENT_LIST *list, const RECT &region, int factor) const
 {
-   for (const SOURCE &s : mirror_->sources) {
-      const RECT r = reach(s);
+   const LIST_MIRROR &m = *mirror_;
+   for (std::size_t i = 0; i < m.sources.size(); i++) {
+      const SOURCE &s = m.sources[i];
+      const RECT r = reach(record_of(m, i));
       if (r.x1 <= region.x0 || r.x0 >= region.x1 || r.y1 <= region.y0 || r.y0 >= region.y1)
          continue; // adds nothing to any pixel of the region
       const SOURCE drawn = factor > 1 ? shrunk(s, factor) : s;

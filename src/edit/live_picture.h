@@ -94,7 +94,9 @@ class LIVE_PICTURE {
 
    void run();
    void apply(const SOURCE_CHANGE &change);
-   RECT reach(const velmora::SOURCE &source) const;
+   // Where the engine says the record may change pixels (everywhere for none:
+   // a list that memory ran out for).
+   RECT reach(const GRADIENT_SOURCE *record) const;
    void mark_dirty(const RECT &rect);
    RECT dirty_bounds() const;
    // Adds to the list the sources that reach the region, in their order,

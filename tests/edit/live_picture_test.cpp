@@ -205,10 +205,10 @@ TEST(LivePicture, RendersAgainOnlyWhatAChangeReaches)
       SOURCE to;
       std::size_t pixels; // the tile rows the reach before and after crosses, as far as their tiles do
    } moves[] = {
-      // Reaches count 2 pixels more, for the engine's rounding far out.
-      {{GS_POINT, 12, 10, 255, 0, 0, 5}, 2 * tile * 2 * tile}, // x 3..19, y 3..17: two tiles by two
-      {{GS_POINT, 12, 40, 255, 0, 0, 5}, 3 * tile * 2 * tile}, // y 3..17 and 33..47: tile rows 0, 1 and 2
-      {{GS_HLINE, 0, 40, 255, 0, 0, 5}, tile * std::size_t(width)}, // y 33..47 both: tile row 2, all of it
+      // Reaches as the engine bounds them: the radius on either side, exactly.
+      {{GS_POINT, 12, 10, 255, 0, 0, 5}, 2 * tile * tile}, // x 5..17, y 5..15: tile row 0, two tiles
+      {{GS_POINT, 12, 40, 255, 0, 0, 5}, 2 * tile * 2 * tile}, // y 5..15 and 35..45: tile rows 0 and 2
+      {{GS_HLINE, 0, 40, 255, 0, 0, 5}, tile * std::size_t(width)}, // y 35..45 both: tile row 2, all of it
    };
    for (const auto &m : moves) {
       change_source(&d, 0, m.to);
