@@ -8,15 +8,18 @@
 
 #include "edit/list_mirror.h"
 
+#include "common/job_threads.h"
+
 #include <velmora/gradient.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <new>
-#include <system_error>
 
+using velmora::HELPER_THREADS;
 using velmora::SOURCE;
+using velmora::run_jobs;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -100,10 +103,9 @@ LIVE_PICTURE::LIVE_PICTURE(int width, int height, const PIXEL_LAYOUT &layout, in
       tiles_across_ = (width + TILE - 1) / TILE;
       tiles_down_ = (height + TILE - 1) / TILE;
       dirty_.assign(std::size_t(tiles_across_) * tiles_down_, 0);
-      thread_ = std::thread(&LIVE_PICTURE::run, this);
-      usable_ = true;
+      worker_.reset(new HELPER_THREADS(1, [this] { run(); }));
+      usable_ = worker_->started() == 1;
    } catch (const std::bad_alloc &) {
-   } catch (const std::system_error &) {
    }
 }
 
@@ -114,8 +116,7 @@ LIVE_PICTURE::~LIVE_PICTURE()
       stopping_ = true;
    }
    inbox_changed_.notify_all();
-   if (thread_.joinable())
-      thread_.join();
+   worker_.reset();
 }
 
 void LIVE_PICTURE::follow(std::vector<SOURCE_CHANGE> changes)
@@ -322,26 +323,6 @@ void LIVE_PICTURE::rebuild_or_blacken()
    generation_++;
 }
 
-void LIVE_PICTURE::run_on_threads(int jobs, const std::function<void(int)> &render_job)
-{
-   std::atomic<int> next{0};
-   auto work = [&] {
-      for (int job; (job = next++) < jobs;)
-         render_job(job);
-   };
-   std::vector<std::thread> helpers;
-   for (int i = 1; i < std::min(threads_, jobs); i++) {
-      try {
-         helpers.emplace_back(work);
-      } catch (const std::system_error &) {
-         break; // fewer helpers, the same pixels
-      }
-   }
-   work();
-   for (std::thread &helper : helpers)
-      helper.join();
-}
-
 LIVE_PICTURE::RECT LIVE_PICTURE::dirty_bounds() const
 {
    int tx0 = tiles_across_, ty0 = tiles_down_, tx1 = -1, ty1 = -1;
@@ -411,7 +392,7 @@ void LIVE_PICTURE::render_exact()
    exact.refining = false;
    exact.rendered_pixels = all_pixels;
    const auto start = Clock::now();
-   run_on_threads(int(spans.size()), [&](int j) {
+   run_jobs(threads_, int(spans.size()), [&](int j) {
       if (changes_waiting())
          return; // stopped between tile rows: the rest waits for the next round
       const SPAN &s = spans[std::size_t(j)];
@@ -477,7 +458,7 @@ void LIVE_PICTURE::render_preview()
       measured(&list_ns_per_source_, &list_measured_, milliseconds_since(start), double(mirror_->sources.size()));
    const auto rendering = Clock::now();
    const int bands = std::min(height, threads_ * 4);
-   run_on_threads(bands, [&](int band) {
+   run_jobs(threads_, bands, [&](int band) {
       const int y0 = height * band / bands, y1 = height * (band + 1) / bands;
       const GRADIENT_CANVAS canvas =
          canvas_for(preview.data() + std::size_t(y0) * width, left, top + y0, width, y1 - y0, layout_);

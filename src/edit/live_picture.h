@@ -30,8 +30,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
+
+namespace velmora {
+class HELPER_THREADS;
+}
 
 struct LIST_MIRROR; // the engine's list in step with the document (list_mirror.h)
 
@@ -115,7 +118,6 @@ class LIVE_PICTURE {
    // status is not nullptr), under the picture's lock.
    void publish(int left, int top, int width, int height, const std::uint32_t *pixels, int stride,
                 const PICTURE_STATUS *status = nullptr);
-   void run_on_threads(int jobs, const std::function<void(int job)> &render_job);
 
    int width_, height_;
    PIXEL_LAYOUT layout_;
@@ -149,7 +151,7 @@ class LIVE_PICTURE {
    double exact_ns_per_pixel_ = 0, preview_ns_per_pixel_ = 0, list_ns_per_source_ = 0;
    bool exact_measured_ = false, preview_measured_ = false, list_measured_ = false;
 
-   std::thread thread_;
+   std::unique_ptr<velmora::HELPER_THREADS> worker_; // runs run()
 };
 
 #endif // VELMORA_EDIT_LIVE_PICTURE_H

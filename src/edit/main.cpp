@@ -23,7 +23,6 @@
 #include <functional>
 #include <new>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/printable_text.h"
@@ -35,8 +34,7 @@
 #include "edit/gradient_file.h"
 #include "edit/input.h"
 #include "common/ending_signals.h"
-#include "common/printable_text.h"
-#include "common/standard_streams.h"
+#include "common/job_threads.h"
 #include "edit/window_layout.h"
 #include "files/temporary_files.h"
 #include "sources/examples.h"
@@ -191,7 +189,7 @@ int main(int argc, char **argv)
    show_os_cursor(MOUSE_CURSOR_ARROW);
    set_view_area(&editor, layout.view_width, layout.view_height, VIEW_MARGIN);
 
-   const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
+   const int threads = processor_count();
    if (!create_view(&view, layout.width, layout.height, editor, threads)) {
       destroy_view(&view);
       return fail(EXIT_TROUBLE, "not enough memory for the canvas");
