@@ -58,6 +58,23 @@ int vb_render_buffer_size(int width, int height, int channels, const VB_MODE *mo
 int vb_render(const int *sources, size_t count, int width, int height, int left, int top,
               int channels, const VB_MODE *mode, void *pixels);
 
+/* A piece of a picture that one call renders: whole rows, or part of one
+   row. Its pixels lie together in the picture's buffer, row after row, from
+   pixel `first` (counted from the picture's first pixel, row after row). */
+typedef struct VB_TILE {
+   int x, y;                 /* its top left pixel in the picture */
+   int width, height;        /* in pixels */
+   unsigned long long first; /* y * the picture's width + x */
+} VB_TILE;
+
+/* Steps *tile on to the next tile of a width x height picture, one of at most
+   `most` pixels (1 or more): whole rows where it begins a row and a row
+   fits, else as much of its row as fits. A tile of all zeros comes before
+   the first. Returns 1, or 0 after the last tile (and for a picture without
+   pixels, or `most` 0). The tiles cover every pixel once, in order, whatever
+   the picture's size; `most` may change from one step to the next. */
+int vb_next_tile(int width, int height, unsigned long long most, VB_TILE *tile);
+
 /* Sources read from text by the sources reader (sources_reader.h): its rules,
    its messages. */
 typedef struct VB_PARSED VB_PARSED;

@@ -16,7 +16,6 @@
 
 #include <velmora/gradient.h>
 
-#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -85,19 +84,12 @@ void render_rgb_tiles(const GRADIENT_LIST &list, const GRADIENT_OPTIONS &options
                       int height, int left, int top, unsigned char *rgb, std::uint32_t *scratch,
                       int tile_pixels)
 {
-   const int tile_width = std::min(width, tile_pixels);
-   const int tile_rows = std::max(1, tile_pixels / tile_width);
-   for (int y = 0; y < height; y += tile_rows) {
-      const int rows = std::min(tile_rows, height - y);
-      for (int x = 0; x < width; x += tile_width) {
-         const int columns = std::min(tile_width, width - x);
-         const GRADIENT_CANVAS tile = rgba_canvas(scratch, columns, rows, left + x, top + y);
-         render_gradient_canvas_options(&tile, &list, &options);
-         for (int r = 0; r < rows; r++)
-            velmora::pack_rgb(reinterpret_cast<const unsigned char *>(scratch + std::size_t(r) * columns),
-                     std::size_t(columns),
-                     rgb + 3 * ((std::size_t(y) + r) * std::size_t(width) + std::size_t(x)));
-      }
+   VB_TILE t = {};
+   while (vb_next_tile(width, height, unsigned(tile_pixels), &t)) {
+      const GRADIENT_CANVAS tile = rgba_canvas(scratch, t.width, t.height, left + t.x, top + t.y);
+      render_gradient_canvas_options(&tile, &list, &options);
+      const unsigned char *packed = reinterpret_cast<const unsigned char *>(scratch);
+      velmora::pack_rgb(packed, std::size_t(t.width) * std::size_t(t.height), rgb + 3 * std::size_t(t.first));
    }
 }
 

@@ -233,6 +233,98 @@ TEST(Bindings, MemoryRunningOutWhileTheListIsBuiltIsReported)
    EXPECT_EQ(result, VB_NO_MEMORY);
 }
 
+// Walks the tiles of a width x height picture from the one before `from` on,
+// at most `most` pixels each, checking that each lies inside the picture and
+// begins where the last one ended, so that every pixel is covered once;
+// returns the pixel after the last tile (width * height when all is well).
+std::uint64_t walk_tiles(int width, int height, std::uint64_t most, VB_TILE from)
+{
+   VB_TILE t = from;
+   std::uint64_t next = from.width == 0 ? 0 : from.first + std::uint64_t(from.width) * from.height;
+   while (vb_next_tile(width, height, most, &t)) {
+      const std::uint64_t pixels = std::uint64_t(t.width) * std::uint64_t(t.height);
+      EXPECT_EQ(t.first, next) << "a tile at " << t.x << "," << t.y;
+      EXPECT_EQ(t.first, std::uint64_t(t.y) * std::uint64_t(width) + std::uint64_t(t.x));
+      const bool inside = t.x >= 0 && t.y >= 0 && t.width > 0 && t.height > 0 &&
+                          std::int64_t{t.x} + t.width <= width && std::int64_t{t.y} + t.height <= height;
+      const bool whole_rows_or_one = (t.x == 0 && t.width == width) || t.height == 1;
+      if (!inside || !whole_rows_or_one || pixels > most || t.first != next) {
+         ADD_FAILURE() << "tile " << t.x << "," << t.y << " " << t.width << "x" << t.height << " of "
+                       << width << "x" << height << ", at most " << most;
+         break;
+      }
+      next = t.first + pixels;
+   }
+   return next;
+}
+
+// Pictures of more pixels than an int counts, and rows as long as an int
+// reaches, in tiles of the RGB scratch's size and of others: every pixel once,
+// at its place in the buffer. The last tiles of the largest picture are walked
+// from a tile near its end.
+TEST(Bindings, TilesCoverEveryPixelOnceWhateverTheSize)
+{
+   const std::uint64_t MAX = INT_MAX, BIG = MAX * MAX;
+   const struct {
+      int width, height;
+      std::uint64_t most;
+      VB_TILE from;
+   } pictures[] = {
+      {INT_MAX - 1, 1, 131072, {}},
+      {1, INT_MAX - 1, 131072, {}},
+      {INT_MAX, 2, 1u << 30, {}},
+      {2, INT_MAX, 1u << 30, {}},
+      {70000, 3, 131072, {}},
+      {640, 480, 131072, {}},
+      {1, 1, 1, {}},
+      {INT_MAX, INT_MAX, 1u << 20, {INT_MAX - 5, INT_MAX - 4, 5, 1, BIG - 3 * MAX - 5}},
+      {INT_MAX, INT_MAX, 3 * MAX, {0, INT_MAX - 7, INT_MAX, 1, BIG - 7 * MAX}},
+      {INT_MAX, INT_MAX, ~std::uint64_t{0}, {0, 0, INT_MAX, INT_MAX - 2, 0}},
+   };
+   for (const auto &p : pictures) {
+      SCOPED_TRACE(::testing::Message() << p.width << "x" << p.height << ", at most " << p.most);
+      EXPECT_EQ(walk_tiles(p.width, p.height, p.most, p.from), std::uint64_t(p.width) * p.height);
+   }
+}
+
+std::vector<std::uint64_t> tile_fields(const VB_TILE &t)
+{
+   return {std::uint64_t(t.x), std::uint64_t(t.y), std::uint64_t(t.width), std::uint64_t(t.height), t.first};
+}
+
+// The tiles' shapes, and `most` changing between steps (as the Python module's
+// bands do): whole rows where a tile begins a row and a row fits, else the
+// rest of its row.
+TEST(Bindings, TilesAreWholeRowsOrPiecesOfOne)
+{
+   struct Step {
+      std::uint64_t most;
+      VB_TILE tile;
+   };
+   const struct {
+      int width, height;
+      std::vector<Step> steps;
+   } cases[] = {
+      {5, 4, {{7, {0, 0, 5, 1, 0}}, {10, {0, 1, 5, 2, 5}}, {100, {0, 3, 5, 1, 15}}}},
+      {10, 2, {{4, {0, 0, 4, 1, 0}}, {4, {4, 0, 4, 1, 4}}, {100, {8, 0, 2, 1, 8}}, {100, {0, 1, 10, 1, 10}}}},
+      {10, 3, {{3, {0, 0, 3, 1, 0}}, {25, {3, 0, 7, 1, 3}}, {25, {0, 1, 10, 2, 10}}}},
+   };
+   for (const auto &c : cases) {
+      VB_TILE t = {};
+      for (const Step &s : c.steps) {
+         ASSERT_EQ(vb_next_tile(c.width, c.height, s.most, &t), 1);
+         EXPECT_EQ(tile_fields(t), tile_fields(s.tile))
+            << c.width << "x" << c.height << ", at most " << s.most;
+      }
+      EXPECT_EQ(vb_next_tile(c.width, c.height, 1000, &t), 0);
+   }
+   VB_TILE none = {};
+   EXPECT_EQ(vb_next_tile(0, 5, 10, &none), 0);
+   EXPECT_EQ(vb_next_tile(5, 0, 10, &none), 0);
+   EXPECT_EQ(vb_next_tile(5, 5, 0, &none), 0);
+   EXPECT_EQ(vb_next_tile(5, 5, 10, nullptr), 0);
+}
+
 // Every way of packing RGBA into RGB that this processor has: each pixel's
 // first three bytes, for every count around the ways' steps of 4 and 16 and
 // every alignment of either side, and nothing written past the last pixel.
