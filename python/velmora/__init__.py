@@ -153,8 +153,10 @@ def render(sources, width, height, *, left=0, top=0, depth=8, dither=False, ligh
     dithered. ``velmora.modes()`` lists what this build has.
 
     The GIL is released while the picture is computed, so threads may render
-    at the same time. Raises TypeError or ValueError for arguments it cannot
-    take, MemoryError when memory runs out.
+    at the same time; the picture is computed in bands of a few hundredths of
+    a second, between which Ctrl+C raises KeyboardInterrupt. Raises TypeError
+    or ValueError for arguments it cannot take, MemoryError when memory runs
+    out.
     """
     mode = _mode(depth, dither, light)
     flat = _flat_sources(sources)
@@ -211,11 +213,20 @@ def read_sources(path):
     """Reads a sources file (see parse_sources) at path (str, bytes or
     os.PathLike). Raises OSError (FileNotFoundError, ...) when it cannot be
     read and SourcesError naming the file and line, ``dusk.txt:3: ...``, at
-    its first mistake."""
+    its first mistake. The file may be a pipe: Ctrl+C raises
+    KeyboardInterrupt while it waits for one."""
     path = os.fspath(path)
     if not isinstance(path, (str, bytes)):
         raise TypeError("path must be str, bytes or os.PathLike, not %s" % type(path).__name__)
-    return _sources_or_mistake(_velmora.read_file(path), os.fsdecode(path))
+    # Read here rather than in C: Python's reads go on after a signal and run
+    # its handlers, so Ctrl+C stops a read from a pipe that nobody writes to.
+    try:
+        with open(path, "rb") as file:
+            text = file.read()
+    except OSError as error:
+        error.filename = os.fsdecode(path)
+        raise
+    return _sources_or_mistake(_velmora.parse_text(text), os.fsdecode(path))
 
 
 def example(n):

@@ -50,7 +50,8 @@ int vb_render_buffer_size(int width, int height, int channels, const VB_MODE *mo
 
 /* Renders the count sources over the region of the plane whose top left
    corner is (left, top) into pixels, which holds vb_render_buffer_size()
-   bytes and is aligned to 4 bytes: width * height * channels channels
+   bytes, aligned to 4 bytes for RGBA at depth 8 (32-bit pixels), to 2 at
+   depth 16 and to none for RGB at depth 8: width * height * channels channels
    (uint8_t at depth 8, uint16_t in the machine's byte order at depth 16),
    row after row, each pixel red, green, blue, and with 4 channels an opaque
    alpha (255 or 65535). Returns VB_OK, VB_INVALID (nothing written),
