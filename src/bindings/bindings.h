@@ -59,6 +59,24 @@ int vb_render_buffer_size(int width, int height, int channels, const VB_MODE *mo
 int vb_render(const int *sources, size_t count, int width, int height, int left, int top,
               int channels, const VB_MODE *mode, void *pixels);
 
+/* The sources made ready to render region after region (the bands of a
+   picture) in one mode and number of channels, the list and the scratch
+   memory made once for all of them. One thread at a time may use it. */
+typedef struct VB_RENDERER VB_RENDERER;
+
+/* Makes *renderer for the count sources. Returns VB_OK, VB_INVALID (channels
+   other than 3 or 4, no sources where count is not 0), VB_NO_MEMORY or
+   VB_UNAVAILABLE; *renderer is set only for VB_OK. */
+int vb_renderer_new(const int *sources, size_t count, int channels, const VB_MODE *mode,
+                    VB_RENDERER **renderer);
+
+/* Renders a region as vb_render() does, with the renderer's sources, mode and
+   channels: VB_OK, or VB_INVALID (nothing written). */
+int vb_renderer_render(VB_RENDERER *renderer, int width, int height, int left, int top,
+                       void *pixels);
+
+void vb_renderer_free(VB_RENDERER *renderer);
+
 /* A piece of a picture that one call renders: whole rows, or part of one
    row. Its pixels lie together in the picture's buffer, row after row, from
    pixel `first` (counted from the picture's first pixel, row after row). */

@@ -233,6 +233,72 @@ TEST(Bindings, MemoryRunningOutWhileTheListIsBuiltIsReported)
    EXPECT_EQ(result, VB_NO_MEMORY);
 }
 
+// A picture rendered band by band through one renderer, in bands of the
+// shapes vb_next_tile() gives (rows, pieces of a row; RGB at odd addresses),
+// is the picture of one vb_render() call, in every mode.
+TEST(Bindings, BandsThroughOneRendererMakeTheWholePicture)
+{
+   const std::vector<int> sources = flat_example(2);
+   const size_t count = sources.size() / VB_SOURCE_FIELDS;
+   const int width = 333, height = 77, left = -37, top = 431;
+   const std::uint64_t band_sizes[] = {1, 500, 7, 3 * 333, 1000, 2};
+   for (const VB_MODE &mode : modes())
+      for (const int channels : {3, 4}) {
+         SCOPED_TRACE(::testing::Message() << channels << " channels, depth " << mode.depth << " dither "
+                                           << mode.dither << " linear " << mode.linear_light);
+         std::size_t bytes = 0;
+         ASSERT_EQ(vb_render_buffer_size(width, height, channels, &mode, &bytes), VB_OK);
+         std::vector<std::uint32_t> whole(bytes / 4 + 1), banded(bytes / 4 + 1, 0xA5A5A5A5u);
+         ASSERT_EQ(vb_render(sources.data(), count, width, height, left, top, channels, &mode, whole.data()),
+                   VB_OK);
+         VB_RENDERER *renderer = nullptr;
+         ASSERT_EQ(vb_renderer_new(sources.data(), count, channels, &mode, &renderer), VB_OK);
+         const std::size_t pixel_bytes = bytes / (std::size_t(width) * height);
+         VB_TILE t = {};
+         for (std::size_t band = 0; vb_next_tile(width, height, band_sizes[band % 6], &t); band++) {
+            unsigned char *at = reinterpret_cast<unsigned char *>(banded.data()) + t.first * pixel_bytes;
+            ASSERT_EQ(vb_renderer_render(renderer, t.width, t.height, left + t.x, top + t.y, at), VB_OK);
+         }
+         vb_renderer_free(renderer);
+         EXPECT_EQ(std::memcmp(whole.data(), banded.data(), bytes), 0);
+      }
+}
+
+// A renderer is refused what vb_render() is refused, writes nothing then,
+// and lets go of what it took when memory runs out.
+TEST(Bindings, RenderersRefuseWhatRenderRefuses)
+{
+   const std::vector<int> sources = flat_example(2);
+   const VB_MODE unknown_depth = {12, 0, 0};
+   VB_RENDERER *renderer = nullptr;
+   EXPECT_EQ(vb_renderer_new(sources.data(), 9, 5, &CLASSIC, &renderer), VB_INVALID);
+   EXPECT_EQ(vb_renderer_new(sources.data(), 9, 3, nullptr, &renderer), VB_INVALID);
+   EXPECT_EQ(vb_renderer_new(nullptr, 9, 3, &CLASSIC, &renderer), VB_INVALID);
+   EXPECT_EQ(vb_renderer_new(sources.data(), 9, 3, &CLASSIC, nullptr), VB_INVALID);
+   EXPECT_EQ(vb_renderer_new(sources.data(), 9, 3, &unknown_depth, &renderer), VB_UNAVAILABLE);
+   // Memory runs out for the scratch tile and two sources, or (no sources,
+   // no tile) for the renderer's record.
+   const struct {
+      size_t count;
+      int channels, failing;
+   } short_of_memory[] = {{9, 3, 3}, {0, 4, 1}};
+   for (const auto &m : short_of_memory) {
+      failing_nothrow_allocations = m.failing;
+      EXPECT_EQ(vb_renderer_new(sources.data(), m.count, m.channels, &CLASSIC, &renderer), VB_NO_MEMORY);
+      failing_nothrow_allocations = 0;
+   }
+   EXPECT_EQ(renderer, nullptr); // set only for VB_OK
+   ASSERT_EQ(vb_renderer_new(sources.data(), 9, 4, &CLASSIC, &renderer), VB_OK);
+   std::vector<unsigned char> buffer(4 * 4 * 4, 0xA5);
+   EXPECT_EQ(vb_renderer_render(renderer, -1, 4, 0, 0, buffer.data()), VB_INVALID);
+   EXPECT_EQ(vb_renderer_render(renderer, 4, 4, INT_MAX - 3, 0, buffer.data()), VB_INVALID);
+   EXPECT_EQ(vb_renderer_render(renderer, 4, 4, 0, 0, nullptr), VB_INVALID);
+   EXPECT_EQ(vb_renderer_render(nullptr, 4, 4, 0, 0, buffer.data()), VB_INVALID);
+   EXPECT_EQ(std::vector<unsigned char>(buffer.size(), 0xA5), buffer);
+   vb_renderer_free(renderer);
+   vb_renderer_free(nullptr);
+}
+
 // Walks the tiles of a width x height picture from the one before `from` on,
 // at most `most` pixels each, checking that each lies inside the picture and
 // begins where the last one ended, so that every pixel is covered once;
