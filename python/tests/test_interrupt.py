@@ -17,44 +17,49 @@ INTERRUPTED_WITHIN = 0.5
 # Beyond this the process is taken to have hung, and is killed.
 HUNG_AFTER = 30
 
-# What each process runs first: a thread that prints "start" once the main
-# thread lets go of the GIL, which it does only inside the call (the switch
-# interval is made so long that it never has to before). SIGINT, sent on that
-# line, comes while the call runs, not before it.
-ANNOUNCE = """
+def announcing(seconds, script):
+    """The script, run after a thread that prints "start" once the main thread
+    has let go of the GIL (which it does only inside the call: the switch
+    interval is made so long that it never has to before) and the given
+    seconds more. SIGINT, sent on that line, comes while the call runs: for a
+    render, once its bands have grown to their size."""
+    return """
 import sys, threading, time, velmora
 sys.setswitchinterval(1000)
 go = threading.Lock()
 go.acquire()
 def announce():
     with go:
+        time.sleep(%r)
         print("start", flush=True)
 threading.Thread(target=announce, daemon=True).start()
-"""
+""" % seconds + script
 
-# 100 points that each reach the whole 4000 x 3000 picture: several seconds
-# of work. The picture's memory is traced, to see it given back.
-LONG_RENDER = ANNOUNCE + """
+
+# 100 points that each reach the whole 8000 x 6000 picture: seconds of work
+# (the tests' machine takes 3). The picture's memory is traced, to see it
+# given back.
+LONG_RENDER = announcing(0.3, """
 import tracemalloc
-sources = [("point", 40 * i, 30 * (i % 10), 2 * i, 255 - 2 * i, 99, 6000) for i in range(100)]
+sources = [("point", 80 * i, 60 * (i % 10), 2 * i, 255 - 2 * i, 99, 12000) for i in range(100)]
 tracemalloc.start()
 try:
     go.release()
-    velmora.render(sources, 4000, 3000)
+    velmora.render(sources, 8000, 6000)
     print("finished", flush=True)
 except KeyboardInterrupt:
     print("interrupted", time.monotonic(), flush=True)
 print("held", tracemalloc.get_traced_memory()[0], flush=True)
-"""
+""")
 
-READ = ANNOUNCE + """
+READ = announcing(0, """
 try:
     go.release()
     velmora.read_sources(sys.argv[1])
     print("finished", flush=True)
 except KeyboardInterrupt:
     print("interrupted", time.monotonic(), flush=True)
-"""
+""")
 
 
 def interrupt_when_started(script, *args, cwd):
@@ -85,7 +90,7 @@ def test_ctrl_c_stops_a_long_render_and_gives_its_memory_back(tmp_path):
     took, lines = interrupt_when_started(LONG_RENDER, cwd=tmp_path)
     print("KeyboardInterrupt %.3f s after SIGINT" % took)
     assert took < INTERRUPTED_WITHIN
-    # The picture (36 MB) is gone once the exception is.
+    # The picture (144 MB) is gone once the exception is.
     assert int(lines["held"]) < 1_000_000
 
 

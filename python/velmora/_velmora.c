@@ -94,35 +94,40 @@ static uint64_t next_band_pixels(uint64_t pixels, double took)
    double wanted = (double)pixels * BAND_GROWTH;
    if (took > 0 && (double)pixels * (BAND_SECONDS / took) < wanted)
       wanted = (double)pixels * (BAND_SECONDS / took);
-   return wanted < (double)LEAST_BAND_PIXELS ? LEAST_BAND_PIXELS : (uint64_t)wanted;
+   if (wanted < (double)LEAST_BAND_PIXELS)
+      return LEAST_BAND_PIXELS;
+   /* No picture has more: INT_MAX * INT_MAX pixels. */
+   return wanted > 0x1p62 ? (uint64_t)1 << 62 : (uint64_t)wanted;
 }
 
-/* Renders the picture band by band into out, which holds it all. Returns
-   what vb_render() returned for a band that failed, VB_OK, or -100 with a
-   Python exception set when a signal handler raised one (KeyboardInterrupt
-   for Ctrl+C). */
+/* Renders the picture band by band into out, which holds it all, through
+   one renderer. Returns what a call returned when it failed, VB_OK, or
+   INTERRUPTED with a Python exception set when a signal handler raised one
+   (KeyboardInterrupt for Ctrl+C). */
 enum { INTERRUPTED = -100 };
 static int render_bands(const int *sources, size_t count, int width, int height, int left, int top,
                         int channels, const VB_MODE *mode, void *out)
 {
    const uint64_t pixel_bytes = (uint64_t)channels * (uint64_t)(mode->depth / 8);
+   VB_RENDERER *renderer = NULL;
+   int result;
+   Py_BEGIN_ALLOW_THREADS
+   result = vb_renderer_new(sources, count, channels, mode, &renderer);
+   Py_END_ALLOW_THREADS
    uint64_t most = first_band_pixels(count);
    VB_TILE band = {0, 0, 0, 0, 0};
-   while (vb_next_tile(width, height, most, &band)) {
-      const uint64_t pixels = (uint64_t)band.width * (uint64_t)band.height;
+   while (result == VB_OK && vb_next_tile(width, height, most, &band)) {
+      unsigned char *at = (unsigned char *)out + (size_t)(band.first * pixel_bytes);
       const double started = seconds_now();
-      int rendered;
       Py_BEGIN_ALLOW_THREADS
-      rendered = vb_render(sources, count, band.width, band.height, left + band.x, top + band.y,
-                           channels, mode, (unsigned char *)out + (size_t)(band.first * pixel_bytes));
+      result = vb_renderer_render(renderer, band.width, band.height, left + band.x, top + band.y, at);
       Py_END_ALLOW_THREADS
-      if (rendered != VB_OK)
-         return rendered;
-      if (PyErr_CheckSignals() < 0)
-         return INTERRUPTED;
-      most = next_band_pixels(pixels, seconds_now() - started);
+      if (result == VB_OK && PyErr_CheckSignals() < 0)
+         result = INTERRUPTED;
+      most = next_band_pixels((uint64_t)band.width * (uint64_t)band.height, seconds_now() - started);
    }
-   return VB_OK;
+   vb_renderer_free(renderer);
+   return result;
 }
 
 /* render(sources, width, height, left, top, channels, depth, dither, linear, out):
