@@ -139,7 +139,10 @@ class Velmora {
    * width * height * 4, at depth 16 a Uint16Array of width * height * 3),
    * which spares allocating one for every picture, such as an ImageData's.
    */
-  render(sources, { width, height, left = 0, top = 0, depth = 8, dither = false, light = "srgb", output } = {}) {
+  render(sources, options) {
+    if (options === null || typeof options !== "object")
+      throw new TypeError(`options must be an object such as { width, height }, not ${describe(options)}`);
+    let { width, height, left = 0, top = 0, depth = 8, dither = false, light = "srgb", output } = options;
     const mode = this.#mode(depth, dither, light);
     const fields = this.#flatSources(sources);
     width = wholeNumber("width", width);
