@@ -38,6 +38,9 @@ export class SourcesError extends SyntaxError {
 
 export interface Velmora {
   readonly exampleCount: number;
+  /** The bytes of the engine's WebAssembly memory (it never shrinks; pictures
+      are rendered in bands of at most 1 MiB of it). */
+  readonly memoryBytes: number;
   /** The modes this build renders in, the classic arithmetic first. */
   modes(): Mode[];
   /** RGBA with alpha 255 at depth 8; RGB in a Uint16Array at depth 16. */

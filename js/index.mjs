@@ -23,6 +23,7 @@ const LIGHTS = { srgb: 0, linear: 1 };
 const MODE_BYTES = 12; // VB_MODE: depth, dither, linear_light
 const NAMED_KIND_CODES = [0, 1, 2, 3]; // GS_AMBIENT .. GS_VLINE of gradient.h
 const RESULTS = { OK: 0, INVALID: -1, NO_MEMORY: -2, UNAVAILABLE: -3 };
+const BAND_BYTES = 1 << 20; // the engine's memory for one band of a picture
 
 /** A mistake in a sources text: `line` (from 1) and `reason` say where and what. */
 export class SourcesError extends SyntaxError {
@@ -82,6 +83,16 @@ function checkOutput(output, depth, length) {
     throw new RangeError(`output holds ${output.length} channels; the picture has ${length}`);
 }
 
+// A new array for a picture of length channels; RangeError if it cannot be had.
+function newPicture(depth, length, width, height) {
+  try {
+    return depth === 8 ? new Uint8ClampedArray(length) : new Uint16Array(length);
+  } catch (e) {
+    if (e instanceof RangeError) throw new RangeError(`a ${width} x ${height} picture does not fit in memory`);
+    throw e;
+  }
+}
+
 function describe(value) {
   if (value === null) return "null";
   if (typeof value === "number") return String(value);
@@ -138,8 +149,13 @@ class Velmora {
    * or `output` filled (at depth 8 a Uint8ClampedArray or Uint8Array of
    * width * height * 4, at depth 16 a Uint16Array of width * height * 3),
    * which spares allocating one for every picture, such as an ImageData's.
+   * The engine renders the picture in bands of at most a mebibyte, copied
+   * out as they come, so its memory stays small whatever the picture's size.
    */
-  render(sources, { width, height, left = 0, top = 0, depth = 8, dither = false, light = "srgb", output } = {}) {
+  render(sources, options) {
+    if (options === null || typeof options !== "object")
+      throw new TypeError(`options must be an object such as { width, height }, not ${describe(options)}`);
+    let { width, height, left = 0, top = 0, depth = 8, dither = false, light = "srgb", output } = options;
     const mode = this.#mode(depth, dither, light);
     const fields = this.#flatSources(sources);
     width = wholeNumber("width", width);
@@ -151,32 +167,52 @@ class Velmora {
     if (left + width > INT_MAX || top + height > INT_MAX)
       throw new RangeError("the picture reaches past 2^31 - 1 on the plane");
     const channels = mode.depth === 8 ? 4 : 3;
-    if (output !== undefined) checkOutput(output, mode.depth, width * height * channels);
+    const length = width * height * channels; // exact below 2^53, beyond any array
+    if (output !== undefined) checkOutput(output, mode.depth, length);
+    const picture = output ?? newPicture(mode.depth, length, width, height);
+    if (length > 0) this.#renderBands(fields, mode, channels, { width, height, left, top }, picture);
+    return picture;
+  }
+
+  // The picture band by band through one renderer into a band of the
+  // engine's memory, each band copied to its place in the picture.
+  #renderBands(fields, mode, channels, { width, height, left, top }, picture) {
     const engine = this.#engine;
+    const valueBytes = mode.depth / 8;
+    const bandPixels = Math.max(1, Math.floor(BAND_BYTES / (channels * valueBytes)));
+    const columns = Math.min(width, bandPixels);
+    const rows = Math.max(1, Math.floor(bandPixels / columns));
     const scratch = this.#alloc(MODE_BYTES + 4 + fields.length * 4);
-    let pixels = 0;
+    let band = 0, renderer = 0;
     try {
-      const modeAt = scratch, bytesAt = scratch + MODE_BYTES, sourcesAt = bytesAt + 4;
+      const modeAt = scratch, rendererAt = scratch + MODE_BYTES, sourcesAt = rendererAt + 4;
       engine.HEAP32.set([mode.depth, mode.dither ? 1 : 0, mode.linear ? 1 : 0], modeAt >> 2);
       engine.HEAP32.set(fields, sourcesAt >> 2);
-      if (engine._vb_render_buffer_size(width, height, channels, modeAt, bytesAt) !== RESULTS.OK)
-        throw new RangeError(`a ${width} x ${height} picture does not fit in memory`);
-      const bytes = engine.HEAPU32[bytesAt >> 2];
-      pixels = this.#alloc(bytes, `a ${width} x ${height} picture`);
-      const result = engine._vb_render(sourcesAt, fields.length / SOURCE_FIELDS, width, height,
-                                       left, top, channels, modeAt, pixels);
-      if (result === RESULTS.NO_MEMORY) throw new RangeError("out of memory for the sources");
-      if (result !== RESULTS.OK) throw new RangeError("the engine refuses these arguments");
-      const length = width * height * channels;
-      const picture = mode.depth === 8 ? engine.HEAPU8.subarray(pixels, pixels + length)
-                                       : engine.HEAPU16.subarray(pixels >> 1, (pixels >> 1) + length);
-      if (output === undefined) return mode.depth === 8 ? new Uint8ClampedArray(picture) : picture.slice();
-      output.set(picture);
-      return output;
+      const made = engine._vb_renderer_new(sourcesAt, fields.length / SOURCE_FIELDS, channels, modeAt, rendererAt);
+      if (made === RESULTS.NO_MEMORY) throw new RangeError("out of memory for the sources");
+      if (made !== RESULTS.OK) throw new RangeError("the engine refuses these arguments");
+      renderer = engine.HEAPU32[rendererAt >> 2];
+      band = this.#alloc(Math.min(rows * columns, width * height) * channels * valueBytes, "a band of the picture");
+      for (let y = 0; y < height; y += rows)
+        for (let x = 0; x < width; x += columns) {
+          const w = Math.min(columns, width - x), h = Math.min(rows, height - y);
+          if (engine._vb_renderer_render(renderer, w, h, left + x, top + y, band) !== RESULTS.OK)
+            throw new RangeError("the engine refuses these arguments");
+          const count = w * h * channels;
+          const values = mode.depth === 8 ? engine.HEAPU8.subarray(band, band + count)
+                                          : engine.HEAPU16.subarray(band >> 1, (band >> 1) + count);
+          picture.set(values, (y * width + x) * channels);
+        }
     } finally {
-      engine._free(pixels);
+      engine._free(band);
+      engine._vb_renderer_free(renderer);
       engine._free(scratch);
     }
+  }
+
+  /** The bytes of the engine's WebAssembly memory, which grows and never shrinks. */
+  get memoryBytes() {
+    return this.#engine.HEAPU8.buffer.byteLength;
   }
 
   /**

@@ -1,7 +1,9 @@
 // The playground: sources text on the left, the picture on the right,
 // rendered again as you type; points and lines dragged on the picture move
-// their line in the text. ?example=N starts from example N, &dither=1 and
-// &light=linear in those modes (the fine arithmetic's 8-bit channels).
+// their line in the text (a drag is one step of the text's undo history;
+// while the text has a mistake, nothing can be dragged). ?example=N starts
+// from example N, &dither=1 and &light=linear in those modes (the fine
+// arithmetic's 8-bit channels).
 //
 // For tests and the curious: the canvas's data-frame counts the pictures
 // drawn, data-render-ms says how long the last one took (parsing, rendering,
@@ -139,9 +141,11 @@ function renderNow() {
     if (e.name !== "SourcesError") throw e;
     showMistake(e.line, e.reason);
     statusLine.textContent = `line ${e.line}: ${e.reason}`;
+    handles.classList.add("stale");
     return;
   }
   showMistake(0, "");
+  handles.classList.remove("stale");
   sources = parsed;
   const { width, height } = pictureSize();
   fitCanvases(width, height);
@@ -165,13 +169,13 @@ function scheduleRender() {
   requestAnimationFrame(renderNow);
 }
 
-// The source under the pointer: the nearest point, or else the nearest line,
-// within GRAB_DISTANCE screen pixels.
-function sourceAt(x, y) {
+// The source of the list under the pointer: the nearest point, or else the
+// nearest line, within GRAB_DISTANCE screen pixels.
+function sourceAt(list, x, y) {
   const reach = GRAB_DISTANCE * (window.devicePixelRatio || 1);
   let best = null, bestDistance = reach;
   for (const kinds of [["point"], ["hline", "vline"]]) {
-    for (const s of sources) {
+    for (const s of list) {
       if (!kinds.includes(s.kind)) continue;
       const d = s.kind === "point" ? Math.hypot(s.x - x, s.y - y)
               : s.kind === "hline" ? Math.abs(s.y - y) : Math.abs(s.x - x);
@@ -194,44 +198,85 @@ function picturePixel(event) {
   };
 }
 
-// Writes the source's new place into its line, keeping the line's kind as
-// written and any comment after it.
-function rewriteLine(source) {
+// The source's line with its new place, keeping the line's kind as written
+// and any comment after it; and where the line's text begins and ends.
+function movedLine(source) {
   const lines = text.value.split("\n");
+  const start = lines.slice(0, source.line - 1).reduce((at, line) => at + line.length + 1, 0);
   const old = lines[source.line - 1];
-  const cr = old.endsWith("\r") ? "\r" : "";
-  const body = cr ? old.slice(0, -1) : old;
+  const body = old.endsWith("\r") ? old.slice(0, -1) : old;
   const hash = body.indexOf("#");
   const comment = hash >= 0 ? "  " + body.slice(hash) : "";
   const kind = body.trim().split(/[ \t]+/)[0];
-  lines[source.line - 1] = sourceLine(kind, source) + comment + cr;
+  return { start, end: start + body.length, before: body, after: sourceLine(kind, source) + comment };
+}
+
+// Replaces the text from start to end as typing would: the browser's undo
+// takes it back (setting the value, or setRangeText, would wipe the undo
+// history).
+function typeOver(start, end, replacement) {
   const scroll = text.scrollTop;
-  text.value = lines.join("\n");
+  text.focus({ preventScroll: true });
+  text.setSelectionRange(start, end);
+  document.execCommand("insertText", false, replacement);
   text.scrollTop = scroll;
 }
 
-let dragged = null;
+// The source being dragged, as the text had it when the drag began; that
+// text, and the text as the drag's edit left it (null while there is none).
+let drag = null;
+
+// The text's sources now (the last picture may be older), or null with the
+// reason shown when the text has a mistake: a drag must know every line.
+function currentSources() {
+  try {
+    return velmora.parseSources(text.value);
+  } catch (e) {
+    if (e.name !== "SourcesError") throw e;
+    statusLine.textContent = `line ${e.line}: ${e.reason} (mend it to drag sources)`;
+    return null;
+  }
+}
 
 handles.addEventListener("pointerdown", (event) => {
+  const list = currentSources();
+  if (!list) return;
   const at = picturePixel(event);
-  dragged = sourceAt(at.x, at.y);
-  if (!dragged) return;
+  const source = sourceAt(list, at.x, at.y);
+  if (!source) return;
+  drag = { source, text: text.value, wrote: null };
   handles.setPointerCapture(event.pointerId);
   handles.classList.add("dragging");
   event.preventDefault();
 });
 
+// Each move takes back the drag's edit and makes it anew: a whole drag is one
+// step of the undo history. Text edited otherwise meanwhile ends the drag, as
+// its source's line may have moved.
 handles.addEventListener("pointermove", (event) => {
-  if (!dragged) return;
+  if (!drag) return;
+  if (text.value !== (drag.wrote ?? drag.text)) {
+    endDrag();
+    return;
+  }
   const at = picturePixel(event);
-  if (dragged.kind !== "hline") dragged.x = at.x;
-  if (dragged.kind !== "vline") dragged.y = at.y;
-  rewriteLine(dragged);
+  const { source } = drag;
+  if (source.kind !== "hline") source.x = at.x;
+  if (source.kind !== "vline") source.y = at.y;
+  if (drag.wrote !== null) {
+    document.execCommand("undo");
+    drag.wrote = null;
+  }
+  const line = movedLine(source);
+  if (line.after !== line.before) {
+    typeOver(line.start, line.end, line.after);
+    drag.wrote = text.value;
+  }
   scheduleRender();
 });
 
 function endDrag() {
-  dragged = null;
+  drag = null;
   handles.classList.remove("dragging");
 }
 handles.addEventListener("pointerup", endDrag);

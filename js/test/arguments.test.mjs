@@ -23,6 +23,8 @@ const BAD_CALLS = [
   ["a y given as text", [["point", 1, "2", ...POINT.slice(3)]], size, TypeError, "sources[0].y"],
   ["a radius beyond 32 bits", [[...POINT.slice(0, 6), 2 ** 31]], size, RangeError, "sources[0].radius"],
   ["a red of NaN", [["point", 1, 1, NaN, 0, 0, 1]], size, TypeError, "sources[0].r"],
+  ["options that are null", [POINT], null, TypeError, "options must be an object"],
+  ["options that are a number", [POINT], 640, TypeError, "options must be an object"],
   ["no width", [POINT], { height: 4 }, TypeError, "width"],
   ["a negative height", [POINT], { width: 4, height: -1 }, RangeError, "negative"],
   ["a fractional width", [POINT], { width: 4.5, height: 4 }, TypeError, "width"],

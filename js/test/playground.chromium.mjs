@@ -2,8 +2,9 @@
 // VELMORA_CHROMIUM names), served over HTTP from js/: the five examples on
 // screen, and one in each of the fine arithmetic's 8-bit modes, are the C
 // renders byte for byte, at their own size; a bad line shows its message
-// beside it; dragging a point rewrites its line; the PNG downloads are the
-// picture and its 16-bit channels.
+// beside it; dragging a point rewrites its line, as one step that Ctrl+Z
+// takes back, and nothing is dragged while the text has a mistake; the PNG
+// downloads are the picture and its 16-bit channels.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { createServer } from "node:http";
@@ -163,6 +164,49 @@ test("dragging a point moves it in the text and the picture", async () => {
   assert.equal(firstDifference(await screenPixels(page), expected), -1);
   const untouched = (await textLines(page)).filter((_, i) => i !== line);
   assert.deepEqual(untouched, lines.filter((_, i) => i !== line));
+  await page.close();
+});
+
+// Drags example 2's red point, (300, 400), to (350, 380), in a few moves.
+async function dragRedPoint(page) {
+  const box = await page.locator("#picture").boundingBox();
+  await page.mouse.move(box.x + 300.5, box.y + 400.5);
+  await page.mouse.down();
+  await page.mouse.move(box.x + 330.5, box.y + 390.5, { steps: 3 });
+  await page.mouse.move(box.x + 350.5, box.y + 380.5, { steps: 3 });
+  await page.mouse.up();
+}
+
+test("while the text has a mistake nothing is dragged, not even by the last good lines", async () => {
+  const page = await openPlayground("?example=2");
+  // A mistake in a new first line: every source's line is one further down
+  // than the last picture's list has it.
+  await page.click("#sources");
+  await page.keyboard.press("Control+Home");
+  await page.keyboard.type("point 1 2\n");
+  await page.waitForSelector("#error:not([hidden])");
+  const typed = await page.inputValue("#sources");
+  await dragRedPoint(page); // the page has handled the pointer's events when this returns
+  assert.equal(await page.inputValue("#sources"), typed);
+  assert.match(await page.textContent("#status"), /^line 1: .*\(mend it to drag sources\)$/);
+  assert.equal(await page.getAttribute("#error", "data-line"), "1");
+  await page.close();
+});
+
+test("Ctrl+Z takes a whole drag back, text and picture", async () => {
+  const page = await openPlayground("?example=2");
+  const original = await page.inputValue("#sources");
+  const before = await screenPixels(page);
+  await dragRedPoint(page);
+  await page.waitForFunction(() => /^point\s+350\s+380\s/m.test(document.getElementById("sources").value));
+  await page.waitForFunction(() => !document.getElementById("picture").dataset.pending);
+  const frames = await frameCount(page);
+  await page.click("#sources");
+  await page.keyboard.press("Control+Z");
+  await page.waitForFunction((text) => document.getElementById("sources").value === text, original,
+                             { timeout: 5000 });
+  await nextFrame(page, frames);
+  assert.equal(firstDifference(await screenPixels(page), before), -1);
   await page.close();
 });
 

@@ -1,6 +1,8 @@
 """What render() and example() refuse, and with which exception: never a
 crash, never a picture of something else."""
 
+import sys
+
 import pytest
 
 import velmora
@@ -74,3 +76,21 @@ def test_unknown_kind_codes_and_any_components_go_to_the_engine_as_they_are():
     # 255 are clamped by the engine at the end.
     picture = velmora.render([(7, 0, 0, 300, -20, 40, 0)], 2, 2)
     assert picture.tolist() == [[[255, 0, 40]] * 2] * 2
+
+
+# (width, height, depth, exception): pictures whose memory cannot be had, the
+# first two beyond a 64-bit address space, the others beyond any memory.
+TOO_BIG = [
+    (2**31 - 1, 2**31 - 1, 8, ValueError),
+    (2**31 - 2, 2**30, 16, ValueError),
+    (2**31 - 2, 2**20, 8, MemoryError),
+    (2**20, 2**31 - 2, 16, MemoryError),
+]
+
+
+@pytest.mark.skipif(sys.maxsize < 2**63 - 1, reason="sizes chosen for a 64-bit address space")
+@pytest.mark.parametrize("width, height, depth, error", TOO_BIG)
+def test_pictures_beyond_memory_raise_naming_their_size(width, height, depth, error):
+    with pytest.raises(error, match="a %d x %d picture of %d-bit channels" % (width, height, depth)):
+        velmora.render([POINT], width, height, depth=depth)
+    assert velmora.render([POINT], 2, 1).shape == (1, 2, 3)

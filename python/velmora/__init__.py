@@ -24,6 +24,7 @@ linear light; see ``render``).
 
 import operator
 import os
+import sys
 from array import array
 
 import numpy
@@ -153,8 +154,10 @@ def render(sources, width, height, *, left=0, top=0, depth=8, dither=False, ligh
     dithered. ``velmora.modes()`` lists what this build has.
 
     The GIL is released while the picture is computed, so threads may render
-    at the same time. Raises TypeError or ValueError for arguments it cannot
-    take, MemoryError when memory runs out.
+    at the same time; the picture is computed in bands of a few hundredths of
+    a second, between which Ctrl+C raises KeyboardInterrupt. Raises TypeError
+    or ValueError for arguments it cannot take (a picture beyond the address
+    space is a ValueError), MemoryError when memory runs out.
     """
     mode = _mode(depth, dither, light)
     flat = _flat_sources(sources)
@@ -166,10 +169,23 @@ def render(sources, width, height, *, left=0, top=0, depth=8, dither=False, ligh
         raise ValueError("width and height must not be negative (%d x %d)" % (width, height))
     if left + width > _INT_MAX or top + height > _INT_MAX:
         raise ValueError("the picture reaches past 2**31 - 1 on the plane")
-    dtype = numpy.uint8 if mode[0] == 8 else numpy.uint16
-    out = numpy.empty((height, width, 3), dtype)
+    out = _picture_array(width, height, numpy.uint8 if mode[0] == 8 else numpy.uint16)
     _velmora.render(flat, width, height, left, top, 3, *mode, out)
     return out
+
+
+def _picture_array(width, height, dtype):
+    """An array for the picture: ValueError for one beyond any address space,
+    MemoryError for one whose memory cannot be had, each naming the size."""
+    size = width * height * 3 * numpy.dtype(dtype).itemsize
+    what = "a %d x %d picture of %d-bit channels (%d bytes)" % (
+        width, height, 8 * numpy.dtype(dtype).itemsize, size)
+    if size > sys.maxsize:
+        raise ValueError("%s is beyond what this machine can address" % what)
+    try:
+        return numpy.empty((height, width, 3), dtype)
+    except MemoryError:
+        raise MemoryError("out of memory for %s" % what) from None
 
 
 def modes():
@@ -211,11 +227,20 @@ def read_sources(path):
     """Reads a sources file (see parse_sources) at path (str, bytes or
     os.PathLike). Raises OSError (FileNotFoundError, ...) when it cannot be
     read and SourcesError naming the file and line, ``dusk.txt:3: ...``, at
-    its first mistake."""
+    its first mistake. The file may be a pipe: Ctrl+C raises
+    KeyboardInterrupt while it waits for one."""
     path = os.fspath(path)
     if not isinstance(path, (str, bytes)):
         raise TypeError("path must be str, bytes or os.PathLike, not %s" % type(path).__name__)
-    return _sources_or_mistake(_velmora.read_file(path), os.fsdecode(path))
+    # Read here rather than in C: Python's reads go on after a signal and run
+    # its handlers, so Ctrl+C stops a read from a pipe that nobody writes to.
+    try:
+        with open(path, "rb") as file:
+            text = file.read()
+    except OSError as error:
+        error.filename = os.fsdecode(path)
+        raise
+    return _sources_or_mistake(_velmora.parse_text(text), os.fsdecode(path))
 
 
 def example(n):

@@ -1,12 +1,12 @@
 /* velmora._velmora: the plain C calls of src/bindings/bindings.h for the
    velmora package, which checks the arguments and shapes the results
    (velmora/__init__.py). Whatever it is given, it raises rather than crashes;
-   rendering and reading run without the GIL. */
+   rendering and reading run without the GIL, and a render answers Ctrl+C. */
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
-#include <errno.h>
 #include <stdint.h>
+#include <time.h>
 
 #include "bindings/bindings.h"
 #include <velmora/gradient.h>
@@ -60,6 +60,76 @@ static PyObject *buffer_size(PyObject *self, PyObject *args)
    return PyLong_FromSize_t(bytes);
 }
 
+/* A long picture is rendered in bands (vb_next_tile()), each without the
+   GIL, with a look for signals between them: Ctrl+C stops it within a band.
+   The engine gives a band the pixels it has in the whole picture. */
+
+/* About how long a band takes: short beside the tenth of a second in which
+   Ctrl+C should be answered, long beside a call's own cost. */
+static const double BAND_SECONDS = 0.02;
+/* Bands never hold fewer pixels, whatever the time of the last one. */
+static const uint64_t LEAST_BAND_PIXELS = 256;
+/* A band holds at most this many times the last one's pixels, so that a
+   band over a cheap part of the picture does not make the next one long. */
+static const double BAND_GROWTH = 4.0;
+
+static double seconds_now(void)
+{
+   struct timespec t;
+   clock_gettime(CLOCK_MONOTONIC, &t);
+   return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+}
+
+/* The first band, before one has been timed: each source costs a few
+   nanoseconds a pixel, so this takes a few milliseconds at most. */
+static uint64_t first_band_pixels(size_t sources)
+{
+   const uint64_t pixels = ((uint64_t)1 << 20) / ((uint64_t)sources + 1);
+   return pixels < LEAST_BAND_PIXELS ? LEAST_BAND_PIXELS : pixels;
+}
+
+/* The next band's pixels, from how long the last one's took. */
+static uint64_t next_band_pixels(uint64_t pixels, double took)
+{
+   double wanted = (double)pixels * BAND_GROWTH;
+   if (took > 0 && (double)pixels * (BAND_SECONDS / took) < wanted)
+      wanted = (double)pixels * (BAND_SECONDS / took);
+   if (wanted < (double)LEAST_BAND_PIXELS)
+      return LEAST_BAND_PIXELS;
+   /* No picture has more: INT_MAX * INT_MAX pixels. */
+   return wanted > 0x1p62 ? (uint64_t)1 << 62 : (uint64_t)wanted;
+}
+
+/* Renders the picture band by band into out, which holds it all, through
+   one renderer. Returns what a call returned when it failed, VB_OK, or
+   INTERRUPTED with a Python exception set when a signal handler raised one
+   (KeyboardInterrupt for Ctrl+C). */
+enum { INTERRUPTED = -100 };
+static int render_bands(const int *sources, size_t count, int width, int height, int left, int top,
+                        int channels, const VB_MODE *mode, void *out)
+{
+   const uint64_t pixel_bytes = (uint64_t)channels * (uint64_t)(mode->depth / 8);
+   VB_RENDERER *renderer = NULL;
+   int result;
+   Py_BEGIN_ALLOW_THREADS
+   result = vb_renderer_new(sources, count, channels, mode, &renderer);
+   Py_END_ALLOW_THREADS
+   uint64_t most = first_band_pixels(count);
+   VB_TILE band = {0, 0, 0, 0, 0};
+   while (result == VB_OK && vb_next_tile(width, height, most, &band)) {
+      unsigned char *at = (unsigned char *)out + (size_t)(band.first * pixel_bytes);
+      const double started = seconds_now();
+      Py_BEGIN_ALLOW_THREADS
+      result = vb_renderer_render(renderer, band.width, band.height, left + band.x, top + band.y, at);
+      Py_END_ALLOW_THREADS
+      if (result == VB_OK && PyErr_CheckSignals() < 0)
+         result = INTERRUPTED;
+      most = next_band_pixels((uint64_t)band.width * (uint64_t)band.height, seconds_now() - started);
+   }
+   vb_renderer_free(renderer);
+   return result;
+}
+
 /* render(sources, width, height, left, top, channels, depth, dither, linear, out):
    sources the bytes of C ints (VB_SOURCE_FIELDS a source), out writable
    bytes, at least buffer_size() of them; both contiguous (as the y* and w*
@@ -84,12 +154,10 @@ static PyObject *render(PyObject *self, PyObject *args)
       PyErr_SetString(PyExc_ValueError, "the output buffer is too small or not aligned");
    } else {
       const size_t count = (size_t)sources.len / (sizeof(int) * VB_SOURCE_FIELDS);
-      int rendered;
-      Py_BEGIN_ALLOW_THREADS
-      rendered = vb_render((const int *)sources.buf, count, width, height, left, top, channels,
-                           &mode, out.buf);
-      Py_END_ALLOW_THREADS
-      result = result_of(rendered);
+      const int rendered = render_bands((const int *)sources.buf, count, width, height, left, top,
+                                        channels, &mode, out.buf);
+      if (rendered != INTERRUPTED)
+         result = result_of(rendered);
    }
    PyBuffer_Release(&sources);
    PyBuffer_Release(&out);
@@ -143,37 +211,6 @@ static PyObject *parse_text(PyObject *self, PyObject *args)
    return result;
 }
 
-/* read_file(path): path as bytes without NUL; raises OSError when the file
-   cannot be read. */
-static PyObject *read_file(PyObject *self, PyObject *args)
-{
-   PyObject *path;
-   if (!PyArg_ParseTuple(args, "O&", PyUnicode_FSConverter, &path))
-      return NULL;
-   VB_PARSED *parsed;
-   const char *name = PyBytes_AS_STRING(path);
-   Py_BEGIN_ALLOW_THREADS
-   parsed = vb_read_file(name);
-   Py_END_ALLOW_THREADS
-   PyObject *result = NULL;
-   if (!parsed) {
-      PyErr_NoMemory();
-   } else if (vb_parsed_error(parsed) != 0) {
-      errno = vb_parsed_error(parsed);
-      PyObject *filename = PyUnicode_DecodeFSDefault(name);
-      if (filename) {
-         PyErr_SetFromErrnoWithFilenameObject(PyExc_OSError, filename);
-         Py_DECREF(filename);
-      }
-   } else {
-      result = parsed_result(parsed);
-   }
-   if (parsed)
-      vb_parsed_free(parsed);
-   Py_DECREF(path);
-   return result;
-}
-
 /* example(n): a list of 7-tuples of ints, empty for no such example. */
 static PyObject *example(PyObject *self, PyObject *args)
 {
@@ -223,8 +260,6 @@ static PyMethodDef METHODS[] = {
     "render(sources, width, height, left, top, channels, depth, dither, linear, out)."},
    {"parse_text", parse_text, METH_VARARGS,
     "parse_text(bytes) -> (sources, lines, mistake_line, mistake)."},
-   {"read_file", read_file, METH_VARARGS,
-    "read_file(path) -> (sources, lines, mistake_line, mistake); OSError if unreadable."},
    {"example", example, METH_VARARGS, "example(n) -> the sources of example n (empty if none)."},
    {"kind_names", kind_names, METH_NOARGS, "{kind code: name} for the named kinds."},
    {NULL, NULL, 0, NULL},

@@ -50,13 +50,49 @@ int vb_render_buffer_size(int width, int height, int channels, const VB_MODE *mo
 
 /* Renders the count sources over the region of the plane whose top left
    corner is (left, top) into pixels, which holds vb_render_buffer_size()
-   bytes and is aligned to 4 bytes: width * height * channels channels
+   bytes, aligned to 4 bytes for RGBA at depth 8 (32-bit pixels), to 2 at
+   depth 16 and to none for RGB at depth 8: width * height * channels channels
    (uint8_t at depth 8, uint16_t in the machine's byte order at depth 16),
    row after row, each pixel red, green, blue, and with 4 channels an opaque
    alpha (255 or 65535). Returns VB_OK, VB_INVALID (nothing written),
    VB_NO_MEMORY (the list could not be built) or VB_UNAVAILABLE. */
 int vb_render(const int *sources, size_t count, int width, int height, int left, int top,
               int channels, const VB_MODE *mode, void *pixels);
+
+/* The sources made ready to render region after region (the bands of a
+   picture) in one mode and number of channels, the list and the scratch
+   memory made once for all of them. One thread at a time may use it. */
+typedef struct VB_RENDERER VB_RENDERER;
+
+/* Makes *renderer for the count sources. Returns VB_OK, VB_INVALID (channels
+   other than 3 or 4, no sources where count is not 0), VB_NO_MEMORY or
+   VB_UNAVAILABLE; *renderer is set only for VB_OK. */
+int vb_renderer_new(const int *sources, size_t count, int channels, const VB_MODE *mode,
+                    VB_RENDERER **renderer);
+
+/* Renders a region as vb_render() does, with the renderer's sources, mode and
+   channels: VB_OK, or VB_INVALID (nothing written). */
+int vb_renderer_render(VB_RENDERER *renderer, int width, int height, int left, int top,
+                       void *pixels);
+
+void vb_renderer_free(VB_RENDERER *renderer);
+
+/* A piece of a picture that one call renders: whole rows, or part of one
+   row. Its pixels lie together in the picture's buffer, row after row, from
+   pixel `first` (counted from the picture's first pixel, row after row). */
+typedef struct VB_TILE {
+   int x, y;                 /* its top left pixel in the picture */
+   int width, height;        /* in pixels */
+   unsigned long long first; /* y * the picture's width + x */
+} VB_TILE;
+
+/* Steps *tile on to the next tile of a width x height picture, one of at most
+   `most` pixels (1 or more): whole rows where it begins a row and a row
+   fits, else as much of its row as fits. A tile of all zeros comes before
+   the first. Returns 1, or 0 after the last tile (and for a picture without
+   pixels, or `most` 0). The tiles cover every pixel once, in order, whatever
+   the picture's size; `most` may change from one step to the next. */
+int vb_next_tile(int width, int height, unsigned long long most, VB_TILE *tile);
 
 /* Sources read from text by the sources reader (sources_reader.h): its rules,
    its messages. */

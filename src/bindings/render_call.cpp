@@ -10,17 +10,29 @@
 // and each tile's pixels are packed into three bytes apiece as they come:
 // the tiles cost the canvas call next to nothing more than one call for the
 // whole picture, and no second picture-sized buffer is read or written.
+//
+// A renderer (VB_RENDERER) keeps the list and that scratch memory for the
+// bands a long picture is rendered in, so that a band costs no set-up (fresh
+// scratch memory costs page faults on every call).
 
 #include "bindings/bindings.h"
 #include "bindings/pack_rgb.h"
 
 #include <velmora/gradient.h>
 
-#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 #include <new>
+
+// The sources as a list, ready for the canvas calls, and what they need.
+struct VB_RENDERER {
+   GRADIENT_LIST list;
+   GRADIENT_OPTIONS options;
+   VB_MODE mode;
+   int channels;
+   std::uint32_t *scratch; // TILE_PIXELS pixels for RGB at depth 8, or nullptr
+};
 
 namespace {
 
@@ -85,19 +97,12 @@ void render_rgb_tiles(const GRADIENT_LIST &list, const GRADIENT_OPTIONS &options
                       int height, int left, int top, unsigned char *rgb, std::uint32_t *scratch,
                       int tile_pixels)
 {
-   const int tile_width = std::min(width, tile_pixels);
-   const int tile_rows = std::max(1, tile_pixels / tile_width);
-   for (int y = 0; y < height; y += tile_rows) {
-      const int rows = std::min(tile_rows, height - y);
-      for (int x = 0; x < width; x += tile_width) {
-         const int columns = std::min(tile_width, width - x);
-         const GRADIENT_CANVAS tile = rgba_canvas(scratch, columns, rows, left + x, top + y);
-         render_gradient_canvas_options(&tile, &list, &options);
-         for (int r = 0; r < rows; r++)
-            velmora::pack_rgb(reinterpret_cast<const unsigned char *>(scratch + std::size_t(r) * columns),
-                     std::size_t(columns),
-                     rgb + 3 * ((std::size_t(y) + r) * std::size_t(width) + std::size_t(x)));
-      }
+   VB_TILE t = {};
+   while (vb_next_tile(width, height, unsigned(tile_pixels), &t)) {
+      const GRADIENT_CANVAS tile = rgba_canvas(scratch, t.width, t.height, left + t.x, top + t.y);
+      render_gradient_canvas_options(&tile, &list, &options);
+      const unsigned char *packed = reinterpret_cast<const unsigned char *>(scratch);
+      velmora::pack_rgb(packed, std::size_t(t.width) * std::size_t(t.height), rgb + 3 * std::size_t(t.first));
    }
 }
 
@@ -154,6 +159,40 @@ bool region_valid(int width, int height, int left, int top)
           std::int64_t{top} + height <= INT_MAX;
 }
 
+// The list of the sources and, for RGB at depth 8, the scratch tile (asked
+// for first); what it holds is released by release() whatever it returns.
+int prepare(VB_RENDERER &r, const int *sources, size_t count, int channels, const VB_MODE &mode)
+{
+   r.mode = mode;
+   r.channels = channels;
+   r.options = options_for(mode);
+   const bool tiled = mode.depth == 8 && channels == 3;
+   r.scratch = tiled ? new (std::nothrow) std::uint32_t[TILE_PIXELS] : nullptr;
+   init_gradient_list(&r.list);
+   for (size_t i = 0; i < count; i++) {
+      const int *s = sources + i * VB_SOURCE_FIELDS;
+      if (add_gradient_source(&r.list, s[0], s[1], s[2], s[3], s[4], s[5], s[6]) != 0)
+         return VB_NO_MEMORY;
+   }
+   return VB_OK;
+}
+
+// A valid region (region_valid()) into pixels.
+void render_with(const VB_RENDERER &r, int width, int height, int left, int top, void *pixels)
+{
+   if (r.mode.depth == 8)
+      render_8(r.list, r.options, width, height, left, top, r.channels, pixels, r.scratch);
+   else
+      render_16(r.list, r.options, width, height, left, top, r.channels, pixels);
+}
+
+void release(VB_RENDERER &r)
+{
+   free_gradient_list(&r.list);
+   delete[] r.scratch;
+   r.scratch = nullptr;
+}
+
 } // namespace
 
 int vb_mode_available(const VB_MODE *mode)
@@ -191,6 +230,46 @@ int vb_render_buffer_size(int width, int height, int channels, const VB_MODE *mo
    return VB_OK;
 }
 
+int vb_renderer_new(const int *sources, size_t count, int channels, const VB_MODE *mode,
+                    VB_RENDERER **renderer)
+{
+   size_t bytes = 0;
+   const int sized = vb_render_buffer_size(0, 0, channels, mode, &bytes);
+   if (sized != VB_OK)
+      return sized;
+   if (!renderer || (count != 0 && !sources))
+      return VB_INVALID;
+   VB_RENDERER prepared;
+   const int result = prepare(prepared, sources, count, channels, *mode);
+   VB_RENDERER *made = result == VB_OK ? new (std::nothrow) VB_RENDERER(prepared) : nullptr;
+   if (!made) {
+      release(prepared);
+      return result == VB_OK ? VB_NO_MEMORY : result;
+   }
+   *renderer = made;
+   return VB_OK;
+}
+
+int vb_renderer_render(VB_RENDERER *renderer, int width, int height, int left, int top,
+                       void *pixels)
+{
+   size_t bytes = 0;
+   if (!renderer ||
+       vb_render_buffer_size(width, height, renderer->channels, &renderer->mode, &bytes) != VB_OK ||
+       !pixels || !region_valid(width, height, left, top))
+      return VB_INVALID;
+   render_with(*renderer, width, height, left, top, pixels);
+   return VB_OK;
+}
+
+void vb_renderer_free(VB_RENDERER *renderer)
+{
+   if (!renderer)
+      return;
+   release(*renderer);
+   delete renderer;
+}
+
 int vb_render(const int *sources, size_t count, int width, int height, int left, int top,
               int channels, const VB_MODE *mode, void *pixels)
 {
@@ -200,22 +279,10 @@ int vb_render(const int *sources, size_t count, int width, int height, int left,
       return sized;
    if (!pixels || (count != 0 && !sources) || !region_valid(width, height, left, top))
       return VB_INVALID;
-   const bool tiled = mode->depth == 8 && channels == 3;
-   std::uint32_t *scratch = tiled ? new (std::nothrow) std::uint32_t[TILE_PIXELS] : nullptr;
-   GRADIENT_LIST list;
-   init_gradient_list(&list);
-   int result = VB_OK;
-   for (size_t i = 0; i < count && result == VB_OK; i++) {
-      const int *s = sources + i * VB_SOURCE_FIELDS;
-      if (add_gradient_source(&list, s[0], s[1], s[2], s[3], s[4], s[5], s[6]) != 0)
-         result = VB_NO_MEMORY;
-   }
-   const GRADIENT_OPTIONS options = options_for(*mode);
-   if (result == VB_OK && mode->depth == 8)
-      render_8(list, options, width, height, left, top, channels, pixels, scratch);
-   else if (result == VB_OK)
-      render_16(list, options, width, height, left, top, channels, pixels);
-   free_gradient_list(&list);
-   delete[] scratch;
+   VB_RENDERER renderer;
+   const int result = prepare(renderer, sources, count, channels, *mode);
+   if (result == VB_OK)
+      render_with(renderer, width, height, left, top, pixels);
+   release(renderer);
    return result;
 }

@@ -233,6 +233,164 @@ TEST(Bindings, MemoryRunningOutWhileTheListIsBuiltIsReported)
    EXPECT_EQ(result, VB_NO_MEMORY);
 }
 
+// A picture rendered band by band through one renderer, in bands of the
+// shapes vb_next_tile() gives (rows, pieces of a row; RGB at odd addresses),
+// is the picture of one vb_render() call, in every mode.
+TEST(Bindings, BandsThroughOneRendererMakeTheWholePicture)
+{
+   const std::vector<int> sources = flat_example(2);
+   const size_t count = sources.size() / VB_SOURCE_FIELDS;
+   const int width = 333, height = 77, left = -37, top = 431;
+   const std::uint64_t band_sizes[] = {1, 500, 7, 3 * 333, 1000, 2};
+   for (const VB_MODE &mode : modes())
+      for (const int channels : {3, 4}) {
+         SCOPED_TRACE(::testing::Message() << channels << " channels, depth " << mode.depth << " dither "
+                                           << mode.dither << " linear " << mode.linear_light);
+         std::size_t bytes = 0;
+         ASSERT_EQ(vb_render_buffer_size(width, height, channels, &mode, &bytes), VB_OK);
+         std::vector<std::uint32_t> whole(bytes / 4 + 1), banded(bytes / 4 + 1, 0xA5A5A5A5u);
+         ASSERT_EQ(vb_render(sources.data(), count, width, height, left, top, channels, &mode, whole.data()),
+                   VB_OK);
+         VB_RENDERER *renderer = nullptr;
+         ASSERT_EQ(vb_renderer_new(sources.data(), count, channels, &mode, &renderer), VB_OK);
+         const std::size_t pixel_bytes = bytes / (std::size_t(width) * height);
+         VB_TILE t = {};
+         for (std::size_t band = 0; vb_next_tile(width, height, band_sizes[band % 6], &t); band++) {
+            unsigned char *at = reinterpret_cast<unsigned char *>(banded.data()) + t.first * pixel_bytes;
+            ASSERT_EQ(vb_renderer_render(renderer, t.width, t.height, left + t.x, top + t.y, at), VB_OK);
+         }
+         vb_renderer_free(renderer);
+         EXPECT_EQ(std::memcmp(whole.data(), banded.data(), bytes), 0);
+      }
+}
+
+// A renderer is refused what vb_render() is refused, writes nothing then,
+// and lets go of what it took when memory runs out.
+TEST(Bindings, RenderersRefuseWhatRenderRefuses)
+{
+   const std::vector<int> sources = flat_example(2);
+   const VB_MODE unknown_depth = {12, 0, 0};
+   VB_RENDERER *renderer = nullptr;
+   EXPECT_EQ(vb_renderer_new(sources.data(), 9, 5, &CLASSIC, &renderer), VB_INVALID);
+   EXPECT_EQ(vb_renderer_new(sources.data(), 9, 3, nullptr, &renderer), VB_INVALID);
+   EXPECT_EQ(vb_renderer_new(nullptr, 9, 3, &CLASSIC, &renderer), VB_INVALID);
+   EXPECT_EQ(vb_renderer_new(sources.data(), 9, 3, &CLASSIC, nullptr), VB_INVALID);
+   EXPECT_EQ(vb_renderer_new(sources.data(), 9, 3, &unknown_depth, &renderer), VB_UNAVAILABLE);
+   // Memory runs out for the scratch tile and two sources, or (no sources,
+   // no tile) for the renderer's record.
+   const struct {
+      size_t count;
+      int channels, failing;
+   } short_of_memory[] = {{9, 3, 3}, {0, 4, 1}};
+   for (const auto &m : short_of_memory) {
+      failing_nothrow_allocations = m.failing;
+      EXPECT_EQ(vb_renderer_new(sources.data(), m.count, m.channels, &CLASSIC, &renderer), VB_NO_MEMORY);
+      failing_nothrow_allocations = 0;
+   }
+   EXPECT_EQ(renderer, nullptr); // set only for VB_OK
+   ASSERT_EQ(vb_renderer_new(sources.data(), 9, 4, &CLASSIC, &renderer), VB_OK);
+   std::vector<unsigned char> buffer(4 * 4 * 4, 0xA5);
+   EXPECT_EQ(vb_renderer_render(renderer, -1, 4, 0, 0, buffer.data()), VB_INVALID);
+   EXPECT_EQ(vb_renderer_render(renderer, 4, 4, INT_MAX - 3, 0, buffer.data()), VB_INVALID);
+   EXPECT_EQ(vb_renderer_render(renderer, 4, 4, 0, 0, nullptr), VB_INVALID);
+   EXPECT_EQ(vb_renderer_render(nullptr, 4, 4, 0, 0, buffer.data()), VB_INVALID);
+   EXPECT_EQ(std::vector<unsigned char>(buffer.size(), 0xA5), buffer);
+   vb_renderer_free(renderer);
+   vb_renderer_free(nullptr);
+}
+
+// Walks the tiles of a width x height picture from the one before `from` on,
+// at most `most` pixels each, checking that each lies inside the picture and
+// begins where the last one ended, so that every pixel is covered once;
+// returns the pixel after the last tile (width * height when all is well).
+std::uint64_t walk_tiles(int width, int height, std::uint64_t most, VB_TILE from)
+{
+   VB_TILE t = from;
+   std::uint64_t next = from.width == 0 ? 0 : from.first + std::uint64_t(from.width) * from.height;
+   while (vb_next_tile(width, height, most, &t)) {
+      const std::uint64_t pixels = std::uint64_t(t.width) * std::uint64_t(t.height);
+      EXPECT_EQ(t.first, next) << "a tile at " << t.x << "," << t.y;
+      EXPECT_EQ(t.first, std::uint64_t(t.y) * std::uint64_t(width) + std::uint64_t(t.x));
+      const bool inside = t.x >= 0 && t.y >= 0 && t.width > 0 && t.height > 0 &&
+                          std::int64_t{t.x} + t.width <= width && std::int64_t{t.y} + t.height <= height;
+      const bool whole_rows_or_one = (t.x == 0 && t.width == width) || t.height == 1;
+      if (!inside || !whole_rows_or_one || pixels > most || t.first != next) {
+         ADD_FAILURE() << "tile " << t.x << "," << t.y << " " << t.width << "x" << t.height << " of "
+                       << width << "x" << height << ", at most " << most;
+         break;
+      }
+      next = t.first + pixels;
+   }
+   return next;
+}
+
+// Pictures of more pixels than an int counts, and rows as long as an int
+// reaches, in tiles of the RGB scratch's size and of others: every pixel once,
+// at its place in the buffer. The last tiles of the largest picture are walked
+// from a tile near its end.
+TEST(Bindings, TilesCoverEveryPixelOnceWhateverTheSize)
+{
+   const std::uint64_t MAX = INT_MAX, BIG = MAX * MAX;
+   const struct {
+      int width, height;
+      std::uint64_t most;
+      VB_TILE from;
+   } pictures[] = {
+      {INT_MAX - 1, 1, 131072, {}},
+      {1, INT_MAX - 1, 131072, {}},
+      {INT_MAX, 2, 1u << 30, {}},
+      {2, INT_MAX, 1u << 30, {}},
+      {70000, 3, 131072, {}},
+      {640, 480, 131072, {}},
+      {1, 1, 1, {}},
+      {INT_MAX, INT_MAX, 1u << 20, {INT_MAX - 5, INT_MAX - 4, 5, 1, BIG - 3 * MAX - 5}},
+      {INT_MAX, INT_MAX, 3 * MAX, {0, INT_MAX - 7, INT_MAX, 1, BIG - 7 * MAX}},
+      {INT_MAX, INT_MAX, ~std::uint64_t{0}, {0, 0, INT_MAX, INT_MAX - 2, 0}},
+   };
+   for (const auto &p : pictures) {
+      SCOPED_TRACE(::testing::Message() << p.width << "x" << p.height << ", at most " << p.most);
+      EXPECT_EQ(walk_tiles(p.width, p.height, p.most, p.from), std::uint64_t(p.width) * p.height);
+   }
+}
+
+std::vector<std::uint64_t> tile_fields(const VB_TILE &t)
+{
+   return {std::uint64_t(t.x), std::uint64_t(t.y), std::uint64_t(t.width), std::uint64_t(t.height), t.first};
+}
+
+// The tiles' shapes, and `most` changing between steps (as the Python module's
+// bands do): whole rows where a tile begins a row and a row fits, else the
+// rest of its row.
+TEST(Bindings, TilesAreWholeRowsOrPiecesOfOne)
+{
+   struct Step {
+      std::uint64_t most;
+      VB_TILE tile;
+   };
+   const struct {
+      int width, height;
+      std::vector<Step> steps;
+   } cases[] = {
+      {5, 4, {{7, {0, 0, 5, 1, 0}}, {10, {0, 1, 5, 2, 5}}, {100, {0, 3, 5, 1, 15}}}},
+      {10, 2, {{4, {0, 0, 4, 1, 0}}, {4, {4, 0, 4, 1, 4}}, {100, {8, 0, 2, 1, 8}}, {100, {0, 1, 10, 1, 10}}}},
+      {10, 3, {{3, {0, 0, 3, 1, 0}}, {25, {3, 0, 7, 1, 3}}, {25, {0, 1, 10, 2, 10}}}},
+   };
+   for (const auto &c : cases) {
+      VB_TILE t = {};
+      for (const Step &s : c.steps) {
+         ASSERT_EQ(vb_next_tile(c.width, c.height, s.most, &t), 1);
+         EXPECT_EQ(tile_fields(t), tile_fields(s.tile))
+            << c.width << "x" << c.height << ", at most " << s.most;
+      }
+      EXPECT_EQ(vb_next_tile(c.width, c.height, 1000, &t), 0);
+   }
+   VB_TILE none = {};
+   EXPECT_EQ(vb_next_tile(0, 5, 10, &none), 0);
+   EXPECT_EQ(vb_next_tile(5, 0, 10, &none), 0);
+   EXPECT_EQ(vb_next_tile(5, 5, 0, &none), 0);
+   EXPECT_EQ(vb_next_tile(5, 5, 10, nullptr), 0);
+}
+
 // Every way of packing RGBA into RGB that this processor has: each pixel's
 // first three bytes, for every count around the ways' steps of 4 and 16 and
 // every alignment of either side, and nothing written past the last pixel.
