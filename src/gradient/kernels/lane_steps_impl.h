@@ -2,8 +2,10 @@
 //
 // An ISA is a struct of static functions over one vector type, V, of LANES
 // doubles: the vector operations of <isa>_vectors.h, which the fine kernels
-// share, down to store_truncated, then those of packing; a tile is TILE_VECTORS vectors, an even number (as many as its
-// registers hold three times over, with room to spare), a power of two pixels. Loads and stores take any alignment.
+// share, down to store_truncated, then those of packing; a tile is
+// TILE_VECTORS vectors, an even number (as many as its registers hold three
+// times over, with room to spare), a power of two pixels. Loads and stores
+// take any alignment.
 //
 //   V load(const double *p)            p[0 .. LANES - 1]
 //   void store(double *p, V v)
