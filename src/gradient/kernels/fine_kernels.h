@@ -99,8 +99,8 @@ const int FINE_THRESHOLD_ROW = 128;
 // sets gives both (kernel_table.cpp).
 const FINE_KERNELS *fine_kernels(int level);
 
-// The fastest this build has and this processor runs: the set of
-// best_row_kernels().
+// The set of best_row_kernels(): the one VELMORA_KERNELS names, else the
+// fastest this build has and this processor runs.
 const FINE_KERNELS *best_fine_kernels();
 
 // Every set (a build has those of the processor family it is built for).

@@ -1,9 +1,13 @@
 // Which kernels this build has and this processor runs: one table of the
 // instruction sets, each with its row kernels, its fine kernels and the test
-// that tells whether the processor runs it.
+// that tells whether the processor runs it; and which of them the engine
+// takes, the widest or the one VELMORA_KERNELS names (docs/library.md).
 
 #include "gradient/kernels/fine_kernels.h"
 #include "gradient/kernels/kernel_sets.h"
+
+#include <cstdlib>
+#include <cstring>
 
 namespace velmora {
 
@@ -55,10 +59,29 @@ const KERNEL_SET &widest_kernel_set()
    return PORTABLE_SET;
 }
 
+// The set VELMORA_KERNELS names, exactly as the table spells it, where this
+// build has it and this processor runs it; else nullptr.
+const KERNEL_SET *named_kernel_set()
+{
+   const char *name = std::getenv("VELMORA_KERNELS");
+   if (!name)
+      return nullptr;
+   for (const KERNEL_SET &set : KERNEL_SETS)
+      if (std::strcmp(set.name, name) == 0)
+         return set.runs_here() ? &set : nullptr;
+   return nullptr;
+}
+
+const KERNEL_SET &chosen_kernel_set()
+{
+   const KERNEL_SET *named = named_kernel_set();
+   return named ? *named : widest_kernel_set();
+}
+
 // Chosen once, for both arithmetics.
 const KERNEL_SET &best_kernel_set()
 {
-   static const KERNEL_SET &best = widest_kernel_set();
+   static const KERNEL_SET &best = chosen_kernel_set();
    return best;
 }
 

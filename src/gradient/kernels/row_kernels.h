@@ -244,7 +244,9 @@ const int TRANSPOSE_BLOCK = 8;
 // processor cannot run them. row_kernels(KERNELS_PORTABLE) is never nullptr.
 const ROW_KERNELS *row_kernels(int level);
 
-// The fastest kernels this build has and this processor can run.
+// The kernels the engine renders with, chosen once: the set the environment
+// variable VELMORA_KERNELS names where this build has it and this processor
+// runs it, else the fastest this build has and this processor can run.
 const ROW_KERNELS *best_row_kernels();
 
 } // namespace velmora
