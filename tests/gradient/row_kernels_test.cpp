@@ -14,6 +14,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <random>
@@ -86,7 +87,16 @@ TEST(RowKernelSets, TheBuildsSetsAreAllThere)
 
    ASSERT_NE(row_kernels(KERNELS_PORTABLE), nullptr);
    EXPECT_STREQ(row_kernels(KERNELS_PORTABLE)->name, "portable");
-   EXPECT_EQ(best_row_kernels(), sets.back()) << "the widest set this processor runs";
+   // VELMORA_KERNELS picks a set where it names one that is here; any other
+   // value is ignored (kernel_choice_check.py runs this test with each).
+   const ROW_KERNELS *expected_best = sets.back();
+   if (const char *forced = std::getenv("VELMORA_KERNELS"))
+      for (const ROW_KERNELS *k : sets)
+         if (k->name == std::string(forced))
+            expected_best = k;
+   EXPECT_EQ(best_row_kernels(), expected_best) << "the named set if it is here, else the widest: "
+                                                << expected_best->name << ", not " << best_row_kernels()->name;
+   EXPECT_STREQ(best_fine_kernels()->name, best_row_kernels()->name) << "the fine arithmetic uses the same set";
    EXPECT_EQ(row_kernels(-1), nullptr);
    EXPECT_EQ(row_kernels(KERNEL_LEVELS), nullptr);
    std::cout << "[          ] kernel sets here:";

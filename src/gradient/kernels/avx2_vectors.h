@@ -1,6 +1,6 @@
 // The vector operations of AVX2: four doubles at a time, for files compiled
 // with -mavx2.
-// They are the part of an ISA (kernels_impl.h, fine_impl.h) that the row
+// They are the part of an ISA (lane_steps_impl.h, fine_impl.h) that the row
 // kernels and the fine kernels share; internal linkage, as theirs.
 #ifndef VELMORA_AVX2_VECTORS_H
 #define VELMORA_AVX2_VECTORS_H

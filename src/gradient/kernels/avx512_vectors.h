@@ -1,6 +1,6 @@
 // The vector operations of AVX-512: eight doubles at a time, for files
 // compiled with -mavx512f.
-// They are the part of an ISA (kernels_impl.h, fine_impl.h) that the row
+// They are the part of an ISA (lane_steps_impl.h, fine_impl.h) that the row
 // kernels and the fine kernels share; internal linkage, as theirs.
 #ifndef VELMORA_AVX512_VECTORS_H
 #define VELMORA_AVX512_VECTORS_H

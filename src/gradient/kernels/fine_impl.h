@@ -7,7 +7,7 @@
 // doubles; a tile is TILE_VECTORS vectors (as many as its registers hold
 // three times over, with room to spare), a power of two pixels. It is the
 // vector operations of <isa>_vectors.h, as the row kernels have them
-// (kernels_impl.h), of which these are used:
+// (lane_steps_impl.h), of which these are used:
 //
 //   V load(const double *p), void store(double *p, V v), V set1(double x)
 //   V reverse(V a)                   the lanes in the opposite order

@@ -95,10 +95,12 @@ const long long FINE_WEIGHT_BUDGET = 8ll << 20;
 const int FINE_THRESHOLD_ROW = 128;
 
 // The fine kernels of one level (KERNELS_PORTABLE ...), or nullptr where the
-// classic kernels of that level are not there (row_kernels()).
+// classic kernels of that level are not there (row_kernels()): one table of
+// sets gives both (kernel_table.cpp).
 const FINE_KERNELS *fine_kernels(int level);
 
-// The fastest this build has and this processor runs.
+// The set of best_row_kernels(): the one VELMORA_KERNELS names, else the
+// fastest this build has and this processor runs.
 const FINE_KERNELS *best_fine_kernels();
 
 // Every set (a build has those of the processor family it is built for).

@@ -2,7 +2,7 @@
 // time, IEEE double arithmetic with separate multiplies and adds (the engine
 // is built with -ffp-contract=off: GCC would otherwise fuse vmulq_f64 and
 // vaddq_f64 into one fmla).
-// They are the part of an ISA (kernels_impl.h, fine_impl.h) that the row
+// They are the part of an ISA (lane_steps_impl.h, fine_impl.h) that the row
 // kernels and the fine kernels share; internal linkage, as theirs.
 #ifndef VELMORA_NEON_VECTORS_H
 #define VELMORA_NEON_VECTORS_H

@@ -3,7 +3,7 @@
 // turn the loops into whatever vector instructions the target has, which
 // round exactly as the scalar operations do (contraction into fused
 // multiply-adds is off for the engine).
-// They are the part of an ISA (kernels_impl.h, fine_impl.h) that the row
+// They are the part of an ISA (lane_steps_impl.h, fine_impl.h) that the row
 // kernels and the fine kernels share; internal linkage, as theirs.
 #ifndef VELMORA_PORTABLE_VECTORS_H
 #define VELMORA_PORTABLE_VECTORS_H

@@ -3,9 +3,10 @@
 // build knows, chosen at run time (kernel_table.cpp). Every set performs the
 // same IEEE double operations, one rounding each, in the same order as the
 // per-pixel arithmetic (source_math.h), so all give the same bits; they are
-// written once, in kernels_impl.h. They apply a row's items (ROW_ITEM, made
-// in row_items.cpp) in tiles whose sums stay in registers, or in passes over
-// int sums; docs/engine.md tells when each.
+// written once, in kernels_impl.h and the family headers it gathers. They
+// apply a row's items (ROW_ITEM, made in row_items.cpp) in tiles whose sums
+// stay in registers, or in passes over int sums; docs/engine.md tells when
+// each.
 #ifndef VELMORA_ROW_KERNELS_H
 #define VELMORA_ROW_KERNELS_H
 
@@ -243,7 +244,9 @@ const int TRANSPOSE_BLOCK = 8;
 // processor cannot run them. row_kernels(KERNELS_PORTABLE) is never nullptr.
 const ROW_KERNELS *row_kernels(int level);
 
-// The fastest kernels this build has and this processor can run.
+// The kernels the engine renders with, chosen once: the set the environment
+// variable VELMORA_KERNELS names where this build has it and this processor
+// runs it, else the fastest this build has and this processor can run.
 const ROW_KERNELS *best_row_kernels();
 
 } // namespace velmora

@@ -1,6 +1,6 @@
 // The vector operations of SSE2, which every x86-64 processor has: two
 // doubles at a time.
-// They are the part of an ISA (kernels_impl.h, fine_impl.h) that the row
+// They are the part of an ISA (lane_steps_impl.h, fine_impl.h) that the row
 // kernels and the fine kernels share; internal linkage, as theirs.
 #ifndef VELMORA_SSE2_VECTORS_H
 #define VELMORA_SSE2_VECTORS_H
