@@ -43,7 +43,8 @@ const char *const HELP_AFTER_KEYS =
    "opened or saved is not saved over without asking (overwrite, another name,\n"
    "or cancel). Ctrl+E writes the canvas as FILE's name with .png, the same\n"
    "picture as 'velmora-render FILE -o NAME.png' (with the fine preview,\n"
-   "--dither or --depth 16, and --light linear where F3 chose it).\n"
+   "--dither or --depth 16, and --light linear where F3 chose it); never over\n"
+   "FILE itself, through whatever link, nor over a file the editor holds open.\n"
    "\n"
    "Exit status: 0 after quitting, 1 when FILE cannot be read or the window\n"
    "cannot be opened, 2 for a mistake in the command line or in FILE.\n";

@@ -152,7 +152,8 @@ void save_gradient(EDITOR *editor);
 void save_gradient_as(EDITOR *editor); // Ctrl+Shift+S (the same question over the file itself)
 // Ctrl+E: a PNG file of what is shown, beside the sources file; an existing
 // one is replaced only if the user says so (confirm_replace), and only a
-// regular file.
+// regular file; never the sources file itself or a file the program holds
+// open, through whatever link or path.
 void export_picture(EDITOR *editor);
 void open_gradient(EDITOR *editor);    // Ctrl+O (asks first if there are unsaved changes)
 void new_gradient(EDITOR *editor);     // Ctrl+N (the same)

@@ -5,7 +5,8 @@
 // the cause, and keeps everything as it was.
 //
 // Others may change the file while it is open: a save over a file that is
-// not as the editor last read or wrote it asks first.
+// not as the editor last read or wrote it asks first, and an export never
+// lands on the sources file itself, nor on a file the program holds open.
 
 #include "edit/editor.h"
 
@@ -139,6 +140,18 @@ void save_elsewhere(EDITOR *e)
    }
 }
 
+// Why the picture may not be written at png, or "": it is the sources file
+// itself, whatever link or path leads there, or a file the program holds
+// open (standard output, say).
+std::string export_refusal(const EDITOR &e, const std::string &png)
+{
+   if (is_own_file(e, png))
+      return "it is the sources file itself";
+   if (held_open(png))
+      return std::string(PROGRAM) + " holds it open";
+   return "";
+}
+
 } // namespace
 
 void save_gradient(EDITOR *e)
@@ -170,8 +183,9 @@ void export_picture(EDITOR *e)
    }
    const std::string png = picture_path(e->path);
    const std::string name = shown_name(png);
-   if (png == e->path) {
-      say(e, "cannot export " + name + ": it is the sources file itself", true);
+   const std::string refusal = export_refusal(*e, png);
+   if (!refusal.empty()) {
+      say(e, "cannot export " + name + ": " + refusal, true);
       return;
    }
    struct stat there;

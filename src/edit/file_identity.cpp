@@ -3,6 +3,9 @@
 #include "edit/gradient_file.h"
 #include "files/safe_file.h"
 
+#include <dirent.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -74,4 +77,24 @@ bool same_file(const std::string &a, const std::string &b)
    if (a_there || b_there)
       return a_there && b_there && same_inode(sa, sb);
    return same_place(end_a, end_b);
+}
+
+bool held_open(const std::string &path)
+{
+   std::string end;
+   struct stat wanted;
+   if (!velmora::file_replaced_at(path, &end).empty() || stat(end.c_str(), &wanted) != 0)
+      return false;
+   DIR *const fds = opendir("/proc/self/fd");
+   if (!fds)
+      return false;
+   bool found = false;
+   while (const dirent *entry = readdir(fds)) {
+      struct stat st;
+      const int fd = std::atoi(entry->d_name);
+      if (entry->d_name[0] != '.' && fd != dirfd(fds) && fstat(fd, &st) == 0 && same_inode(st, wanted))
+         found = true;
+   }
+   closedir(fds);
+   return found;
 }

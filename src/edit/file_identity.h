@@ -2,7 +2,8 @@
 // was when the editor last read or wrote it, so that a change made meanwhile
 // by someone else (another program, a shell) is seen before a save would
 // drop it; and whether a path leads to a given file, whatever links, hard
-// links or other names for its folder lie on the way.
+// links or other names for its folder lie on the way, or to a file the
+// program holds open, so that an export never writes over either.
 #ifndef VELMORA_EDIT_FILE_IDENTITY_H
 #define VELMORA_EDIT_FILE_IDENTITY_H
 
@@ -46,5 +47,9 @@ enum class SAVE_OVER { CANCEL, OVERWRITE, ANOTHER_NAME };
 // device and inode where the file exists, else the same name in the same
 // folder (a file yet to be made). False where either would be refused.
 bool same_file(const std::string &a, const std::string &b);
+
+// Whether writing at path would replace a file that this program has open
+// (links followed as above).
+bool held_open(const std::string &path);
 
 #endif // VELMORA_EDIT_FILE_IDENTITY_H

@@ -1,6 +1,8 @@
 // velmora-edit and the files that others change: a save over a file that
 // changed on disk since the editor read or wrote it asks first (overwrite,
-// another name, or cancel, the default). The real program in a real X server, driven by real keys; a
+// another name, or cancel, the default), and an export never writes over the
+// sources file itself or a file the editor holds open, whatever link or path
+// leads there. The real program in a real X server, driven by real keys; a
 // question is seen as a dialog of the library's waiting for keys (the Allegro
 // spy), and what happened is read from the files on disk and the status bar.
 
@@ -214,5 +216,71 @@ TEST(EditOutsideChanges, AnotherNameLeadsToTheFileSelector)
    editor.type("Escape");
    EXPECT_EQ(editor.process.wait_exit(), 0);
 }
+
+struct OwnPicture {
+   const char *what;
+   bool sources_there; // scene.txt exists (else it is yet to be saved)
+   // Makes scene.png lead to a file of the running editor's.
+   std::function<void(const Scratch &, const Editor &)> make;
+   std::string why; // after "cannot export scene.png: "
+};
+
+void PrintTo(const OwnPicture &c, std::ostream *os) { *os << c.what; }
+
+class EditOwnPicture : public ::testing::TestWithParam<OwnPicture> {};
+
+const std::string ITSELF = "it is the sources file itself";
+
+// Ctrl+E whose picture would land on the sources file, or on a file the
+// editor holds open, is refused in the status bar before any question, as
+// velmora-render refuses its input as its output; nothing is written.
+TEST_P(EditOwnPicture, CtrlERefusesItBeforeAnyQuestion)
+{
+   const OwnPicture &c = GetParam();
+   Scratch dir;
+   const std::string file = dir.file("scene.txt"), png = dir.file("scene.png");
+   if (c.sources_there)
+      dir.write("scene.txt", SCENE);
+   Editor editor({file, "--size", "160x120"}, "velmora-edit - scene.txt", 160, 120);
+   ASSERT_NE(editor.window, 0u) << editor.process.err();
+   c.make(dir, editor);
+   struct stat before;
+   ASSERT_EQ(lstat(png.c_str(), &before), 0);
+   const std::string stdout_before = editor.process.out();
+
+   EXPECT_FALSE(asks_after(editor, "e", {"Control_L"}));
+   EXPECT_EQ(editor.says("cannot export scene.png: " + c.why, PROBLEM_TEXT), "");
+   EXPECT_EQ(fs::exists(file), c.sources_there);
+   EXPECT_EQ(read_file(file), c.sources_there ? SCENE : "");
+   struct stat after;
+   ASSERT_EQ(lstat(png.c_str(), &after), 0);
+   EXPECT_EQ(after.st_ino, before.st_ino) << "scene.png is what it was";
+   EXPECT_EQ(after.st_mode, before.st_mode);
+   EXPECT_EQ(editor.process.out(), stdout_before);
+   editor.type("Escape");
+   EXPECT_EQ(editor.process.wait_exit(), 0);
+   EXPECT_EQ(editor.process.err(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+   Cases, EditOwnPicture,
+   ::testing::Values(
+      OwnPicture{"aLinkToTheSourcesFile", true,
+                 [](const Scratch &s, const Editor &) { fs::create_symlink("scene.txt", s / "scene.png"); }, ITSELF},
+      OwnPicture{"aLinkThroughALinkedFolder", true,
+                 [](const Scratch &s, const Editor &) {
+                    fs::create_directory_symlink(s.dir, s / "alias");
+                    fs::create_symlink("alias/scene.txt", s / "scene.png");
+                 },
+                 ITSELF},
+      OwnPicture{"aHardLink", true,
+                 [](const Scratch &s, const Editor &) { fs::create_hard_link(s / "scene.txt", s / "scene.png"); },
+                 ITSELF},
+      OwnPicture{"aLinkToTheSourcesFileNotSavedYet", false,
+                 [](const Scratch &s, const Editor &) { fs::create_symlink("scene.txt", s / "scene.png"); }, ITSELF},
+      OwnPicture{"aLinkToItsStandardOutput", true,
+                 [](const Scratch &s, const Editor &e) { fs::create_symlink(e.process.dir.file("stdout"), s / "scene.png"); },
+                 "velmora-edit holds it open"}),
+   [](const ::testing::TestParamInfo<OwnPicture> &info) { return info.param.what; });
 
 } // namespace
