@@ -16,6 +16,7 @@
 
 #include "edit/colour_picker.h"
 #include "edit/document.h"
+#include "edit/file_identity.h"
 #include "edit/handles.h"
 #include "edit/value_form.h"
 #include "edit/view_transform.h"
@@ -55,6 +56,9 @@ enum class ASKED { NOTHING, QUIT, OPEN, NEW };
 struct EDITOR {
    DOCUMENT document;
    std::string path;              // where Ctrl+S saves; "" until the gradient has a name
+   // The file at path as the editor last read or wrote it (the stamp of
+   // another path, or none, tells nothing about it).
+   FILE_STAMP on_disk;
    int width = 640, height = 480; // the canvas
    VIEWPORT view;                 // the canvas in the window
    int view_margin = 0;           // around the canvas when it is fitted into the view
@@ -86,6 +90,10 @@ struct EDITOR {
    // Asks the user whether to replace the existing file at path: true to
    // replace it. May be empty (then an export never replaces a file).
    std::function<bool(const std::string &path)> confirm_replace;
+   // Asks the user what to do about a save over the file at path, which
+   // changed on disk (or was removed) since the editor read or wrote it. May
+   // be empty (then such a save is cancelled).
+   std::function<SAVE_OVER(const std::string &path, OUTSIDE_CHANGE change)> ask_save_over;
    // Asks the user which file to open, starting from the current path: the
    // path chosen, or "" when cancelled. May be empty (then nothing is opened).
    std::function<std::string(const std::string &current)> ask_open_path;
@@ -138,11 +146,14 @@ void zoom_actual_size(EDITOR *editor);     // 100 %
 void zoom_to_fit(EDITOR *editor);          // the whole canvas in the view
 void toggle_fine_view(EDITOR *editor);    // the fine preview, or the classic picture
 void toggle_linear_light(EDITOR *editor); // the fine preview's sums in linear light, or in sRGB
-void save_gradient(EDITOR *editor);    // Ctrl+S (asks for a name if there is none)
-void save_gradient_as(EDITOR *editor); // Ctrl+Shift+S
+// Ctrl+S: asks for a name if there is none, and asks first (ask_save_over)
+// when the file changed on disk since the editor read or wrote it.
+void save_gradient(EDITOR *editor);
+void save_gradient_as(EDITOR *editor); // Ctrl+Shift+S (the same question over the file itself)
 // Ctrl+E: a PNG file of what is shown, beside the sources file; an existing
 // one is replaced only if the user says so (confirm_replace), and only a
-// regular file.
+// regular file; never the sources file itself or a file the program holds
+// open, through whatever link or path.
 void export_picture(EDITOR *editor);
 void open_gradient(EDITOR *editor);    // Ctrl+O (asks first if there are unsaved changes)
 void new_gradient(EDITOR *editor);     // Ctrl+N (the same)
@@ -150,8 +161,9 @@ void press_escape(EDITOR *editor);     // closes the help, or asks to quit
 void press_close_button(EDITOR *editor);
 
 // Opens the sources file at path in place of the gradient being edited, at
-// the canvas size its size line gives (640x480 without one). On failure,
-// says why and keeps what is being edited. Returns whether it opened.
+// the canvas size its size line gives (640x480 without one), and notes its
+// stamp. On failure, says why and keeps what is being edited. Returns
+// whether it opened.
 bool open_gradient_file(EDITOR *editor, const std::string &path);
 
 // Ends a drag under way (before a key is acted on).

@@ -3,6 +3,10 @@
 // question asked before any of them, or quitting, loses unsaved changes.
 // A failure says why in the status bar, naming the folder when the folder is
 // the cause, and keeps everything as it was.
+//
+// Others may change the file while it is open: a save over a file that is
+// not as the editor last read or wrote it asks first, and an export never
+// lands on the sources file itself, nor on a file the program holds open.
 
 #include "edit/editor.h"
 
@@ -85,21 +89,67 @@ bool save_to(EDITOR *e, const std::string &path)
       return false;
    }
    mark_saved(&e->document);
+   e->on_disk = file_stamp(path);
    const std::size_t count = e->document.sources.size();
    say(e, "saved " + std::to_string(count) + (count == 1 ? " source" : " sources") + " to " + name);
    return true;
 }
 
-// Asks where to save, and saves there; the gradient takes that name once saved.
+// Whether path leads to the file the gradient was read from or saved to.
+bool is_own_file(const EDITOR &e, const std::string &path)
+{
+   return !e.path.empty() && (path == e.path || same_file(path, e.path));
+}
+
+// Whether a save over the gradient's own file may go ahead: at once where the
+// file is as the editor last read or wrote it, else as the user answers (no
+// one to ask: no).
+SAVE_OVER may_save_over_own_file(EDITOR *e)
+{
+   const OUTSIDE_CHANGE change = e->on_disk.path == e->path ? outside_change(e->on_disk) : OUTSIDE_CHANGE::NONE;
+   if (change == OUTSIDE_CHANGE::NONE)
+      return SAVE_OVER::OVERWRITE;
+   return e->ask_save_over ? e->ask_save_over(e->path, change) : SAVE_OVER::CANCEL;
+}
+
+void keep_file_on_disk(EDITOR *e)
+{
+   say(e, "not saved: " + shown_name(e->path) + " is kept as it is on disk");
+}
+
+// Asks where to save, and saves there; the gradient takes that name once
+// saved. The gradient's own file, changed on disk, is asked about again.
 void save_elsewhere(EDITOR *e)
 {
-   const std::string path = e->ask_path ? e->ask_path(e->path) : "";
-   if (path.empty()) {
-      say(e, "not saved");
-      return;
+   for (;;) {
+      const std::string path = e->ask_path ? e->ask_path(e->path) : "";
+      if (path.empty()) {
+         say(e, "not saved");
+         return;
+      }
+      const SAVE_OVER answer = is_own_file(*e, path) ? may_save_over_own_file(e) : SAVE_OVER::OVERWRITE;
+      if (answer == SAVE_OVER::CANCEL) {
+         keep_file_on_disk(e);
+         return;
+      }
+      if (answer == SAVE_OVER::OVERWRITE) {
+         if (save_to(e, path))
+            e->path = path;
+         return;
+      }
    }
-   if (save_to(e, path))
-      e->path = path;
+}
+
+// Why the picture may not be written at png, or "": it is the sources file
+// itself, whatever link or path leads there, or a file the program holds
+// open (standard output, say).
+std::string export_refusal(const EDITOR &e, const std::string &png)
+{
+   if (is_own_file(e, png))
+      return "it is the sources file itself";
+   if (held_open(png))
+      return std::string(PROGRAM) + " holds it open";
+   return "";
 }
 
 } // namespace
@@ -107,10 +157,15 @@ void save_elsewhere(EDITOR *e)
 void save_gradient(EDITOR *e)
 {
    begin_action(e);
-   if (e->path.empty())
+   if (e->path.empty()) {
       save_elsewhere(e);
-   else
-      save_to(e, e->path);
+      return;
+   }
+   switch (may_save_over_own_file(e)) {
+   case SAVE_OVER::OVERWRITE: save_to(e, e->path); break;
+   case SAVE_OVER::ANOTHER_NAME: save_elsewhere(e); break;
+   case SAVE_OVER::CANCEL: keep_file_on_disk(e); break;
+   }
 }
 
 void save_gradient_as(EDITOR *e)
@@ -128,8 +183,9 @@ void export_picture(EDITOR *e)
    }
    const std::string png = picture_path(e->path);
    const std::string name = shown_name(png);
-   if (png == e->path) {
-      say(e, "cannot export " + name + ": it is the sources file itself", true);
+   const std::string refusal = export_refusal(*e, png);
+   if (!refusal.empty()) {
+      say(e, "cannot export " + name + ": " + refusal, true);
       return;
    }
    struct stat there;
@@ -172,8 +228,9 @@ bool open_gradient_file(EDITOR *e, const std::string &path)
    std::vector<SOURCE> sources;
    velmora::CANVAS_SIZE size;
    velmora::SOURCES_LOADED loaded;
+   FILE_STAMP stamp;
    try {
-      loaded = load_gradient_file(path, &sources, &size);
+      loaded = load_gradient_file(path, &sources, &size, &stamp);
    } catch (const std::bad_alloc &) {
       loaded.result = velmora::SOURCES_LOADED::CANNOT_READ;
       loaded.problem = velmora::printable_text(path) + ": not enough memory";
@@ -201,6 +258,7 @@ bool open_gradient_file(EDITOR *e, const std::string &path)
    const int width = size.given() ? size.width : DEFAULT_WIDTH, height = size.given() ? size.height : DEFAULT_HEIGHT;
    const std::size_t count = sources.size();
    start_editor(e, std::move(sources), path, width, height);
+   e->on_disk = stamp;
    say(e, "opened " + name + ": " + std::to_string(count) + (count == 1 ? " source, " : " sources, ") +
              std::to_string(width) + "x" + std::to_string(height));
    return true;

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <vector>
 
 const char *const NEW_FILE_NAME = "untitled.txt";
@@ -17,14 +18,6 @@ const char *const SOURCES_FILES = "txt";
 
 // Its size: wide enough for long names, its list clear of the buttons.
 const int SELECTOR_WIDTH = 480, SELECTOR_HEIGHT = 320;
-
-// Whether two paths name the same existing file.
-bool same_file(const std::string &a, const std::string &b)
-{
-   struct stat sa, sb;
-   return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-          sa.st_ino == sb.st_ino;
-}
 
 bool exists(const std::string &path)
 {
@@ -86,6 +79,49 @@ std::string select_file(const char *title, const std::string &suggested)
    return chosen.empty() || chosen.back() == '/' ? "" : chosen;
 }
 
+// A button of a question: its words (& before the key's letter) and key.
+struct ANSWER {
+   const char *words;
+   int key;
+};
+
+// One object of a dialog, as Allegro's DIALOG lists them.
+DIALOG dialog_item(DIALOG_PROC proc, int x, int y, int w, int h, const char *text = nullptr, int key = 0,
+                   int flags = 0)
+{
+   return {proc, x, y, w, h, 0, 0, key, flags, 0, 0, const_cast<char *>(text), nullptr, nullptr};
+}
+
+// A question of three lines and three answers, drawn as Allegro's alert3()
+// draws its own, but with the focus on the answer given, so that Enter takes
+// that one. Returns the index of the answer, or -1 for Esc.
+int ask_question(const std::string (&lines)[3], const ANSWER (&answers)[3], int focus)
+{
+   const int line = text_height(font), space = text_length(font, " ");
+   int button = 0, text = 0;
+   for (const ANSWER &a : answers)
+      button = std::max(button, gui_strlen(a.words) + 3 * space);
+   for (const std::string &l : lines)
+      text = std::max(text, text_length(font, l.c_str()));
+   const int width = std::max(text, 3 * button + 2 * space) + 4 * space;
+   std::vector<DIALOG> dialog = {dialog_item(d_shadow_box_proc, 0, 0, width, 8 * line)};
+   for (int i = 0; i < 3; i++)
+      dialog.push_back(dialog_item(d_ctext_proc, width / 2, (i + 1) * line, 0, line, lines[i].c_str()));
+   const int first_button = int(dialog.size());
+   for (int i = 0; i < 3; i++)
+      dialog.push_back(dialog_item(d_button_proc, width / 2 - button * 3 / 2 - space + i * (button + space),
+                                   5 * line, button, 2 * line, answers[i].words, answers[i].key, D_EXIT));
+   dialog.push_back(dialog_item(d_yield_proc, 0, 0, 0, 0));
+   dialog.push_back(dialog_item(nullptr, 0, 0, 0, 0));
+   centre_dialog(dialog.data());
+   set_dialog_color(dialog.data(), gui_fg_color, gui_bg_color);
+   for (int i = 1; i < first_button; i++)
+      dialog[i].bg = -1; // the text on the box's own colour
+   clear_keybuf(); // no key typed before the question answers it unseen
+   const int chosen = popup_dialog(dialog.data(), first_button + focus);
+   return chosen >= first_button && chosen < first_button + 3 ? chosen - first_button : -1;
+}
+
 } // namespace
 
 std::string ask_open_path(const std::string &current)
@@ -112,4 +148,19 @@ bool confirm_replace(const std::string &path)
    const int answer = alert(name.c_str(), "exists already. Replace it?", nullptr, "&Replace", "&Cancel", 'r', 'c');
    font = plain;
    return answer == 1;
+}
+
+SAVE_OVER ask_save_over(const std::string &path, OUTSIDE_CHANGE change)
+{
+   set_dialog_colours();
+   const std::string lines[3] = {velmora::printable_text(path, 60),
+                                 change == OUTSIDE_CHANGE::REMOVED ? "was removed since it was opened or saved."
+                                                                   : "changed on disk since it was opened or saved.",
+                                 "Overwrite it, or save under another name?"};
+   const ANSWER answers[3] = {{"&Overwrite", 'o'}, {"&Another name", 'a'}, {"&Cancel", 'c'}};
+   FONT *const plain = font;
+   font = dialog_font() ? dialog_font() : plain;
+   const int answer = ask_question(lines, answers, 2);
+   font = plain;
+   return answer == 0 ? SAVE_OVER::OVERWRITE : answer == 1 ? SAVE_OVER::ANOTHER_NAME : SAVE_OVER::CANCEL;
 }

@@ -11,9 +11,12 @@
 
 using namespace velmora;
 
-SOURCES_LOADED load_gradient_file(const std::string &path, std::vector<SOURCE> *sources, CANVAS_SIZE *size)
+SOURCES_LOADED load_gradient_file(const std::string &path, std::vector<SOURCE> *sources, CANVAS_SIZE *size,
+                                  FILE_STAMP *stamp)
 {
    const std::string name = printable_text(path);
+   if (stamp)
+      *stamp = FILE_STAMP{path};
    // Opened without waiting, so that a named pipe without a writer cannot hold
    // the program up before it is seen to be one.
    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -30,6 +33,8 @@ SOURCES_LOADED load_gradient_file(const std::string &path, std::vector<SOURCE> *
       loaded.error = EINVAL;
       loaded.problem = name + ": cannot read: not a regular file";
    } else {
+      if (stamp) // taken of the file read, whatever becomes of its name meanwhile
+         *stamp = file_stamp(path, st);
       fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
       SOURCES_READING reading;
       reading.size = size;

@@ -4,6 +4,7 @@
 #ifndef VELMORA_EDIT_GRADIENT_FILE_H
 #define VELMORA_EDIT_GRADIENT_FILE_H
 
+#include "edit/file_identity.h"
 #include "sources/sources_reader.h"
 
 #include <string>
@@ -11,9 +12,10 @@
 
 // Reads the sources file at path as load_sources_file() does (its sources
 // appended to *sources, its size line to *size), refusing anything but a
-// regular file: "NAME: cannot read: not a regular file".
+// regular file: "NAME: cannot read: not a regular file". *stamp, if given,
+// is the file's as it was read (absent where it could not be opened).
 velmora::SOURCES_LOADED load_gradient_file(const std::string &path, std::vector<velmora::SOURCE> *sources,
-                                           velmora::CANVAS_SIZE *size);
+                                           velmora::CANVAS_SIZE *size, FILE_STAMP *stamp = nullptr);
 
 // The folder a file is in: "." for a bare name, "/" for one at the root.
 std::string folder_of(const std::string &path);

@@ -99,9 +99,10 @@ int load_starting_gradient(const EDIT_OPTIONS &options, EDITOR *editor)
 {
    std::vector<SOURCE> sources;
    CANVAS_SIZE size;
+   FILE_STAMP stamp;
    if (!options.file.empty()) {
       const std::string name = printable_text(options.file);
-      const SOURCES_LOADED loaded = load_gradient_file(options.file, &sources, &size);
+      const SOURCES_LOADED loaded = load_gradient_file(options.file, &sources, &size, &stamp);
       const bool is_new = loaded.result == SOURCES_LOADED::CANNOT_READ && loaded.error == ENOENT;
       if (is_new && !is_folder(folder_of(options.file)))
          return fail(EXIT_TROUBLE, name + ": cannot create: " + std::strerror(ENOENT));
@@ -119,6 +120,7 @@ int load_starting_gradient(const EDIT_OPTIONS &options, EDITOR *editor)
    const bool from_file = size.given() && !options.size_given;
    start_editor(editor, sources, options.file, from_file ? size.width : options.width,
                 from_file ? size.height : options.height, !options.example);
+   editor->on_disk = stamp; // a new file's: absent
    return 0;
 }
 
@@ -201,6 +203,12 @@ int main(int argc, char **argv)
       const bool replace = confirm_replace(path);
       resume_input();
       return replace;
+   };
+   editor.ask_save_over = [](const std::string &path, OUTSIDE_CHANGE change) {
+      pause_input();
+      const SAVE_OVER answer = ask_save_over(path, change);
+      resume_input();
+      return answer;
    };
    editor.colour_at = [&view, &editor](int x, int y, COLOUR *colour) {
       return picture_colour_at(view, editor, x, y, colour);

@@ -220,6 +220,11 @@ std::string SAFE_FILE::commit()
    return "";
 }
 
+std::string file_replaced_at(const std::string &path, std::string *target)
+{
+   return follow_links(path, target);
+}
+
 void SAFE_FILE::abandon()
 {
    if (fd_ >= 0) {

@@ -76,6 +76,11 @@ class SAFE_FILE {
    std::unique_ptr<CHECKED_WRITER> writer_;
 };
 
+// The file that SAFE_FILE::open(path) would replace: where the links at
+// path's end lead, followed as open() follows them (the file need not
+// exist). Returns "" or what is wrong, in open()'s words.
+std::string file_replaced_at(const std::string &path, std::string *target);
+
 } // namespace velmora
 
 #endif // VELMORA_SAFE_FILE_H
