@@ -47,7 +47,8 @@ const char *const HELP_TEXT =
    "      --compression=L  PNG compression, 0 (none, fastest) to 9 (smallest);\n"
    "                       default 6\n"
    "      --threads=N      render (and compress PNG) on N threads (default: one\n"
-   "                       per processor); the bytes are the same for every N\n"
+   "                       per processor, as many as the memory budget holds);\n"
+   "                       the bytes are the same for every N\n"
    "      --memory=SIZE    the memory budget, such as 512M or 2G (default: the\n"
    "                       least of the room left in the cgroups, the memory\n"
    "                       available, and ulimit -v less what is mapped, less\n"
@@ -150,6 +151,7 @@ std::string read_threads(const std::string &v, OPTIONS *o, GIVEN *)
    if (!read_whole_number(v, 1, MAX_THREADS, &n))
       return "--threads " + quoted_argument(v) + " is not a number from 1 to " + std::to_string(MAX_THREADS);
    o->threads = int(n);
+   o->threads_given = true;
    return "";
 }
 

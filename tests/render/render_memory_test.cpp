@@ -1,6 +1,8 @@
 // velmora-render's memory budget where others hold memory too: in a real
 // cgroup with a limit, beside a process that holds half of it, the picture is
-// refused up front instead of the kernel killing the tool halfway.
+// refused up front instead of the kernel killing the tool halfway. And the
+// threads the budget holds: the default count goes down to fit it, a count
+// given with --threads does not.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/tool_process.h"
@@ -190,6 +193,34 @@ TEST(RenderMemory, RefusedWhereOthersHoldTheCgroupsMemory)
    EXPECT_EQ(scratch.names(), std::vector<std::string>());
    for (const std::string &name : r.made)
       EXPECT_NE(name.rfind(".velmora-", 0), 0u) << "a temporary file was made: " << name;
+}
+
+// A 640x480 PNG needs 14.2 MiB on one thread and 24.9 MiB on two (two
+// bands of 409 rows with the 19 above them, 1095680 bytes each; a renderer
+// of 8 MiB and 640 columns of 128 bytes, 8470528; a compressor's filtered
+// band, 822188, compressed bytes, 802061, and 1 MiB; and the two bands'
+// compressed bytes: 14938835 bytes on one thread, 26082188 on two). In a
+// budget of 20 MiB the default of one thread per processor goes down to one,
+// with the bytes of --threads 1; --threads 2 is refused, naming what fits.
+TEST(RenderMemory, DefaultThreadsGoDownToTheBudget)
+{
+   if (std::thread::hardware_concurrency() < 2)
+      GTEST_SKIP() << "one processor: the default is one thread already";
+   Scratch scratch;
+   const ToolRun one = run_tool(scratch, {"--example", "1", "--size", "640x480", "--threads", "1", "-o", "one.png"});
+   ASSERT_EQ(one.status, 0) << one.err;
+   const ToolRun fitted = run_tool(scratch, {"--example", "1", "--size", "640x480", "--memory", "20M", "-o", "fit.png"});
+   EXPECT_EQ(fitted.status, 0) << fitted.err;
+   EXPECT_EQ(fitted.err, "");
+   EXPECT_TRUE(slurp(scratch / "fit.png") == slurp(scratch / "one.png")) << "the same bytes as on one thread";
+
+   const ToolRun given = run_tool(
+      scratch, {"--example", "1", "--size", "640x480", "--threads", "2", "--memory", "20M", "-o", "two.png"});
+   EXPECT_EQ(given.status, 1);
+   EXPECT_EQ(given.err, "velmora-render: two.png: not enough memory: a 640x480 png picture needs 24.9 MiB on 2 "
+                        "threads, beyond the memory budget of 20.0 MiB; on one thread it needs 14.2 MiB (see "
+                        "--threads and --memory)\n");
+   EXPECT_EQ(scratch.names(), (std::vector<std::string>{"fit.png", "one.png"}));
 }
 
 } // namespace
