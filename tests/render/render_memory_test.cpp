@@ -139,7 +139,8 @@ private:
          if (!write_in_child(procs.c_str(), "0")) // 0: the writing process
             _exit(1);
          write_in_child("/proc/self/oom_score_adj", "-1000"); // refused without CAP_SYS_RESOURCE
-         void *memory = mmap(nullptr, std::size_t(held), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+         void *memory =
+            mmap(nullptr, std::size_t(held), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
          if (memory == MAP_FAILED)
             _exit(1);
          std::memset(memory, 1, std::size_t(held));
@@ -207,15 +208,18 @@ TEST(RenderMemory, DefaultThreadsGoDownToTheBudget)
    if (std::thread::hardware_concurrency() < 2)
       GTEST_SKIP() << "one processor: the default is one thread already";
    Scratch scratch;
-   const ToolRun one = run_tool(scratch, {"--example", "1", "--size", "640x480", "--threads", "1", "-o", "one.png"});
+   const auto render = [&scratch](const std::string &out, std::vector<std::string> options) {
+      options.insert(options.end(), {"--example", "1", "--size", "640x480", "-o", out});
+      return run_tool(scratch, options);
+   };
+   const ToolRun one = render("one.png", {"--threads", "1"});
    ASSERT_EQ(one.status, 0) << one.err;
-   const ToolRun fitted = run_tool(scratch, {"--example", "1", "--size", "640x480", "--memory", "20M", "-o", "fit.png"});
+   const ToolRun fitted = render("fit.png", {"--memory", "20M"});
    EXPECT_EQ(fitted.status, 0) << fitted.err;
    EXPECT_EQ(fitted.err, "");
    EXPECT_TRUE(slurp(scratch / "fit.png") == slurp(scratch / "one.png")) << "the same bytes as on one thread";
 
-   const ToolRun given = run_tool(
-      scratch, {"--example", "1", "--size", "640x480", "--threads", "2", "--memory", "20M", "-o", "two.png"});
+   const ToolRun given = render("two.png", {"--threads", "2", "--memory", "20M"});
    EXPECT_EQ(given.status, 1);
    EXPECT_EQ(given.err, "velmora-render: two.png: not enough memory: a 640x480 png picture needs 24.9 MiB on 2 "
                         "threads, beyond the memory budget of 20.0 MiB; on one thread it needs 14.2 MiB (see "
