@@ -60,7 +60,7 @@ std::string write_cgroup_file(const std::string &path, const std::string &text)
    return problem;
 }
 
-// Writes text to a file between fork() and exec() (only async-signal-safe calls).
+// Writes text to a file in a child after fork() (only async-signal-safe calls).
 bool write_in_child(const char *path, const char *text)
 {
    const int fd = open(path, O_WRONLY);
