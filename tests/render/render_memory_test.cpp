@@ -16,7 +16,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -185,12 +184,16 @@ TEST(RenderMemory, RefusedWhereOthersHoldTheCgroupsMemory)
    const ToolRun r = run_tool(scratch, setup);
    EXPECT_EQ(r.status, 1) << "1: refused; 137: killed by the kernel";
    EXPECT_TRUE(group.holder_alive());
-   std::smatch budget;
-   ASSERT_TRUE(std::regex_match(r.err, budget,
-                                std::regex("velmora-render: big\\.png: not enough memory: a 3000000x3 png picture "
-                                           "needs .*, beyond the memory budget of ([0-9.]+) MiB .*\n")))
-      << r.err;
-   EXPECT_LT(std::stod(budget[1]), 84.0) << "the budget counts what the holder holds";
+   // The budget depends on what the tool itself holds when it starts.
+   const std::string before = "velmora-render: big.png: not enough memory: a 3000000x3 png picture needs 133.6 MiB "
+                              "even on one thread, beyond the memory budget of ",
+                     after = " MiB (see --threads and --memory)\n";
+   ASSERT_GT(r.err.size(), before.size() + after.size()) << r.err;
+   ASSERT_EQ(r.err.compare(0, before.size(), before), 0) << r.err;
+   ASSERT_EQ(r.err.compare(r.err.size() - after.size(), after.size(), after), 0) << r.err;
+   const std::string budget = r.err.substr(before.size(), r.err.size() - before.size() - after.size());
+   ASSERT_EQ(budget.find_first_not_of("0123456789."), std::string::npos) << r.err;
+   EXPECT_LT(std::stod(budget), 84.0) << "the budget counts what the holder holds";
    EXPECT_EQ(scratch.names(), std::vector<std::string>());
    for (const std::string &name : r.made)
       EXPECT_NE(name.rfind(".velmora-", 0), 0u) << "a temporary file was made: " << name;
