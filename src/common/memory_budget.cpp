@@ -1,7 +1,8 @@
 // The cgroup limits are found the way the kernel lays them out: the process's
 // groups in /proc/self/cgroup, where their hierarchies are mounted in
-// /proc/self/mountinfo, and each group's limit in a file of its folder there,
-// from the process's own group up to the top of what is mounted.
+// /proc/self/mountinfo, and each group's limit and usage in files of its
+// folder there, from the process's own group up to the top of what is
+// mounted.
 
 #include "common/memory_budget.h"
 
@@ -79,6 +80,12 @@ bool has_option(const std::string &options, const std::string &option)
    return false;
 }
 
+// What the cgroups allow: the least limit, and the least room left below a
+// limit (each NO_MEMORY_LIMIT where no group has one).
+struct CGROUP_MEMORY {
+   std::uint64_t limit = NO_MEMORY_LIMIT, room = NO_MEMORY_LIMIT;
+};
+
 // A mounted cgroup hierarchy: where it is mounted, and which group is its top.
 struct HIERARCHY {
    std::string mount_point, mount_root;
@@ -102,15 +109,68 @@ bool find_hierarchy(const std::string &root, bool v2, HIERARCHY *found)
    return false;
 }
 
-// The least limit from the group's folder up to the mounted top.
-std::uint64_t least_limit_up_from(const std::string &root, const HIERARCHY &h, std::string group,
-                                  const char *file)
+// What one hierarchy's files say of a group: the files whose least is its
+// limit, the one with what it holds, and memory.stat's field of page cache
+// the kernel would reclaim before it reached the limit.
+struct CGROUP_FILES {
+   std::vector<const char *> limits;
+   const char *usage, *reclaimable;
+};
+const CGROUP_FILES V1_FILES = {{"memory.limit_in_bytes"}, "memory.usage_in_bytes", "total_inactive_file"};
+// Above memory.high the kernel throttles the group and reclaims hard: a
+// program cannot count on memory beyond it either.
+const CGROUP_FILES V2_FILES = {{"memory.max", "memory.high"}, "memory.current", "inactive_file"};
+
+// A file's first number (0 if there is none).
+std::uint64_t number_in(const std::string &path)
+{
+   std::ifstream in(path);
+   std::uint64_t value = 0;
+   return in >> value ? value : 0;
+}
+
+// A "name value" line of a memory.stat file (0 if there is none).
+std::uint64_t stat_field(const std::string &path, const std::string &name)
+{
+   for (const std::string &line : lines_of(path)) {
+      const std::vector<std::string> w = words_of(line);
+      if (w.size() == 2 && w[0] == name)
+         return std::strtoull(w[1].c_str(), nullptr, 10);
+   }
+   return 0;
+}
+
+// A group's limit, and the room left below it: what the group holds, less
+// the page cache the kernel can take back (as container tools count it).
+CGROUP_MEMORY group_memory(const std::string &folder, const CGROUP_FILES &files)
+{
+   CGROUP_MEMORY m;
+   for (const char *file : files.limits)
+      m.limit = std::min(m.limit, limit_in(folder + "/" + file));
+   if (m.limit == NO_MEMORY_LIMIT)
+      return m;
+   const std::uint64_t usage = number_in(folder + "/" + files.usage);
+   const std::uint64_t reclaimable = stat_field(folder + "/memory.stat", files.reclaimable);
+   const std::uint64_t held = usage > reclaimable ? usage - reclaimable : 0;
+   m.room = m.limit > held ? m.limit - held : 0;
+   return m;
+}
+
+void take_least(CGROUP_MEMORY *least, const CGROUP_MEMORY &m)
+{
+   least->limit = std::min(least->limit, m.limit);
+   least->room = std::min(least->room, m.room);
+}
+
+// The least limit and room from the group's folder up to the mounted top.
+CGROUP_MEMORY least_up_from(const std::string &root, const HIERARCHY &h, std::string group,
+                            const CGROUP_FILES &files)
 {
    if (h.mount_root != "/" && group.compare(0, h.mount_root.size(), h.mount_root) == 0)
       group = group.substr(h.mount_root.size()); // a group inside the mounted part
-   std::uint64_t least = NO_MEMORY_LIMIT;
+   CGROUP_MEMORY least;
    for (;;) {
-      least = std::min(least, limit_in(root + h.mount_point + group + "/" + file));
+      take_least(&least, group_memory(root + h.mount_point + group, files));
       const std::string::size_type slash = group.rfind('/');
       if (group.empty() || slash == std::string::npos)
          return least;
@@ -118,9 +178,9 @@ std::uint64_t least_limit_up_from(const std::string &root, const HIERARCHY &h, s
    }
 }
 
-std::uint64_t cgroup_limit(const std::string &root)
+CGROUP_MEMORY cgroup_memory(const std::string &root)
 {
-   std::uint64_t least = NO_MEMORY_LIMIT;
+   CGROUP_MEMORY least;
    for (const std::string &line : lines_of(root + "/proc/self/cgroup")) {
       const std::string::size_type first = line.find(':'), second = line.find(':', first + 1);
       if (first == std::string::npos || second == std::string::npos)
@@ -134,19 +194,19 @@ std::uint64_t cgroup_limit(const std::string &root)
          continue;
       HIERARCHY h;
       if (find_hierarchy(root, v2, &h))
-         least = std::min(least, least_limit_up_from(root, h, group,
-                                                     v2 ? "memory.max" : "memory.limit_in_bytes"));
+         take_least(&least, least_up_from(root, h, group, v2 ? V2_FILES : V1_FILES));
    }
    return least;
 }
 
-// A "Name:   123 kB" line of /proc's status or meminfo files, in bytes.
-std::uint64_t kilobytes_field(const std::string &path, const std::string &name)
+// A "Name:   123 kB" line of /proc's status or meminfo files, in bytes;
+// `none` where there is no such line.
+std::uint64_t kilobytes_field(const std::string &path, const std::string &name, std::uint64_t none = 0)
 {
    for (const std::string &line : lines_of(path))
       if (line.compare(0, name.size() + 1, name + ":") == 0)
          return std::strtoull(line.c_str() + name.size() + 1, nullptr, 10) * 1024;
-   return 0;
+   return none;
 }
 
 } // namespace
@@ -154,11 +214,13 @@ std::uint64_t kilobytes_field(const std::string &path, const std::string &name)
 MEMORY_LIMITS read_memory_limits(const std::string &root)
 {
    MEMORY_LIMITS limits;
-   limits.cgroup = cgroup_limit(root);
+   const CGROUP_MEMORY cgroups = cgroup_memory(root);
+   limits.cgroup = cgroups.limit;
+   limits.cgroup_room = cgroups.room;
    limits.address_space_used = kilobytes_field(root + "/proc/self/status", "VmSize");
-   const std::uint64_t physical = kilobytes_field(root + "/proc/meminfo", "MemTotal");
-   if (physical)
-      limits.physical = physical;
+   const std::string meminfo = root + "/proc/meminfo";
+   limits.physical = kilobytes_field(meminfo, "MemTotal", NO_MEMORY_LIMIT);
+   limits.available = kilobytes_field(meminfo, "MemAvailable", NO_MEMORY_LIMIT); // since Linux 3.14
    rlimit r;
    if (root.empty() && getrlimit(RLIMIT_AS, &r) == 0 && r.rlim_cur != RLIM_INFINITY)
       limits.address_space = r.rlim_cur;
@@ -167,7 +229,7 @@ MEMORY_LIMITS read_memory_limits(const std::string &root)
 
 std::uint64_t memory_budget(const MEMORY_LIMITS &limits)
 {
-   std::uint64_t least = std::min(limits.cgroup, limits.physical);
+   std::uint64_t least = std::min({limits.cgroup, limits.cgroup_room, limits.physical, limits.available});
    if (limits.address_space != NO_MEMORY_LIMIT)
       least = std::min(least, limits.address_space > limits.address_space_used
                                  ? limits.address_space - limits.address_space_used

@@ -179,6 +179,15 @@ std::uint64_t export_memory(const EXPORT_SETTINGS &settings, std::uint64_t sourc
                                                            std::max(settings.threads, 1), settings.depth);
 }
 
+int threads_that_fit(const EXPORT_SETTINGS &settings, std::uint64_t sources, std::uint64_t budget)
+{
+   EXPORT_SETTINGS fewer = settings;
+   for (fewer.threads = std::max(settings.threads, 1); fewer.threads > 0; fewer.threads--)
+      if (export_memory(fewer, sources) <= budget)
+         break;
+   return fewer.threads;
+}
+
 std::string export_image(const GRADIENT_LIST &list, const EXPORT_SETTINGS &settings,
                          BYTE_SINK &sink)
 {

@@ -66,6 +66,11 @@ struct EXPORT_SETTINGS {
 const std::uint64_t ENCODER_BYTES = std::uint64_t(1) << 20;
 std::uint64_t export_memory(const EXPORT_SETTINGS &settings, std::uint64_t sources);
 
+// The most threads, from settings.threads down to 1, on which export_image()
+// takes at most `budget` bytes for `sources` sources (export_memory()); 0 when
+// even one thread takes more. The bytes written are the same on any count.
+int threads_that_fit(const EXPORT_SETTINGS &settings, std::uint64_t sources, std::uint64_t budget);
+
 // Renders the list and writes the encoded image to the sink. Returns "" or
 // what went wrong: the sink's first error ("No space left on device"), or
 // "not enough memory", or the encoder's complaint. Flushing or committing the

@@ -47,10 +47,12 @@ const char *const HELP_TEXT =
    "      --compression=L  PNG compression, 0 (none, fastest) to 9 (smallest);\n"
    "                       default 6\n"
    "      --threads=N      render (and compress PNG) on N threads (default: one\n"
-   "                       per processor); the bytes are the same for every N\n"
+   "                       per processor, as many as the memory budget holds);\n"
+   "                       the bytes are the same for every N\n"
    "      --memory=SIZE    the memory budget, such as 512M or 2G (default: the\n"
-   "                       least of the cgroup's memory limit, ulimit -v less\n"
-   "                       what is mapped, and the physical memory, less 16M)\n"
+   "                       least of the room left in the cgroups, the memory\n"
+   "                       available, and ulimit -v less what is mapped, less\n"
+   "                       16M)\n"
    "      --depth=BITS     8 (default) or 16 bits a channel (PNG only); 16-bit\n"
    "                       channels hold the fine sums, never truncated between\n"
    "                       sources\n"
@@ -149,6 +151,7 @@ std::string read_threads(const std::string &v, OPTIONS *o, GIVEN *)
    if (!read_whole_number(v, 1, MAX_THREADS, &n))
       return "--threads " + quoted_argument(v) + " is not a number from 1 to " + std::to_string(MAX_THREADS);
    o->threads = int(n);
+   o->threads_given = true;
    return "";
 }
 

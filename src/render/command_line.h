@@ -24,6 +24,7 @@ struct OPTIONS {
    bool dither = false;      // 8-bit codes from the fine sums, dithered
    bool linear = false;      // the fine sums added in linear light
    int threads = 1;
+   bool threads_given = false; // --threads: exactly that many; else as many as the budget holds
    bool quiet = false;
    std::uint64_t memory = 0; // --memory: the memory budget in bytes; 0: from the limits
 };

@@ -11,7 +11,9 @@
 // sources as they are read, against the memory budget (common/memory_budget.h,
 // or --memory), so that a picture or a list too large for the machine is
 // refused at once, with status 1, before any file is made, rather than the
-// program being killed halfway.
+// program being killed halfway. Each thread holds bands and a renderer of its
+// own: without --threads, the program renders on as many of its default one
+// per processor as the budget holds (the bytes are the same on any count).
 
 #include <allegro.h>
 
@@ -114,21 +116,56 @@ std::string output_name(const OPTIONS &o)
    return o.output == "-" ? "standard output" : shown(o.output);
 }
 
-// Refuses a picture whose rows alone do not fit the budget; 0 or the exit status.
+// The settings on the fewest threads the command line allows: the --threads
+// given, or one where the count is the default, which the budget may lower.
+EXPORT_SETTINGS on_fewest_threads(const OPTIONS &o, EXPORT_SETTINGS settings)
+{
+   if (!o.threads_given)
+      settings.threads = 1;
+   return settings;
+}
+
+std::string threads_text(int threads)
+{
+   return threads == 1 ? "one thread" : std::to_string(threads) + " threads";
+}
+
+// What the picture needs on the fewest threads allowed, against the budget;
+// beyond one thread, also on as many as fit, or on one if none does.
+std::string picture_needs(const EXPORT_SETTINGS &fewest, std::uint64_t budget)
+{
+   const std::string needs = "needs " + memory_size_text(export_memory(fewest, 0)),
+                     beyond = ", beyond the memory budget of " + memory_size_text(budget);
+   if (fewest.threads == 1)
+      return needs + " even on one thread" + beyond;
+   EXPORT_SETTINGS fitting = fewest;
+   fitting.threads = threads_that_fit(fewest, 0, budget);
+   if (fitting.threads == 0) {
+      fitting.threads = 1;
+      return needs + " on " + threads_text(fewest.threads) + " and " +
+             memory_size_text(export_memory(fitting, 0)) + " even on one thread" + beyond;
+   }
+   return needs + " on " + threads_text(fewest.threads) + beyond + "; on " + threads_text(fitting.threads) +
+          " it needs " + memory_size_text(export_memory(fitting, 0));
+}
+
+// Refuses a picture whose rows alone do not fit the budget on the fewest
+// threads allowed; 0 or the exit status.
 int check_picture_memory(const OPTIONS &o, const EXPORT_SETTINGS &settings, std::uint64_t budget)
 {
-   const std::uint64_t needed = export_memory(settings, 0);
-   if (needed <= budget)
+   const EXPORT_SETTINGS fewest = on_fewest_threads(o, settings);
+   if (export_memory(fewest, 0) <= budget)
       return 0;
    return fail(EXIT_IO, output_name(o) + ": " + NOT_ENOUGH_MEMORY + ": a " + std::to_string(settings.width) +
                            "x" + std::to_string(settings.height) + " " + image_format_name(settings.format) +
-                           " picture needs " + memory_size_text(needed) + ", beyond the memory budget of " +
-                           memory_size_text(budget) + " (see --memory)");
+                           " picture " + picture_needs(fewest, budget) + " (see --threads and --memory)");
 }
 
-// How many sources fit in the budget beside the picture.
-std::uint64_t sources_that_fit(const EXPORT_SETTINGS &settings, std::uint64_t budget)
+// How many sources fit in the budget beside the picture, on the fewest
+// threads allowed.
+std::uint64_t sources_that_fit(const OPTIONS &o, const EXPORT_SETTINGS &all_threads, std::uint64_t budget)
 {
+   const EXPORT_SETTINGS settings = on_fewest_threads(o, all_threads);
    const std::uint64_t picture = export_memory(settings, 0);
    const std::uint64_t each = SOURCE_BYTES + (export_memory(settings, 1) - picture);
    return budget > picture ? (budget - picture) / each : 0;
@@ -266,7 +303,7 @@ EXPORT_SETTINGS export_settings(const OPTIONS &options)
 int check_sources_memory(const OPTIONS &o, const EXPORT_SETTINGS &settings, std::uint64_t budget,
                          const std::vector<SOURCE> &sources, const std::vector<std::uint64_t> &lines)
 {
-   const std::uint64_t fit = sources_that_fit(settings, budget);
+   const std::uint64_t fit = sources_that_fit(o, settings, budget);
    if (sources.size() <= fit)
       return 0;
    const std::string where = o.example ? "example " + std::to_string(o.example)
@@ -274,6 +311,17 @@ int check_sources_memory(const OPTIONS &o, const EXPORT_SETTINGS &settings, std:
                                             std::to_string(lines.at(std::size_t(fit)));
    return fail(EXIT_IO, where + ": not enough memory for more than " + std::to_string(fit) +
                            " sources in the memory budget of " + memory_size_text(budget) + " (see --memory)");
+}
+
+// The threads to render on: the --threads given, or as many of the default
+// one per processor as the budget holds beside the sources.
+int threads_to_render_on(const OPTIONS &o, const EXPORT_SETTINGS &settings, std::uint64_t sources,
+                         std::uint64_t budget)
+{
+   if (o.threads_given)
+      return o.threads;
+   const int fit = threads_that_fit(settings, sources, budget);
+   return fit > 0 ? fit : 1; // the picture fits on one, the sources were held to what fits beside it
 }
 
 int render(OPTIONS options)
@@ -297,7 +345,8 @@ int render(OPTIONS options)
    std::vector<SOURCE> sources;
    std::vector<std::uint64_t> lines;
    CANVAS_SIZE size;
-   if (const int status = load_sources(options, sources_that_fit(settings, budget), budget, &sources, &lines, &size))
+   const std::uint64_t max_sources = sources_that_fit(options, settings, budget);
+   if (const int status = load_sources(options, max_sources, budget, &sources, &lines, &size))
       return status;
    const std::string sized = take_file_size(size, &options);
    if (!sized.empty())
@@ -311,6 +360,7 @@ int render(OPTIONS options)
    }
    if (const int status = scale(options, lines, &sources))
       return status;
+   settings.threads = threads_to_render_on(options, settings, sources.size(), budget);
    std::vector<std::uint64_t>().swap(lines);
    LIST_OWNER owner;
    if (const int status = fill_list(sources, &owner.list))

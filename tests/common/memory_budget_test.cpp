@@ -1,7 +1,8 @@
 // The memory budget: the limits read from a tree of /proc and cgroup files
 // laid out as the kernel lays them out (cgroup v2, v1, both, none, nested
-// groups, a container's view), the least of them less the margin, and the
-// sizes as users write them and messages show them.
+// groups, a container's view), the room the groups and the machine have left
+// (what others hold, page cache that does not count), the least of them less
+// the margin, and the sizes as users write them and messages show them.
 
 #include <gtest/gtest.h>
 
@@ -35,11 +36,22 @@ const std::string OTHER_MOUNTS = "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/
 const std::string MEMINFO = "MemTotal:       16318464 kB\nMemFree:         1000000 kB\n"; // 15.6 GiB
 const std::uint64_t PHYSICAL = std::uint64_t(16318464) * 1024;
 
+using FILES = std::map<std::string, std::string>; // under the tree's root
+
+// Lays the files out under the scratch folder.
+void lay_out(const Scratch &root, const FILES &files)
+{
+   for (const auto &[name, text] : files) {
+      fs::create_directories((root / name).parent_path());
+      root.write(name, text);
+   }
+}
+
 TEST(MemoryBudget, LimitsFromTheCgroupFilesAndTheMachine)
 {
    const struct {
       const char *what;
-      std::map<std::string, std::string> files; // under the tree's root
+      FILES files;
       std::uint64_t cgroup;
    } cases[] = {
       {"no cgroup at all", {{"proc/self/cgroup", ""}, {"proc/self/mountinfo", OTHER_MOUNTS}}, NO_MEMORY_LIMIT},
@@ -85,10 +97,7 @@ TEST(MemoryBudget, LimitsFromTheCgroupFilesAndTheMachine)
    };
    for (const auto &c : cases) {
       Scratch root;
-      for (const auto &[name, text] : c.files) {
-         fs::create_directories((root / name).parent_path());
-         root.write(name, text);
-      }
+      lay_out(root, c.files);
       fs::create_directories(root / "proc");
       root.write("proc/meminfo", MEMINFO);
       root.write("proc/self/status", "Name:\tvelmora-render\nVmSize:\t   20480 kB\n");
@@ -116,6 +125,95 @@ TEST(MemoryBudget, TheLeastLimitLessTheMargin)
    };
    for (const auto &c : cases)
       EXPECT_EQ(memory_budget(c.limits), c.budget) << c.what;
+}
+
+// The room a program has is what its groups' limits leave once what they
+// hold is counted, anyone's in them (a group is killed as a whole), and what
+// the machine has available; the least of them, less the 16 MiB margin.
+TEST(MemoryBudget, RoomLeftBesideWhatOthersHold)
+{
+   const std::string V1_JOB = "4:memory:/job\n", V2_JOB = "0::/job\n";
+   const std::string AVAILABLE = "MemTotal:       16318464 kB\nMemAvailable:   12000000 kB\n"; // 11.4 GiB
+   const struct {
+      const char *what;
+      FILES files;
+      std::uint64_t budget;
+   } cases[] = {
+      {"v1: 100 MiB of a 200 MiB group held by another process: 100 MiB left",
+       {{"proc/self/cgroup", V1_JOB},
+        {"proc/self/mountinfo", OTHER_MOUNTS + v1_mount()},
+        {"sys/fs/cgroup/memory/job/memory.limit_in_bytes", "209715200\n"},
+        {"sys/fs/cgroup/memory/job/memory.usage_in_bytes", "104857600\n"},
+        {"sys/fs/cgroup/memory/job/memory.stat", "cache 0\ninactive_file 0\ntotal_inactive_file 0\n"}},
+       84 * MiB},
+      {"v1: a full group, 150 MiB of it inactive page cache (the hierarchy's, total_)",
+       {{"proc/self/cgroup", V1_JOB},
+        {"proc/self/mountinfo", OTHER_MOUNTS + v1_mount()},
+        {"sys/fs/cgroup/memory/job/memory.limit_in_bytes", "209715200\n"},
+        {"sys/fs/cgroup/memory/job/memory.usage_in_bytes", "209715200\n"},
+        {"sys/fs/cgroup/memory/job/memory.stat",
+         "cache 178257920\ninactive_file 10485760\nactive_file 0\ntotal_inactive_file 157286400\n"}},
+       134 * MiB},
+      {"v1: the group above with a higher limit but less room (2 GiB, 1.75 GiB held)",
+       {{"proc/self/cgroup", V1_JOB},
+        {"proc/self/mountinfo", OTHER_MOUNTS + v1_mount()},
+        {"sys/fs/cgroup/memory/job/memory.limit_in_bytes", "1073741824\n"},
+        {"sys/fs/cgroup/memory/job/memory.usage_in_bytes", "104857600\n"},
+        {"sys/fs/cgroup/memory/memory.limit_in_bytes", "2147483648\n"},
+        {"sys/fs/cgroup/memory/memory.usage_in_bytes", "1879048192\n"}},
+       240 * MiB},
+      {"v1: more held than the limit (lowered since): nothing left",
+       {{"proc/self/cgroup", V1_JOB},
+        {"proc/self/mountinfo", OTHER_MOUNTS + v1_mount()},
+        {"sys/fs/cgroup/memory/job/memory.limit_in_bytes", "209715200\n"},
+        {"sys/fs/cgroup/memory/job/memory.usage_in_bytes", "314572800\n"}},
+       0},
+      {"v2: 600 MiB of 1 GiB current, 100 MiB of it inactive files",
+       {{"proc/self/cgroup", V2_JOB},
+        {"proc/self/mountinfo", OTHER_MOUNTS + v2_mount()},
+        {"sys/fs/cgroup/job/memory.max", "1073741824\n"},
+        {"sys/fs/cgroup/job/memory.current", "629145600\n"},
+        {"sys/fs/cgroup/job/memory.stat", "anon 524288000\nfile 104857600\nactive_file 0\ninactive_file 104857600\n"}},
+       508 * MiB},
+      {"v2: memory.high below memory.max",
+       {{"proc/self/cgroup", V2_JOB},
+        {"proc/self/mountinfo", OTHER_MOUNTS + v2_mount()},
+        {"sys/fs/cgroup/job/memory.max", "1073741824\n"},
+        {"sys/fs/cgroup/job/memory.high", "536870912\n"},
+        {"sys/fs/cgroup/job/memory.current", "117440512\n"}},
+       384 * MiB},
+      {"v2: no limit on the group, 512 MiB left in the one above",
+       {{"proc/self/cgroup", V2_JOB},
+        {"proc/self/mountinfo", OTHER_MOUNTS + v2_mount()},
+        {"sys/fs/cgroup/job/memory.max", "max\n"},
+        {"sys/fs/cgroup/job/memory.high", "max\n"},
+        {"sys/fs/cgroup/job/memory.current", "52428800\n"},
+        {"sys/fs/cgroup/memory.max", "4294967296\n"},
+        {"sys/fs/cgroup/memory.current", "3758096384\n"}},
+       496 * MiB},
+      {"v2: much held where nothing is limited: what the machine has available",
+       {{"proc/self/cgroup", V2_JOB},
+        {"proc/self/mountinfo", OTHER_MOUNTS + v2_mount()},
+        {"sys/fs/cgroup/job/memory.max", "max\n"},
+        {"sys/fs/cgroup/job/memory.current", "8589934592\n"}},
+       std::uint64_t(12000000) * 1024 - 16 * MiB},
+      {"the machine with less available than the group's room",
+       {{"proc/self/cgroup", V2_JOB},
+        {"proc/self/mountinfo", OTHER_MOUNTS + v2_mount()},
+        {"sys/fs/cgroup/job/memory.max", "8589934592\n"},
+        {"sys/fs/cgroup/job/memory.current", "0\n"},
+        {"proc/meminfo", "MemTotal:       16318464 kB\nMemAvailable:    2097152 kB\n"}},
+       2 * GiB - 16 * MiB},
+      {"no MemAvailable line (before Linux 3.14): the physical memory",
+       {{"proc/self/cgroup", ""}, {"proc/self/mountinfo", OTHER_MOUNTS}, {"proc/meminfo", MEMINFO}},
+       PHYSICAL - 16 * MiB},
+   };
+   for (const auto &c : cases) {
+      Scratch root;
+      lay_out(root, {{"proc/meminfo", AVAILABLE}, {"proc/self/status", "VmSize:\t   20480 kB\n"}});
+      lay_out(root, c.files);
+      EXPECT_EQ(memory_budget(read_memory_limits(root.dir.string())), c.budget) << c.what;
+   }
 }
 
 TEST(MemoryBudget, SizesAsUsersWriteThem)

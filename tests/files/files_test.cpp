@@ -245,6 +245,39 @@ TEST(ExportMemory, SixteenBitBandsAndRowsCounted)
    EXPECT_EQ(png_rows_above(100, 1000, 6, 16), 56);
 }
 
+// As many threads as the budget holds, never more than asked. A 7680x4320
+// PNG at level 6: bands of 34 rows (30720-byte rows in 1 MiB), each held with
+// the 3 rows above it that the 32 KiB window needs (23041-byte filtered
+// rows), 1136640 bytes, at most 14 held (16 MiB); a thread's row renderer,
+// 8 MiB of tables and 7680 columns of 128 bytes (9371648), and 64 bytes a
+// source; a compressing thread's filtered band (852517 bytes), its
+// compressed bytes (799730) and 1 MiB; and each band held's compressed bytes.
+// One thread: 2 bands, 15945211 bytes. From 14 threads on, 14 bands held and
+// compressed: 64920702 bytes and 9371648 a thread: 664706174 on 64 threads,
+// 655334526 on 63, 542874750 on 51, 533503102 on 50, 524131454 on 49.
+TEST(ExportMemory, ThreadsThatFitTheBudget)
+{
+   const std::uint64_t MiB = std::uint64_t(1) << 20;
+   const struct {
+      int asked;
+      std::uint64_t sources, budget;
+      int threads;
+   } cases[] = {
+      {64, 0, 664706174, 64}, {64, 0, 664706173, 63}, {64, 0, 512 * MiB, 50},
+      {64, 0, 533503102, 50}, {64, 1, 533503102, 49}, // the source's 64 bytes on each of 50 threads
+      {64, 0, 533503101, 49}, {64, 0, 15945211, 1},   {64, 0, 15945210, 0},
+      {4, 0, 1024 * MiB, 4},
+   };
+   for (const auto &c : cases) {
+      EXPORT_SETTINGS settings;
+      settings.width = 7680;
+      settings.height = 4320;
+      settings.threads = c.asked;
+      EXPECT_EQ(threads_that_fit(settings, c.sources, c.budget), c.threads)
+         << c.asked << " asked, " << c.sources << " sources, a budget of " << c.budget;
+   }
+}
+
 // Where the row renderer's memory (or the fine renderer's) cannot be had,
 // the bands stop with bad_alloc: never a picture finished pixel by pixel,
 // right but hundreds of times slower. Each allocation of a whole run is made

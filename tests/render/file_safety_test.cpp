@@ -157,6 +157,7 @@ std::string not_under_sanitizers()
 
 // Under an address-space limit of 160 MB: the budget is what is left of it,
 // which depends on what the program has mapped, so the sizes are patterns.
+// The default thread count goes down to one before the picture is refused.
 Hazard memory_case(const char *what, std::vector<std::string> args, const std::string &target,
                    const std::string &picture)
 {
@@ -164,7 +165,8 @@ Hazard memory_case(const char *what, std::vector<std::string> args, const std::s
    Hazard h = {what, args, 1,
                "velmora-render: " + std::regex_replace(target, std::regex("\\."), "\\.") +
                   ": not enough memory: a " + picture +
-                  " picture needs [0-9.]+ [MG]iB, beyond the memory budget of [0-9.]+ MiB \\(see --memory\\)\n",
+                  " picture needs [0-9.]+ [MG]iB even on one thread, beyond the memory budget of [0-9.]+ MiB "
+                  "\\(see --threads and --memory\\)\n",
                [](const Scratch &, ToolSetup *setup) {
                   setup->memory_limit = 160L << 20;
                   return not_under_sanitizers();
@@ -173,12 +175,17 @@ Hazard memory_case(const char *what, std::vector<std::string> args, const std::s
    return h;
 }
 
-// A memory budget given with --memory, too small for the picture.
-Hazard budget_case(const char *what, const char *size, const char *budget, const std::string &message)
+// A memory budget given with --memory, too small for the picture on the
+// threads given (none: the default, which goes down to one).
+Hazard budget_case(const char *what, const char *size, const char *threads, const char *budget,
+                   const std::string &message)
 {
-   return at_once({what, {"--example", "1", "--size", size, "--threads", "2", "--memory", budget, "-o", "keep.png"}, 1,
+   std::vector<std::string> args = {"--example", "1", "--size", size, "--memory", budget, "-o", "keep.png"};
+   if (threads)
+      args.insert(args.end(), {"--threads", threads});
+   return at_once({what, args, 1,
                    "velmora-render: keep.png: not enough memory: a " + std::string(size) + " png picture needs " +
-                      message + " (see --memory)\n",
+                      message + " (see --threads and --memory)\n",
                    nullptr});
 }
 
@@ -248,9 +255,27 @@ INSTANTIATE_TEST_SUITE_P(
       memory_case("memoryLimitBmp", {"--example", "1", "--size", "16384x4096"}, "keep.bmp", "16384x4096 bmp"),
       memory_case("memoryLimitWidePng", {"--example", "1", "--size", "2000000000x1"}, "keep.png",
                   "2000000000x1 png"),
-      budget_case("widePictureOverTheBudget", "2147483647x1", "3G",
-                  "26.2 GiB, beyond the memory budget of 3.0 GiB"),
-      budget_case("twoWideRowsOverTheBudget", "400000000x2", "3G", "15.0 GiB, beyond the memory budget of 3.0 GiB"),
+      // One row: one band, one renderer, one compressor, however many threads.
+      budget_case("widePictureOverTheBudget", "2147483647x1", "2", "3G",
+                  "26.2 GiB on 2 threads and 26.2 GiB even on one thread, beyond the memory budget of 3.0 GiB"),
+      // Two bands of a row (3.2e9 bytes each) held with the row above; a
+      // renderer (12582912 bytes), a compressor of a filtered row and the one
+      // above (2400000002), its compressed bytes (1218754097) and 1 MiB, and
+      // the two bands' compressed bytes: 12469893781 bytes on one thread,
+      // another renderer and compressor on two: 16102279368.
+      budget_case("twoWideRowsOverTheBudget", "400000000x2", "2", "3G",
+                  "15.0 GiB on 2 threads and 11.6 GiB even on one thread, beyond the memory budget of 3.0 GiB"),
+      // 7680x4320 needs 633.9 MiB on 64 threads, 508.8 MiB on 50 (worked out
+      // in files_test.cpp, ThreadsThatFitTheBudget): refused, naming both.
+      budget_case("threadsOverTheBudget", "7680x4320", "64", "512M",
+                  "633.9 MiB on 64 threads, beyond the memory budget of 512.0 MiB; on 50 threads it needs "
+                  "508.8 MiB"),
+      // 640x480: 2 bands of 409 rows with the 19 above (1095680 bytes each),
+      // a renderer of 8 MiB and 640 columns (8470528), a compressor's
+      // filtered band (822188), compressed bytes (802061) and 1 MiB, and the
+      // bands' compressed bytes: 14938835 bytes on one thread.
+      budget_case("oneThreadOverTheBudget", "640x480", nullptr, "10M",
+                  "14.2 MiB even on one thread, beyond the memory budget of 10.0 MiB"),
       at_once({"endlessInput", {"-", "--size", "4x4", "--memory", "64M", "-o", "keep.png"}, 1,
                "velmora-render: <stdin>:300327: not enough memory for more than 300326 sources in the memory "
                "budget of 64.0 MiB (see --memory)\n",
@@ -457,7 +482,8 @@ TEST(RenderTool, LinksInAStickyFolderAreFollowedOnlyFromTheirOwnerOrTheFoldersOw
 // a filtered row of 48000001 bytes, each of two threads' two filtered rows,
 // a second try of 48000001 + 750000 + 4096 bytes and 1 MiB for zlib
 // (2 x 145802675), and the two bands' compressed bytes counted as large
-// (2 x 48754097): 670279368 bytes, 639.2 MiB.
+// (2 x 48754097): 670279368 bytes, 639.2 MiB. On one thread, one renderer
+// and one compressor: 511893781 bytes, 488.2 MiB.
 TEST(RenderTool, StaysWithinTheMemoryBudgetItAccepts)
 {
    Scratch scratch;
@@ -466,8 +492,9 @@ TEST(RenderTool, StaysWithinTheMemoryBudgetItAccepts)
    setup.args = {"--example", "1", "--size", "16000000x2", "--threads", "2", "--memory", "639M", "-o", "keep.png"};
    const ToolRun refused = run_tool(scratch, setup);
    EXPECT_EQ(refused.status, 1);
-   EXPECT_EQ(refused.err, "velmora-render: keep.png: not enough memory: a 16000000x2 png picture needs 639.2 MiB, "
-                          "beyond the memory budget of 639.0 MiB (see --memory)\n");
+   EXPECT_EQ(refused.err, "velmora-render: keep.png: not enough memory: a 16000000x2 png picture needs 639.2 MiB "
+                          "on 2 threads, beyond the memory budget of 639.0 MiB; on one thread it needs 488.2 MiB "
+                          "(see --threads and --memory)\n");
    EXPECT_EQ(slurp(scratch / "keep.png"), PRECIOUS);
 
    setup.args[7] = "640M";

@@ -31,7 +31,23 @@ struct CHILD {
    const char *dir;
    int streams[3]; // -1: closed
    const ToolSetup &setup;
+   const char *cgroup_procs; // nullptr: stays in the caller's cgroup
 };
+
+// Moves the calling process into the cgroup whose cgroup.procs file is
+// given (only async-signal-safe calls: it runs between fork() and exec()).
+bool join_cgroup(const char *procs)
+{
+   char digits[24], *p = digits + sizeof digits;
+   for (pid_t pid = getpid(); pid > 0; pid /= 10)
+      *--p = char('0' + pid % 10);
+   const int fd = open(procs, O_WRONLY | O_CLOEXEC);
+   const ssize_t size = digits + sizeof digits - p;
+   const bool joined = fd >= 0 && write(fd, p, std::size_t(size)) == size;
+   if (fd >= 0 && close(fd) != 0)
+      return false;
+   return joined;
+}
 
 [[noreturn]] void exec_tool(const CHILD &c)
 {
@@ -58,6 +74,8 @@ struct CHILD {
    setrlimit(RLIMIT_CORE, &no_core);
    for (int s : c.setup.ignored_signals)
       signal(s, SIG_IGN);
+   if (c.cgroup_procs && !join_cgroup(c.cgroup_procs))
+      _exit(126);
    if (c.setup.user && (setgid(c.setup.user) != 0 || setuid(c.setup.user) != 0))
       _exit(126);
    execve(c.argv[0], c.argv, c.envp);
@@ -188,8 +206,9 @@ ToolRun run_tool(const Scratch &scratch, const ToolSetup &setup)
    const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
    inotify_add_watch(watch, scratch.dir.c_str(), IN_CREATE);
 
-   const std::string dir = scratch.dir;
-   const CHILD child{argv.data(), envp.data(), dir.c_str(), {in_fd, out_fd, err_fd}, setup};
+   const std::string dir = scratch.dir, procs = setup.cgroup + "/cgroup.procs";
+   const CHILD child{argv.data(), envp.data(), dir.c_str(), {in_fd, out_fd, err_fd}, setup,
+                     setup.cgroup.empty() ? nullptr : procs.c_str()};
    const pid_t pid = fork();
    if (pid == 0)
       exec_tool(child);

@@ -1,7 +1,7 @@
 // velmora-render run as a real process, the way a user or a script runs it:
 // with a file, nothing (closed), /dev/full, a terminal or endless text as its
-// standard streams, with resource limits, as another user, with signals
-// ignored, or with a system call failing for its temporary files.
+// standard streams, with resource limits, in a cgroup, as another user, with
+// signals ignored, or with a system call failing for its temporary files.
 #ifndef VELMORA_TESTS_TOOL_PROCESS_H
 #define VELMORA_TESTS_TOOL_PROCESS_H
 
@@ -23,6 +23,7 @@ struct ToolSetup {
    long memory_limit = 0;        // RLIMIT_AS in bytes (ulimit -v), 0: none
    long file_size_limit = 0;     // RLIMIT_FSIZE in bytes (ulimit -f), 0: none
    uid_t user = 0;               // run as this user (needs root), 0: as we are
+   std::string cgroup;           // a cgroup's folder the tool joins before it starts, "": none
    std::vector<int> ignored_signals; // ignored from the start, as nohup does
    // "fsync", "close" or "rename": fails with EIO for the tool's temporary
    // files (support/failing_calls.c).
