@@ -1,5 +1,6 @@
 #include "files/safe_file.h"
 
+#include "common/printable_text.h"
 #include "files/temporary_files.h"
 
 #include <fcntl.h>
@@ -65,6 +66,12 @@ std::string temporary_name()
 std::string path_in(const std::string &folder, const std::string &name)
 {
    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// Errors that say the folder is the cause, and are told as the folder's.
+bool folder_is_the_cause(int error)
+{
+   return error == EACCES || error == EPERM || error == EROFS;
 }
 
 mode_t current_umask()
@@ -175,7 +182,11 @@ std::string SAFE_FILE::create_temporary()
          temporary_name_ = name;
       }
    }
-   return created ? std::strerror(created) : "";
+   if (!created)
+      return "";
+   if (folder_is_the_cause(created))
+      return "folder " + printable_text(place_.folder_shown()) + ": " + std::strerror(created);
+   return std::strerror(created);
 }
 
 std::string SAFE_FILE::commit()

@@ -52,6 +52,8 @@ class SAFE_FILE {
    // really replaced and creates the temporary file beside it. Returns "" or
    // what is wrong ("Permission denied", "Is a directory", ...). Not to be
    // called while other threads change the umask. May throw std::bad_alloc.
+   // A folder where no file may be made is named: "folder out: Permission
+   // denied".
    std::string open(const std::string &path);
 
    // Where the contents go, once open() succeeded.

@@ -316,6 +316,21 @@ INSTANTIATE_TEST_SUITE_P(
                 }
                 return std::string();
              }},
+      // The folder is the cause, and is named.
+      at_once({"folderNotWritable", {"--example", "1", "-o", "locked/new.png"}, 1,
+               "velmora-render: locked/new.png: cannot write: folder locked: Permission denied\n",
+               [](const Scratch &scratch, ToolSetup *setup) {
+                  fs::create_directory(scratch / "locked");
+                  fs::permissions(scratch / "locked", fs::perms::owner_read | fs::perms::owner_exec |
+                                                         fs::perms::group_read | fs::perms::group_exec |
+                                                         fs::perms::others_read | fs::perms::others_exec);
+                  if (running_as_root()) { // root may write anywhere: run as nobody, like a user
+                     fs::permissions(scratch.dir, fs::perms::all);
+                     setup->user = NOBODY;
+                  }
+                  return std::string();
+               },
+               "keep.png", {"keep.png", "locked"}}),
       Hazard{"closedStandardInput", {"-", "-o", "keep.png"}, 1,
              "velmora-render: <stdin>: cannot read: Bad file descriptor\n",
              [](const Scratch &, ToolSetup *setup) {
