@@ -38,7 +38,8 @@ const char *const HELP_TEXT =
    "                       sources file itself, nor a path into /proc such as\n"
    "                       /dev/stdout (use -o -)\n"
    "      --format=FORMAT  png, bmp or tga; by default OUT's extension says\n"
-   "                       (needed with -o -)\n"
+   "                       (needed with -o -); an extension that says another\n"
+   "                       format is a mistake\n"
    "      --example=N      render example N of the demonstration\n"
    "      --size=WxH       the picture's width and height in pixels (default:\n"
    "                       the sources file's size line, else 640x480; times\n"
@@ -260,6 +261,18 @@ std::string choose_format(const GIVEN &g, OPTIONS *o)
    return "";
 }
 
+// A name whose extension says another format than --format would hold
+// bytes that its name belies. Names without a known extension may take any.
+std::string check_name_fits_format(const GIVEN &g, const OPTIONS &o)
+{
+   IMAGE_FORMAT named = o.format;
+   if (g.format.empty() || o.output == "-" || !velmora::image_format_named(file_extension(o.output), &named) ||
+       named == o.format)
+      return "";
+   return quoted_argument(o.output) + " ends in ." + velmora::image_format_name(named) + ", but --format says " +
+          velmora::image_format_name(o.format);
+}
+
 std::string choose_scale(const GIVEN &g, OPTIONS *o)
 {
    if (g.scale.empty())
@@ -386,5 +399,6 @@ std::string parse_command_line(int argc, char **argv, int processors, OPTIONS *o
          return problem;
    if (g.compression && o->format != IMAGE_FORMAT::PNG)
       return "--compression is for PNG files only";
-   return choose_arithmetic(*o);
+   problem = choose_arithmetic(*o);
+   return problem.empty() ? check_name_fits_format(g, *o) : problem;
 }

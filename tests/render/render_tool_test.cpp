@@ -424,6 +424,11 @@ INSTANTIATE_TEST_SUITE_P(
                "side" + SEE_HELP},
       BadInput{"scaleTooSmall", {"in.txt", "-o", "out.png", "--scale", "0.0001"}, GOOD, 2,
                "--scale '0.0001' makes the picture smaller than a pixel" + SEE_HELP},
+      // The bytes of one format under another's name.
+      BadInput{"formatAgainstTheName", {"in.txt", "-o", "out.png", "--format", "tga"}, GOOD, 2,
+               "'out.png' ends in .png, but --format says tga" + SEE_HELP},
+      BadInput{"formatAgainstTheNameInCapitals", {"in.txt", "-o", "OUT.BMP", "--format=png"}, GOOD, 2,
+               "'OUT.BMP' ends in .bmp, but --format says png" + SEE_HELP},
       BadInput{"emptySize", {"in.txt", "-o", "out.png", "--size="}, GOOD, 2, "--size needs a value" + SEE_HELP},
       BadInput{"emptySizeApart", {"in.txt", "-o", "out.png", "--size", ""}, GOOD, 2, "--size needs a value" + SEE_HELP},
       BadInput{"emptyScale", {"in.txt", "-o", "out.png", "--scale="}, GOOD, 2, "--scale needs a value" + SEE_HELP},
