@@ -13,13 +13,14 @@
 // umask). The file replaced gets a new inode: another hard link to it keeps
 // the old contents, as with editors that save safely.
 //
-// Links are followed only where the kernel itself would follow them with
-// fs.protected_symlinks on (Debian's default), whatever the system's setting:
-// in a world-writable sticky folder such as /tmp, only a link that the caller
-// or the folder's owner owns; another user's link there is refused, so that
-// nobody can plant a link that makes the program replace a file elsewhere.
-// (Links among the folders of the path are the kernel's to follow, under the
-// system's own setting.)
+// The path is walked as file_place.h says: links are followed only where the
+// kernel would follow them with fs.protected_symlinks on, whatever the
+// system's setting, for every folder on the way as for the file itself
+// (another user's link in a world-writable sticky folder such as /tmp is
+// refused, so that nobody can plant a link that makes the program replace a
+// file elsewhere), and a path into /proc (/dev/stdout, /dev/fd/N, ...) is
+// refused. The temporary file is made, renamed and removed through the
+// folder found, held open, so nothing swapped after the walk is followed.
 // What the final rename cannot do is refused before anything is written: in a
 // sticky folder, replacing another user's file (unless the caller owns the
 // folder, or is root).
@@ -33,6 +34,7 @@
 
 #include "files/byte_sink.h"
 #include "files/checked_writer.h"
+#include "files/file_place.h"
 
 #include <memory>
 #include <string>
@@ -50,6 +52,8 @@ class SAFE_FILE {
    // really replaced and creates the temporary file beside it. Returns "" or
    // what is wrong ("Permission denied", "Is a directory", ...). Not to be
    // called while other threads change the umask. May throw std::bad_alloc.
+   // A folder where no file may be made is named: "folder out: Permission
+   // denied".
    std::string open(const std::string &path);
 
    // Where the contents go, once open() succeeded.
@@ -66,11 +70,14 @@ class SAFE_FILE {
    // The path of the temporary file while it exists, else "".
    const std::string &temporary_path() const { return temporary_; }
 
-   // The file that is replaced: the path given, or where its links lead.
+   // The file that is replaced: where the path given and its links lead.
    const std::string &target_path() const { return target_; }
 
  private:
-   std::string target_, temporary_;
+   std::string create_temporary();
+
+   FILE_PLACE place_;
+   std::string target_, temporary_, temporary_name_;
    int fd_ = -1;
    int slot_ = -1; // in the registry of temporary files
    std::unique_ptr<CHECKED_WRITER> writer_;

@@ -4,15 +4,15 @@
 
 #include "render/command_line.h"
 
+#include "render/picture_size.h"
+
 #include "sources/examples.h"
 #include "common/gnu_command_line.h"
 #include "common/memory_budget.h"
-#include "files/band_renderer.h"
 #include "files/png_encoder.h"
 
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -20,6 +20,8 @@
 using velmora::IMAGE_FORMAT;
 using velmora::quoted_argument;
 using velmora::read_whole_number;
+
+const char *const SEE_HELP = " (see velmora-render --help)";
 
 const char *const HELP_TEXT =
    "usage: velmora-render [OPTION]... --example N -o OUT\n"
@@ -33,10 +35,13 @@ const char *const HELP_TEXT =
    "                       existing file is replaced only once the new one is\n"
    "                       complete, keeping its permissions (a symbolic link is\n"
    "                       followed, and the file it points to replaced, except\n"
-   "                       another user's link in a sticky folder such as /tmp);\n"
-   "                       never the sources file itself\n"
+   "                       another user's link in a sticky folder such as /tmp,\n"
+   "                       for the file or a folder on its way); never the\n"
+   "                       sources file itself, nor a path into /proc such as\n"
+   "                       /dev/stdout (use -o -)\n"
    "      --format=FORMAT  png, bmp or tga; by default OUT's extension says\n"
-   "                       (needed with -o -)\n"
+   "                       (needed with -o -); an extension that says another\n"
+   "                       format is a mistake\n"
    "      --example=N      render example N of the demonstration\n"
    "      --size=WxH       the picture's width and height in pixels (default:\n"
    "                       the sources file's size line, else 640x480; times\n"
@@ -261,6 +266,18 @@ std::string choose_format(const GIVEN &g, OPTIONS *o)
    return "";
 }
 
+// A name whose extension says another format than --format would hold
+// bytes that its name belies. Names without a known extension may take any.
+std::string check_name_fits_format(const GIVEN &g, const OPTIONS &o)
+{
+   IMAGE_FORMAT named = o.format;
+   if (g.format.empty() || o.output == "-" || !velmora::image_format_named(file_extension(o.output), &named) ||
+       named == o.format)
+      return "";
+   return quoted_argument(o.output) + " ends in ." + velmora::image_format_name(named) + ", but --format says " +
+          velmora::image_format_name(o.format);
+}
+
 std::string choose_scale(const GIVEN &g, OPTIONS *o)
 {
    if (g.scale.empty())
@@ -268,60 +285,33 @@ std::string choose_scale(const GIVEN &g, OPTIONS *o)
    char *end = nullptr;
    errno = 0;
    const double k = std::strtod(g.scale.c_str(), &end);
-   if (g.scale.empty() || *end || errno == ERANGE || !std::isfinite(k) || !(k > 0))
-      return "--scale " + quoted_argument(g.scale) + " is not a positive number";
+   const std::string scale = "--scale " + quoted_argument(g.scale);
+   if (*end || std::isnan(k) || std::signbit(k) || (k == 0 && errno != ERANGE))
+      return scale + " is not a positive number";
+   // strtod's ERANGE: beyond a double (inf), below the least one (0), or
+   // between that and DBL_MIN, which is a number all the same.
+   if (std::isinf(k))
+      return scale + " is beyond the largest number (about 1.8e+308)";
+   if (k == 0)
+      return scale + " is below the least positive number (about 4.9e-324)";
    o->scale = k;
+   o->scale_text = g.scale;
    return "";
-}
-
-// The default size, 640x480 or a size line's, times the scale, rounded half
-// away from zero. Returns "" or what is wrong with it: "smaller than a pixel"
-// (SMALLER), or beyond what a side may be.
-const char *const SMALLER = "smaller than a pixel";
-std::string scaled_size(long long width, long long height, double scale, long long *w, long long *h)
-{
-   const double wd = std::round(double(width) * scale), hd = std::round(double(height) * scale);
-   if (wd < 1 || hd < 1)
-      return SMALLER;
-   if (wd > double(velmora::PNG_MAX_SIDE) || hd > double(velmora::PNG_MAX_SIDE)) {
-      char size[96];
-      std::snprintf(size, sizeof size, "%.0fx%.0f", wd, hd);
-      return std::string(size) + ", beyond 2147483647 a side";
-   }
-   *w = std::llround(wd);
-   *h = std::llround(hd);
-   return "";
-}
-
-// Sets the picture's size where its format allows it; returns why not, or "".
-std::string set_picture_size(long long w, long long h, OPTIONS *o)
-{
-   std::string problem = picture_size_problem(o->format, w, h);
-   if (problem.empty()) {
-      o->width = int(w);
-      o->height = int(h);
-   }
-   return problem;
 }
 
 std::string choose_size(const GIVEN &g, OPTIONS *o)
 {
-   long long w = 0, h = 0;
-   if (g.size.empty()) {
-      const std::string problem = scaled_size(640, 480, o->scale, &w, &h);
-      if (!problem.empty())
-         return "--scale " + quoted_argument(g.scale) + " makes the picture " + problem;
-   } else {
-      long wl = 0, hl = 0;
-      if (!velmora::read_size(g.size, velmora::PNG_MAX_SIDE, &wl, &hl))
-         return "--size " + quoted_argument(g.size) + " is not WIDTHxHEIGHT, such as 640x480 (each at most 2147483647)";
-      if (wl < 1 || hl < 1)
-         return "--size " + g.size + ": width and height must be at least 1";
-      w = wl;
-      h = hl;
-      o->size_given = true;
-   }
-   return set_picture_size(w, h, o);
+   if (g.size.empty())
+      // A sources file may name its own size, known once it is read
+      // (take_design_size()); the examples are made for 640x480.
+      return o->example ? scale_design_size(DESIGN_WIDTH, DESIGN_HEIGHT, false, o) : "";
+   long wl = 0, hl = 0;
+   if (!velmora::read_size(g.size, velmora::PNG_MAX_SIDE, &wl, &hl))
+      return "--size " + quoted_argument(g.size) + " is not WIDTHxHEIGHT, such as 640x480 (each at most 2147483647)";
+   if (wl < 1 || hl < 1)
+      return "--size " + g.size + ": width and height must be at least 1";
+   o->size_given = true;
+   return set_picture_size(wl, hl, o);
 }
 
 // --depth, --dither and --light together.
@@ -331,40 +321,15 @@ std::string choose_arithmetic(const OPTIONS &o)
       return std::string("--depth 16 is for PNG files only, not ") + velmora::image_format_name(o.format);
    if (o.depth == 16 && o.dither)
       return "--dither is for 8-bit channels: 16-bit ones need none";
-   if (o.depth == 16 && o.width > velmora::BAND_16_BIT_MAX_WIDTH)
-      return "a 16-bit PNG file is at most " + std::to_string(velmora::BAND_16_BIT_MAX_WIDTH) + " pixels wide";
+   const std::string too_wide = sixteen_bit_width_problem(o);
+   if (!too_wide.empty())
+      return too_wide;
    if (o.linear && o.depth != 16 && !o.dither)
       return "--light linear needs --depth 16 or --dither";
    return "";
 }
 
 } // namespace
-
-std::string picture_size_problem(IMAGE_FORMAT format, long long w, long long h)
-{
-   if (velmora::image_size_allowed(format, w, h))
-      return "";
-   const std::string size = std::to_string(w) + "x" + std::to_string(h);
-   if (format == IMAGE_FORMAT::PNG)
-      return "a " + size + " picture is too large: PNG allows at most 2147483647 a side";
-   return "a " + size + " picture is too large for " + velmora::image_format_name(format) + " (at most " +
-          std::to_string(velmora::IMAGE_BITMAP_MAX_SIDE) + " a side and " +
-          std::to_string(velmora::IMAGE_BITMAP_MAX_PIXELS) +
-          " pixels, as its encoder needs the whole picture in memory; PNG has no such cap)";
-}
-
-std::string take_file_size(const velmora::CANVAS_SIZE &size, OPTIONS *o)
-{
-   if (!size.given() || o->size_given)
-      return "";
-   long long w = 0, h = 0;
-   const std::string scaled = scaled_size(size.width, size.height, o->scale, &w, &h);
-   if (scaled == SMALLER)
-      return "its size line times --scale is smaller than a pixel";
-   if (!scaled.empty())
-      return "its size line times --scale makes the picture " + scaled;
-   return set_picture_size(w, h, o);
-}
 
 std::string parse_command_line(int argc, char **argv, int processors, OPTIONS *o)
 {
@@ -387,5 +352,6 @@ std::string parse_command_line(int argc, char **argv, int processors, OPTIONS *o
          return problem;
    if (g.compression && o->format != IMAGE_FORMAT::PNG)
       return "--compression is for PNG files only";
-   return choose_arithmetic(*o);
+   problem = choose_arithmetic(*o);
+   return problem.empty() ? check_name_fits_format(g, *o) : problem;
 }

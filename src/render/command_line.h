@@ -19,6 +19,7 @@ struct OPTIONS {
    int width = 640, height = 480;
    bool size_given = false;  // --size was given: a sources file's size line does not count
    double scale = 1;
+   std::string scale_text;   // --scale as given, for messages
    int compression = 6;      // PNG only
    int depth = 8;            // bits a channel: 16 (PNG only) has the fine sums
    bool dither = false;      // 8-bit codes from the fine sums, dithered
@@ -33,13 +34,8 @@ struct OPTIONS {
 // default number of threads.
 std::string parse_command_line(int argc, char **argv, int processors, OPTIONS *options);
 
-// "" or why a picture of w x h pixels cannot be written in the format.
-std::string picture_size_problem(velmora::IMAGE_FORMAT format, long long w, long long h);
-
-// The default size for a sources file's size line: the line's width and
-// height times the scale, rounded half away from zero. Returns "" or the
-// problem with it, leaving the options' size unchanged then.
-std::string take_file_size(const velmora::CANVAS_SIZE &size, OPTIONS *options);
+// What follows a mistake in the command line: " (see velmora-render --help)".
+extern const char *const SEE_HELP;
 
 // The text of --help.
 extern const char *const HELP_TEXT;

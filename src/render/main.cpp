@@ -31,6 +31,7 @@
 
 #include "files/checked_writer.h"
 #include "render/command_line.h"
+#include "render/picture_size.h"
 #include "sources/examples.h"
 #include <velmora/gradient.h>
 #include "files/image_export.h"
@@ -72,6 +73,12 @@ int fail(int status, const std::string &problem)
 std::string shown(const std::string &name)
 {
    return printable_text(name);
+}
+
+// The sources file as messages name it.
+std::string sources_name(const OPTIONS &o)
+{
+   return o.sources == "-" ? "<stdin>" : shown(o.sources);
 }
 
 // Writes text to standard output and closes it, checking both. Returns the
@@ -214,8 +221,8 @@ int scale(const OPTIONS &o, const std::vector<std::uint64_t> &lines, std::vector
    if (o.example)
       return fail(EXIT_MISTAKE, "--scale: example " + std::to_string(o.example) + ", source " +
                                    std::to_string(which + 1) + ": " + problem);
-   const std::string name = o.sources == "-" ? "<stdin>" : shown(o.sources);
-   return fail(EXIT_MISTAKE, name + ":" + std::to_string(lines.at(which)) + ": " + problem + " (--scale)");
+   return fail(EXIT_MISTAKE,
+               sources_name(o) + ":" + std::to_string(lines.at(which)) + ": " + problem + " (--scale)");
 }
 
 // The list to render from the sources; 0 or the exit status.
@@ -348,9 +355,9 @@ int render(OPTIONS options)
    const std::uint64_t max_sources = sources_that_fit(options, settings, budget);
    if (const int status = load_sources(options, max_sources, budget, &sources, &lines, &size))
       return status;
-   const std::string sized = take_file_size(size, &options);
+   const std::string sized = take_design_size(size, sources_name(options), &options);
    if (!sized.empty())
-      return fail(EXIT_MISTAKE, (options.sources == "-" ? "<stdin>" : shown(options.sources)) + ": " + sized);
+      return fail(EXIT_MISTAKE, sized);
    if (!size_known) {
       settings = export_settings(options);
       if (const int status = check_picture_memory(options, settings, budget))
@@ -395,7 +402,7 @@ int main(int argc, char **argv)
       const std::string problem =
          parse_command_line(argc, argv, processors ? int(processors) : 1, &options);
       if (!problem.empty())
-         return fail(EXIT_MISTAKE, problem + " (see " + PROGRAM + " --help)");
+         return fail(EXIT_MISTAKE, problem + SEE_HELP);
       if (options.action == OPTIONS::HELP)
          return write_text_to_stdout(HELP_TEXT);
       if (options.action == OPTIONS::VERSION)

@@ -157,6 +157,7 @@ void SOURCES_READER::end_size_line()
       set_mistake("a second size line (the first is line " + std::to_string(size_line_) + ")");
    else {
       size_line_ = line_;
+      line_size_.line = line_;
       if (reading_.size)
          *reading_.size = line_size_;
    }

@@ -39,6 +39,7 @@ const char *source_kind_name(int kind);
 // The canvas a sources file names with its size line; 0 x 0 when it has none.
 struct CANVAS_SIZE {
    int width = 0, height = 0;
+   std::uint64_t line = 0; // the size line's (counted from 1), for messages; 0 when none was read
    bool given() const { return width > 0; }
 };
 

@@ -541,6 +541,50 @@ TEST(EditProcess, ASaveWhoseLastStepsFailKeepsTheFile)
    }
 }
 
+// Saves and exports walk the path as velmora-render does: through another
+// user's link planted in a sticky folder (sticky/outdir, leading to the
+// edited file's own folder), neither is written, and the status bar names
+// the link; the file keeps its bytes and the changes are kept.
+TEST(EditProcess, ASaveOrExportThroughAPlantedLinkIsRefused)
+{
+   if (geteuid() != 0)
+      GTEST_SKIP() << "another user's link needs root to make";
+   const uid_t NOBODY = 65534;
+   Scratch dir;
+   const std::string before = "point 1 2 3 4 5 6\n";
+   fs::create_directory(dir / "mine");
+   dir.write("mine/scene.txt", before);
+   fs::create_directory(dir / "sticky");
+   fs::permissions(dir / "sticky", fs::perms::all | fs::perms::sticky_bit);
+   fs::create_symlink("../mine", dir / "sticky/outdir");
+   ASSERT_EQ(lchown((dir / "sticky/outdir").c_str(), NOBODY, NOBODY), 0);
+   Launch launch;
+   launch.working_dir = dir.dir;
+   Editor editor({"sticky/outdir/scene.txt", "--size", "160x120"}, "velmora-edit - scene.txt", 160, 120, launch);
+   ASSERT_NE(editor.window, 0u) << editor.process.err();
+   editor.click_at(40, 30);
+   ASSERT_TRUE(editor.titled("velmora-edit - scene.txt *"));
+
+   editor.type("s", {"Control_L"});
+   EXPECT_EQ(editor.says_lines({"cannot save scene.txt: sticky/outdir: a symbolic link that another user owns,",
+                                "in a world-writable sticky folder, is not followed - the changes are kept;",
+                                "Ctrl+Shift+S saves elsewhere"},
+                               PROBLEM_TEXT),
+             "");
+   EXPECT_TRUE(editor.titled("velmora-edit - scene.txt *"));
+   editor.type("e", {"Control_L"});
+   EXPECT_EQ(editor.says_lines({"cannot export scene.png: sticky/outdir: a symbolic link that another user owns,",
+                                "in a world-writable sticky folder, is not followed"},
+                               PROBLEM_TEXT),
+             "");
+   EXPECT_EQ(read_file(dir.file("mine/scene.txt")), before);
+   EXPECT_EQ(names_in(dir / "mine"), (std::vector<std::string>{"scene.txt"})) << "no picture, no temporary file";
+   editor.type("Escape"); // unsaved: asked, then quit
+   EXPECT_EQ(editor.says(UNSAVED, PROBLEM_TEXT), "");
+   editor.type("Escape");
+   EXPECT_EQ(editor.process.wait_exit(), 0);
+}
+
 // The fine yardstick's codes of the sources, as 0xRRGGBB pixels (8-bit) or
 // red, green and blue one after another (16-bit).
 Frame fine_frame(const SOURCES &sources, int width, int height, bool linear, REFERENCE_CODES codes,

@@ -376,4 +376,97 @@ TEST(SafeFile, OnlyACommitReplacesTheTarget)
    EXPECT_EQ(scratch.names(), (std::vector<std::string>{"target"}));
 }
 
+// Every file and folder under the folder, links not followed, as paths
+// relative to it with what each file holds ("->" and the text for a link).
+std::vector<std::string> tree(const fs::path &dir, const std::string &prefix = "")
+{
+   std::vector<std::string> found;
+   for (const fs::directory_entry &e : fs::directory_iterator(dir)) {
+      const std::string name = prefix + e.path().filename().string();
+      const fs::file_status status = fs::symlink_status(e.path());
+      if (fs::is_symlink(status))
+         found.push_back(name + " -> " + fs::read_symlink(e.path()).string());
+      else if (fs::is_directory(status)) {
+         found.push_back(name + "/");
+         for (const std::string &inside : tree(e.path(), name + "/"))
+            found.push_back(inside);
+      } else
+         found.push_back(name + ": " + slurp(e.path()));
+   }
+   std::sort(found.begin(), found.end());
+   return found;
+}
+
+// The safe file walks the path as the kernel would: links to folders and to
+// the file, relative to their folder, ".." after a link from where it led,
+// at most 40 links; but never into /proc, whose names for open files (here
+// one removed while open, which the kernel's link names "open (deleted)")
+// are refused however they are reached. A file replaced is the one the
+// kernel would have replaced, and a refusal leaves everything as it was.
+TEST(SafeFile, WalksThePathAsTheKernelWouldButNeverIntoProc)
+{
+   const std::string INTO_PROC =
+      "the path leads into /proc, where names stand for processes' open files: nothing there is replaced";
+   const int held = open("/dev/null", O_RDONLY | O_CLOEXEC); // a number for the removed file
+   ASSERT_GE(held, 0);
+   const std::string fd = std::to_string(held);
+   const struct {
+      std::string path, problem;
+      const char *written; // the file that now holds "after", where the problem is ""
+   } cases[] = {
+      {"to-real/picture", "", "real/picture"},
+      {"a/b/up/picture", "", "real/picture"},
+      {"real/inner/../made", "", "a/made"},
+      {"forty-1", "", "real/picture"},
+      {"forty-one-1", std::strerror(ELOOP), nullptr},
+      {"real/", std::strerror(EISDIR), nullptr},
+      {"real/picture/x", std::strerror(ENOTDIR), nullptr},
+      {"nowhere/x", std::strerror(ENOENT), nullptr},
+      {"/proc/self/fd/" + fd, INTO_PROC, nullptr},
+      {"/proc/" + std::to_string(getpid()) + "/fd/" + fd, INTO_PROC, nullptr},
+      {"/dev/fd/" + fd, INTO_PROC, nullptr},
+      {"to-fd", INTO_PROC, nullptr},
+   };
+   for (const auto &c : cases) {
+      Scratch scratch;
+      fs::create_directories(scratch / "a/b");
+      fs::create_directory(scratch / "real");
+      scratch.write("real/picture", "before");
+      fs::create_directory_symlink("real", scratch / "to-real");
+      fs::create_directory_symlink("../../real", scratch / "a/b/up");
+      fs::create_directory_symlink("../a/b", scratch / "real/inner");
+      fs::create_symlink("/dev/fd/" + fd, scratch / "to-fd");
+      for (const int chain : {40, 41}) {
+         const std::string name = chain == 40 ? "forty-" : "forty-one-";
+         for (int link = 1; link <= chain; link++)
+            fs::create_symlink(link < chain ? name + std::to_string(link + 1) : "real/picture",
+                               scratch / (name + std::to_string(link)));
+      }
+      const int removed = open(scratch.file("open").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+      ASSERT_GE(removed, 0);
+      ASSERT_EQ(dup3(removed, held, O_CLOEXEC), held);
+      close(removed);
+      fs::remove(scratch / "open");
+      const std::vector<std::string> before = tree(scratch.dir);
+
+      const std::string path = c.path[0] == '/' ? c.path : scratch.file(c.path);
+      SAFE_FILE file;
+      EXPECT_EQ(file.open(path), c.problem) << c.path;
+      if (c.problem.empty()) {
+         EXPECT_TRUE(file.sink().write("after", 5));
+         EXPECT_EQ(file.commit(), "") << c.path;
+         // That file, and nothing else, changed or made.
+         std::vector<std::string> expected = before;
+         expected.erase(std::remove(expected.begin(), expected.end(), std::string(c.written) + ": before"),
+                        expected.end());
+         expected.push_back(std::string(c.written) + ": after");
+         std::sort(expected.begin(), expected.end());
+         EXPECT_EQ(tree(scratch.dir), expected) << c.path;
+      } else {
+         EXPECT_EQ(tree(scratch.dir), before) << c.path;
+      }
+   }
+   close(held);
+}
+
 } // namespace

@@ -38,6 +38,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string PRECIOUS = "an earlier picture, not to be lost";
+const std::string INTO_PROC =
+   "the path leads into /proc, where names stand for processes' open files: nothing there is replaced";
 const uid_t NOBODY = 65534;
 
 // Waits until a temporary file of the tool's appears in the folder (or the
@@ -232,6 +234,20 @@ Hazard planted_link_case(const char *what, const std::string &to)
                    "keep.png", {"keep.png", "planted.png"}});
 }
 
+// A path that names an open file through /proc: standard input, a file
+// removed while open (whose link in /proc reads "NAME (deleted)").
+Hazard open_file_case(const char *what, const std::string &output)
+{
+   return at_once({what, {"--example", "1", "--size", "8x8", "--format", "png", "-o", output}, 1,
+                   "velmora-render: " + output + ": cannot write: " + INTO_PROC + "\n",
+                   [](const Scratch &scratch, ToolSetup *setup) {
+                      setup->stdin_deleted = true;
+                      fs::create_symlink("/proc/self/fd/0", scratch / "stdin.png");
+                      return std::string();
+                   },
+                   "keep.png", {"keep.png", "stdin.png"}});
+}
+
 Hazard full_disk_case(const char *what, const std::string &extension, const char *size)
 {
    const std::string target = "full/keep." + extension;
@@ -325,6 +341,21 @@ INSTANTIATE_TEST_SUITE_P(
                 }
                 return std::string();
              }},
+      // The folder is the cause, and is named.
+      at_once({"folderNotWritable", {"--example", "1", "-o", "locked/new.png"}, 1,
+               "velmora-render: locked/new.png: cannot write: folder locked: Permission denied\n",
+               [](const Scratch &scratch, ToolSetup *setup) {
+                  fs::create_directory(scratch / "locked");
+                  fs::permissions(scratch / "locked", fs::perms::owner_read | fs::perms::owner_exec |
+                                                         fs::perms::group_read | fs::perms::group_exec |
+                                                         fs::perms::others_read | fs::perms::others_exec);
+                  if (running_as_root()) { // root may write anywhere: run as nobody, like a user
+                     fs::permissions(scratch.dir, fs::perms::all);
+                     setup->user = NOBODY;
+                  }
+                  return std::string();
+               },
+               "keep.png", {"keep.png", "locked"}}),
       Hazard{"closedStandardInput", {"-", "-o", "keep.png"}, 1,
              "velmora-render: <stdin>: cannot read: Bad file descriptor\n",
              [](const Scratch &, ToolSetup *setup) {
@@ -357,6 +388,19 @@ INSTANTIATE_TEST_SUITE_P(
                   setup->endless_input = "point 1 1 1 1 1 1\n"; // refused before reading it
                   return std::string();
                }}),
+      // A log opened with >> keeps its bytes and its inode: the picture never
+      // replaces the file behind standard output.
+      at_once({"devStdoutAppendingToALog", {"--example", "1", "--size", "8x8", "--format", "png", "-o", "/dev/stdout"},
+               1, "velmora-render: /dev/stdout: cannot write: " + INTO_PROC + " (-o - writes to standard output)\n",
+               [](const Scratch &, ToolSetup *setup) {
+                  setup->stdout_appends_to = "log";
+                  return std::string();
+               },
+               "log", {"log"}}),
+      open_file_case("procSelfFdOfARemovedFile", "/proc/self/fd/0"),
+      open_file_case("procThreadSelfFdOfARemovedFile", "/proc/thread-self/fd/0"),
+      open_file_case("devFdOfARemovedFile", "/dev/fd/0"), open_file_case("devStdinOfARemovedFile", "/dev/stdin"),
+      open_file_case("aLinkToProcSelfFd", "stdin.png"),
       Hazard{"helpToAFullStandardOutput", {"--help"}, 1,
              "velmora-render: standard output: No space left on device\n",
              [](const Scratch &, ToolSetup *setup) {
@@ -470,6 +514,66 @@ TEST(RenderTool, LinksInAStickyFolderAreFollowedOnlyFromTheirOwnerOrTheFoldersOw
       EXPECT_EQ(is_png(slurp(shared / "real.png")), c.followed) << c.what;
       EXPECT_TRUE(fs::is_symlink(shared / "link.png")) << c.what;
       EXPECT_EQ(names_in(shared), (std::vector<std::string>{"link.png", "real.png"})) << c.what;
+   }
+}
+
+// The same rule for a link among the folders of the output path: another
+// user's link in a sticky folder (sticky/outdir, leading to the victim's own
+// folder) is not followed, however the path reaches it, and is named; the
+// victim's file keeps its bytes and no temporary file is made beside it. Run
+// as nobody (the victim), the sticky folder daemon's, its links of each owner.
+TEST(RenderTool, LinksAmongTheOutputsFoldersFollowTheSameRule)
+{
+   if (!running_as_root())
+      GTEST_SKIP() << "links of other users need root to make";
+   const uid_t DAEMON = 1, BIN = 2;
+   const std::string REFUSED =
+      ": a symbolic link that another user owns, in a world-writable sticky folder, is not followed\n";
+   const struct {
+      const char *what;
+      bool sticky;
+      uid_t link_owner;
+      std::string output;
+      std::string message; // "" where the link is followed
+   } cases[] = {
+      {"a third user's link", true, BIN, "sticky/outdir/precious.png",
+       "velmora-render: sticky/outdir/precious.png: cannot write: sticky/outdir" + REFUSED},
+      {"a third user's link, through the renderer's own", true, BIN, "mine/precious.png",
+       "velmora-render: mine/precious.png: cannot write: sticky/outdir" + REFUSED},
+      {"a third user's link, then .. and back", true, BIN, "sticky/outdir/../victim/precious.png",
+       "velmora-render: sticky/outdir/../victim/precious.png: cannot write: sticky/outdir" + REFUSED},
+      {"the renderer's own link", true, NOBODY, "sticky/outdir/precious.png", ""},
+      {"the folder owner's link", true, DAEMON, "mine/precious.png", ""},
+      {"a third user's link, the folder not sticky", false, BIN, "sticky/outdir/precious.png", ""},
+   };
+   for (const auto &c : cases) {
+      Scratch scratch;
+      fs::permissions(scratch.dir, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+      const fs::path sticky = scratch / "sticky", victim = scratch / "victim";
+      fs::create_directory(sticky);
+      ASSERT_EQ(chown(sticky.c_str(), DAEMON, DAEMON), 0);
+      fs::permissions(sticky, c.sticky ? fs::perms::all | fs::perms::sticky_bit : fs::perms::all);
+      fs::create_directory(victim);
+      ASSERT_EQ(chown(victim.c_str(), NOBODY, NOBODY), 0);
+      scratch.write("victim/precious.png", PRECIOUS);
+      ASSERT_EQ(chown((victim / "precious.png").c_str(), NOBODY, NOBODY), 0);
+      fs::create_symlink("../victim", sticky / "outdir");
+      ASSERT_EQ(lchown((sticky / "outdir").c_str(), c.link_owner, c.link_owner), 0);
+      fs::create_symlink("sticky/outdir", scratch / "mine");
+      ASSERT_EQ(lchown((scratch / "mine").c_str(), NOBODY, NOBODY), 0);
+      ToolSetup setup;
+      setup.args = {"--example", "3", "--size", "8x8", "-o", c.output};
+      setup.user = NOBODY;
+      const ToolRun r = run_tool(scratch, setup);
+      const bool followed = c.message.empty();
+      EXPECT_EQ(r.status, followed ? 0 : 1) << c.what << ": " << r.err;
+      EXPECT_EQ(r.err, c.message) << c.what;
+      if (followed)
+         EXPECT_TRUE(is_png(slurp(victim / "precious.png"))) << c.what;
+      else
+         EXPECT_EQ(slurp(victim / "precious.png"), PRECIOUS) << c.what;
+      EXPECT_EQ(names_in(victim), (std::vector<std::string>{"precious.png"})) << c.what;
+      EXPECT_EQ(names_in(sticky), (std::vector<std::string>{"outdir"})) << c.what;
    }
 }
 

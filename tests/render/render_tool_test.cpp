@@ -52,6 +52,19 @@ BitmapPtr read_png_bytes(const std::string &bytes)
    return bitmap_of(read_png_frame_bytes(bytes));
 }
 
+// A PNG, BMP or TGA file as a 32-bit bitmap, or null if it could not be read.
+BitmapPtr read_picture(const fs::path &path)
+{
+   if (path.extension() == ".png")
+      return read_png(path);
+   BitmapPtr loaded(load_bitmap(path.c_str(), nullptr));
+   if (!loaded)
+      return nullptr;
+   BitmapPtr picture = make_bitmap(loaded->w, loaded->h);
+   blit(loaded.get(), picture.get(), 0, 0, 0, 0, loaded->w, loaded->h);
+   return picture;
+}
+
 using Source = velmora::SOURCE;
 
 // The yardstick's picture of a list of sources, added in order.
@@ -254,6 +267,33 @@ TEST(RenderTool, TheSizeLineIsTheDefaultSize)
    }
 }
 
+// --scale multiplies the size the file was made for, its size line's, however
+// far that is from 640x480: down to 100x100, and up to a BMP of 60x30.
+TEST(RenderTool, ScaleMultipliesTheSizeLine)
+{
+   Scratch scratch;
+   const struct {
+      std::string text;
+      const char *scale, *output;
+      std::vector<Source> drawn;
+      int width, height;
+   } cases[] = {
+      {"size 100000 100000\npoint 50000 20000 255 128 0 30000\n", "0.001", "out.png",
+       {{GS_POINT, 50, 20, 255, 128, 0, 30}}, 100, 100},
+      {"size 2 1\npoint 1 0 40 80 200 1\n", "30", "out.bmp", {{GS_POINT, 30, 0, 40, 80, 200, 30}}, 60, 30},
+   };
+   for (const auto &c : cases) {
+      scratch.write("in.txt", c.text);
+      const ToolRun r = run_tool(scratch, {"in.txt", "--scale", c.scale, "-o", c.output});
+      ASSERT_EQ(r.status, 0) << c.scale << ": " << r.err;
+      BitmapPtr got = read_picture(scratch / c.output);
+      ASSERT_TRUE(got) << c.output;
+      ASSERT_EQ(got->w, c.width) << c.scale;
+      ASSERT_EQ(got->h, c.height) << c.scale;
+      EXPECT_EQ(first_difference(got.get(), expected_picture(c.drawn, c.width, c.height).get()), "") << c.scale;
+   }
+}
+
 // Text a user may well have: a byte-order mark, CR LF line ends, signs,
 // tabs, and a file with no sources at all (black, with a warning).
 TEST(RenderTool, FriendlyTextAndAnEmptyFile)
@@ -348,10 +388,23 @@ INSTANTIATE_TEST_SUITE_P(
    Sources, RenderToolBadInput,
    ::testing::Values(
       BadInput{"sizeLineTooLargeForBmp", {"in.txt", "-o", "out.bmp"}, "size 16385 1\n" + std::string(GOOD), 2,
-               "in.txt: a 16385x1 picture is too large for bmp (at most 16384 a side and 67108864 pixels, as its "
+               "in.txt:1: a 16385x1 picture is too large for bmp (at most 16384 a side and 67108864 pixels, as its "
                "encoder needs the whole picture in memory; PNG has no such cap)"},
       BadInput{"sizeLineScaledBelowAPixel", {"in.txt", "-o", "out.png", "--scale=0.1"}, "size 4 4\n" + std::string(GOOD), 2,
-               "in.txt: its size line times --scale is smaller than a pixel"},
+               "in.txt:1: its size line times --scale is smaller than a pixel"},
+      // --scale against the size line, not 640x480 (which it would make
+      // 12800000x9600000 and 2560000000000x1920000000000).
+      BadInput{"sizeLineScaledTooLargeForBmp", {"in.txt", "-o", "out.bmp", "--scale", "20000"},
+               "# made for one pixel\n" + std::string(GOOD) + "size 1 1\n", 2,
+               "in.txt:3: a 20000x20000 picture is too large for bmp (at most 16384 a side and 67108864 pixels, as "
+               "its encoder needs the whole picture in memory; PNG has no such cap)"},
+      BadInput{"sizeLineScaledBeyondPng", {"in.txt", "-o", "out.png", "--scale", "4000000000"},
+               "size 1 1\n" + std::string(GOOD), 2,
+               "in.txt:1: its size line times --scale makes the picture 4000000000x4000000000, beyond 2147483647 a side"},
+      // The same width as --size 715827883x1 gives, and the same status.
+      BadInput{"sizeLineTooWideFor16Bits", {"in.txt", "-o", "out.png", "--depth", "16"},
+               "\nsize 715827883 1\n" + std::string(GOOD), 2,
+               "in.txt:2: a 16-bit PNG file is at most 715827882 pixels wide"},
       BadInput{"sourcesIsAFolder", {"folder.png", "-o", "out.png"}, GOOD, 1,
                "folder.png: cannot read: Is a directory"},
       BadInput{"missingFile", {"nowhere.txt", "-o", "out.png"}, GOOD, 1,
@@ -424,6 +477,24 @@ INSTANTIATE_TEST_SUITE_P(
                "side" + SEE_HELP},
       BadInput{"scaleTooSmall", {"in.txt", "-o", "out.png", "--scale", "0.0001"}, GOOD, 2,
                "--scale '0.0001' makes the picture smaller than a pixel" + SEE_HELP},
+      // Scales at the ends of a double: below DBL_MIN a number all the same,
+      // below the least one and beyond the largest none, and 640 times a
+      // scale near the largest beyond a double.
+      BadInput{"scaleBelowTheLeastNormalDouble", {"in.txt", "-o", "out.png", "--scale", "1e-308"}, GOOD, 2,
+               "--scale '1e-308' makes the picture smaller than a pixel" + SEE_HELP},
+      BadInput{"scaleBelowTheLeastDouble", {"in.txt", "-o", "out.png", "--scale", "1e-400"}, GOOD, 2,
+               "--scale '1e-400' is below the least positive number (about 4.9e-324)" + SEE_HELP},
+      BadInput{"scaleBeyondTheLargestDouble", {"in.txt", "-o", "out.png", "--scale", "1e400"}, GOOD, 2,
+               "--scale '1e400' is beyond the largest number (about 1.8e+308)" + SEE_HELP},
+      BadInput{"scaleNearTheLargestDouble", {"--example", "1", "-o", "out.png", "--scale", "1e308"}, GOOD, 2,
+               "--scale '1e308' makes the picture 6.4e+310x4.8e+310, beyond 2147483647 a side" + SEE_HELP},
+      BadInput{"scaleFarBeyondPng", {"in.txt", "-o", "out.png", "--scale", "1e300"}, GOOD, 2,
+               "--scale '1e300' makes the picture 6.4e+302x4.8e+302, beyond 2147483647 a side" + SEE_HELP},
+      // The bytes of one format under another's name.
+      BadInput{"formatAgainstTheName", {"in.txt", "-o", "out.png", "--format", "tga"}, GOOD, 2,
+               "'out.png' ends in .png, but --format says tga" + SEE_HELP},
+      BadInput{"formatAgainstTheNameInCapitals", {"in.txt", "-o", "OUT.BMP", "--format=png"}, GOOD, 2,
+               "'OUT.BMP' ends in .bmp, but --format says png" + SEE_HELP},
       BadInput{"emptySize", {"in.txt", "-o", "out.png", "--size="}, GOOD, 2, "--size needs a value" + SEE_HELP},
       BadInput{"emptySizeApart", {"in.txt", "-o", "out.png", "--size", ""}, GOOD, 2, "--size needs a value" + SEE_HELP},
       BadInput{"emptyScale", {"in.txt", "-o", "out.png", "--scale="}, GOOD, 2, "--scale needs a value" + SEE_HELP},

@@ -1,9 +1,9 @@
 /* Makes one system call fail for the temporary files of velmora's safe
    writing (names starting with ".velmora-"), as a disk or a file system may
    make it fail: the environment variable VELMORA_FAIL_CALL names the call,
-   fsync, close or rename, and it then fails with EIO ("Input/output error";
-   close closes the file all the same, as Linux does). Every other call goes
-   through unchanged. Loaded into a program with LD_PRELOAD. */
+   fsync, close or rename (rename() or renameat()), and it then fails with
+   EIO ("Input/output error"; close closes the file all the same, as Linux
+   does). Every other call goes through unchanged. Loaded into a program with LD_PRELOAD. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -64,4 +64,13 @@ int rename(const char *from, const char *to)
       return -1;
    }
    return REAL("rename", int (*)(const char *, const char *))(from, to);
+}
+
+int renameat(int from_folder, const char *from, int to_folder, const char *to)
+{
+   if (failing("rename") && temporary_name(from)) {
+      errno = EIO;
+      return -1;
+   }
+   return REAL("renameat", int (*)(int, const char *, int, const char *))(from_folder, from, to_folder, to);
 }

@@ -196,13 +196,17 @@ ToolRun run_tool(const Scratch &scratch, const ToolSetup &setup)
    const int in_fd = setup.close_stdin               ? -1
                      : !setup.endless_input.empty() ? endless.tools
                                                     : open(in.c_str(), O_RDONLY | O_CLOEXEC);
+   const std::string appended = setup.stdout_appends_to.empty() ? "" : scratch.file(setup.stdout_appends_to);
    const int out_fd = setup.close_stdout         ? -1
                       : setup.stdout_on_terminal ? out_terminal.tools
                       : setup.stdout_full        ? open("/dev/full", O_WRONLY | O_CLOEXEC)
+                      : !appended.empty()        ? open(appended.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC)
                                                  : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
    const int err_fd = setup.stderr_on_terminal
                          ? err_terminal.tools
                          : open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+   if (setup.stdin_deleted)
+      unlink(in.c_str());
    const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
    inotify_add_watch(watch, scratch.dir.c_str(), IN_CREATE);
 
@@ -237,7 +241,7 @@ ToolRun run_tool(const Scratch &scratch, const ToolSetup &setup)
          t->reader.join();
    r.signal = WIFSIGNALED(st) ? WTERMSIG(st) : 0;
    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + r.signal;
-   r.out = setup.stdout_on_terminal ? out_terminal.got : slurp(out);
+   r.out = setup.stdout_on_terminal ? out_terminal.got : appended.empty() ? slurp(out) : "";
    r.err = setup.stderr_on_terminal ? err_terminal.got : slurp(err);
    for (const char *f : {".stdin", ".stdout", ".stderr"})
       fs::remove(scratch / f);

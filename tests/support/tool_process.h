@@ -1,7 +1,8 @@
 // velmora-render run as a real process, the way a user or a script runs it:
-// with a file, nothing (closed), /dev/full, a terminal or endless text as its
-// standard streams, with resource limits, in a cgroup, as another user, with
-// signals ignored, or with a system call failing for its temporary files.
+// with a file (fresh, appended to as >> does, or removed while open), nothing
+// (closed), /dev/full, a terminal or endless text as its standard streams,
+// with resource limits, in a cgroup, as another user, with signals ignored,
+// or with a system call failing for its temporary files.
 #ifndef VELMORA_TESTS_TOOL_PROCESS_H
 #define VELMORA_TESTS_TOOL_PROCESS_H
 
@@ -18,6 +19,9 @@ struct ToolSetup {
    std::string input;            // standard input's contents
    std::string endless_input;    // if set: standard input is this, again and again, for ever
    bool close_stdin = false, close_stdout = false;
+   bool stdin_deleted = false;   // standard input's file is removed before the tool starts (still open)
+   std::string stdout_appends_to; // if set: standard output is this file of the scratch folder, opened
+                                  // to append as >> does (out is then "")
    bool stdout_full = false;     // standard output is /dev/full
    bool stdout_on_terminal = false, stderr_on_terminal = false;
    long memory_limit = 0;        // RLIMIT_AS in bytes (ulimit -v), 0: none
