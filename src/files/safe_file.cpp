@@ -220,7 +220,11 @@ std::string SAFE_FILE::commit()
 
 std::string file_replaced_at(const std::string &path, std::string *target)
 {
-   return follow_links(path, target);
+   FILE_PLACE place;
+   const std::string problem = place.find(path);
+   if (problem.empty())
+      *target = path_in(place.folder_path(), place.name());
+   return problem;
 }
 
 void SAFE_FILE::abandon()
