@@ -99,6 +99,7 @@ FINE_ITEM &new_item(FINE_ITEMS &items, int lo, int hi)
 {
    items.items.push_back(FINE_ITEM());
    items.item_tiles.push_back({lo, hi});
+   items.tiles_covered += std::size_t(hi - lo);
    return items.items.back();
 }
 
@@ -186,18 +187,33 @@ void plan_fine_sources(FINE_SOURCES &fine, const std::vector<PLANNED_SOURCE> &so
    keep_column_weights(fine, sources, shape, weight_budget);
 }
 
+namespace {
+
+// Whether the batch is full: its items cover FINE_BATCH_ROWS rows' worth of
+// tiles, or number FINE_BATCH_ITEMS.
+bool batch_full(const FINE_ITEMS &items, const FINE_STRIP_SHAPE &shape)
+{
+   return items.tiles_covered >= std::size_t(FINE_BATCH_ROWS) * std::size_t(shape.tiles) ||
+          items.items.size() >= FINE_BATCH_ITEMS;
+}
+
+} // namespace
+
 FINE_ROW make_fine_items(FINE_ITEMS &items, const FINE_STRIP_SHAPE &shape, const std::vector<PLANNED_SOURCE> &sources,
-                         const FINE_SOURCES &fine, const std::vector<int> &active, int y)
+                         const FINE_SOURCES &fine, const int *active, std::size_t n, bool first_batch, int y,
+                         std::size_t *taken)
 {
    items.items.clear();
    items.item_tiles.clear();
    items.pending.clear();
    items.scratch_size = 0;
+   items.tiles_covered = 0;
    FINE_ROW row = FINE_ROW();
-   bool varying = false;
-   for (int a : active) {
-      const PLANNED_SOURCE &s = sources[std::size_t(a)];
-      const FINE_SOURCE &f = fine.of[std::size_t(a)];
+   bool varying = !first_batch; // later batches start from the sums, not from a base
+   std::size_t i = 0;
+   for (; i < n && !batch_full(items, shape); i++) {
+      const PLANNED_SOURCE &s = sources[std::size_t(active[i])];
+      const FINE_SOURCE &f = fine.of[std::size_t(active[i])];
       switch (s.shape) {
       case SHAPE_EVERYWHERE:
          add_row_wide(items, shape, f.product, varying, row.base);
@@ -220,6 +236,7 @@ FINE_ROW make_fine_items(FINE_ITEMS &items, const FINE_STRIP_SHAPE &shape, const
          break;
       }
    }
+   *taken = i;
    if (items.scratch.size() < items.scratch_size)
       items.scratch.resize(items.scratch_size);
    for (const PENDING &p : items.pending) {

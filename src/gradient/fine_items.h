@@ -65,14 +65,28 @@ struct FINE_ITEMS {
    std::size_t scratch_size = 0;
    std::vector<double> scratch;
    std::vector<std::int32_t> tile_items, tile_start, fill_at;
+   std::size_t tiles_covered = 0; // by the items of the batch
 };
 
-// Makes the items of row y from the active sources (places in `sources`, in
-// list order), and the row that hands them to the kernels: its items, their
-// tiles and the base sums every tile starts from. The row's output is for the
-// caller to set. May throw std::bad_alloc.
+// What one batch of a row's items may hold, so that a row of any number of
+// sources takes bounded memory: items whose tiles add up to this many rows
+// of the strip (their weights and their places in the tiles' lists), and at
+// most FINE_BATCH_ITEMS items. A row beyond them is rendered in batches, the
+// sums kept between them (FINE_OUTPUT::SUMS, then sums_in), which changes no
+// rounding: each pixel still takes its sources in list order.
+const int FINE_BATCH_ROWS = 16;
+const std::size_t FINE_BATCH_ITEMS = 4096;
+
+// Makes the items of row y from the active sources active[0 .. n - 1] (places
+// in `sources`, in list order), as many as one batch holds (one at least),
+// and the row that hands them to the kernels: its items, their tiles and,
+// for the row's first batch, the base sums every tile starts from (later
+// batches start from the sums the batch before left). Sets *taken to how
+// many sources it took. The row's output is for the caller to set. May
+// throw std::bad_alloc.
 FINE_ROW make_fine_items(FINE_ITEMS &items, const FINE_STRIP_SHAPE &shape, const std::vector<PLANNED_SOURCE> &sources,
-                         const FINE_SOURCES &fine, const std::vector<int> &active, int y);
+                         const FINE_SOURCES &fine, const int *active, std::size_t n, bool first_batch, int y,
+                         std::size_t *taken);
 
 } // namespace velmora
 

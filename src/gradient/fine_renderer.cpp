@@ -36,18 +36,48 @@ class FINE_STRIP_ROWS {
    {
       sweep_to_row(sweep_, sources_, y);
       if (k_.reuse_rows && sweep_.invariant) {
-         if (!has_kept_sums(repeated_))
-            keep_row_sums(repeated_, make_items(y), k_);
+         if (!has_kept_sums(repeated_)) {
+            double *kept = keep_sums(repeated_, sums_values());
+            render_items(y, [kept](FINE_ROW &row) {
+               row.output = FINE_OUTPUT::SUMS;
+               row.sums_out = kept;
+            });
+         }
          write_repeated_row(repeated_, target_, shape_.strip, y, k_);
          return;
       }
-      FINE_ROW row = make_items(y);
-      set_row_output(row, target_, shape_.strip, y);
-      k_.render_tiles(row);
+      render_items(y, [this, y](FINE_ROW &row) { set_row_output(row, target_, shape_.strip, y); });
    }
 
  private:
-   FINE_ROW make_items(int y) { return make_fine_items(items_, shape_, sources_, fine_, sweep_.active, y); }
+   std::size_t sums_values() const { return std::size_t(shape_.tiles) * std::size_t(shape_.tile_width) * 3; }
+
+   // Row y's items through the kernels, batch by batch: each batch but the
+   // last into the batch sums, which the next starts from; the last as
+   // `output` sets its output.
+   template <class OUTPUT> void render_items(int y, OUTPUT output)
+   {
+      const std::vector<int> &active = sweep_.active;
+      std::size_t done = 0;
+      for (bool first = true;; first = false) {
+         std::size_t taken = 0;
+         FINE_ROW row =
+            make_fine_items(items_, shape_, sources_, fine_, active.data() + done, active.size() - done, first, y, &taken);
+         done += taken;
+         if (!first)
+            row.sums_in = batch_sums_.data();
+         if (done == active.size()) {
+            output(row);
+            k_.render_tiles(row);
+            return;
+         }
+         if (batch_sums_.empty())
+            batch_sums_.resize(sums_values());
+         row.output = FINE_OUTPUT::SUMS;
+         row.sums_out = batch_sums_.data();
+         k_.render_tiles(row);
+      }
+   }
 
    const FINE_STRIP_SHAPE shape_;
    const FINE_TARGET target_;
@@ -56,6 +86,7 @@ class FINE_STRIP_ROWS {
    FINE_SOURCES fine_;
    SWEEP sweep_;
    FINE_ITEMS items_;
+   std::vector<double> batch_sums_; // a row's sums between its batches
    REPEATED_ROWS repeated_;
 };
 

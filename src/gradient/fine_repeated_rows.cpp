@@ -26,12 +26,10 @@ REPEATED_ROWS::REPEATED_ROWS()
    std::fill(of_cell, of_cell + DITHER_TILE_SIZE, -1);
 }
 
-void keep_row_sums(REPEATED_ROWS &rows, FINE_ROW row, const FINE_KERNELS &kernels)
+double *keep_sums(REPEATED_ROWS &rows, std::size_t values)
 {
-   rows.kept_sums.resize(std::size_t(row.tiles) * std::size_t(kernels.tile_width) * 3);
-   row.output = FINE_OUTPUT::SUMS;
-   row.sums_out = rows.kept_sums.data();
-   kernels.render_tiles(row);
+   rows.kept_sums.resize(values);
+   return rows.kept_sums.data();
 }
 
 void write_repeated_row(REPEATED_ROWS &rows, const FINE_TARGET &target, const REGION &strip, int y,

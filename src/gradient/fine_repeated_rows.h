@@ -29,9 +29,9 @@ inline bool has_kept_sums(const REPEATED_ROWS &rows)
    return !rows.kept_sums.empty();
 }
 
-// Keeps the sums of `row` (its items made, its output not set): the sums of
-// every repeated row. May throw std::bad_alloc.
-void keep_row_sums(REPEATED_ROWS &rows, FINE_ROW row, const FINE_KERNELS &kernels);
+// Makes room for the sums of every repeated row (`values` doubles), for the
+// kernels to store there (FINE_OUTPUT::SUMS). May throw std::bad_alloc.
+double *keep_sums(REPEATED_ROWS &rows, std::size_t values);
 
 // Writes row y of the strip from the kept sums, or copies it from an earlier
 // repeated row with the same codes.

@@ -252,6 +252,43 @@ TEST(FineRender, ExtremeSources)
    expect_yardstick(&list, {-3, -2, 41, 15}, fine_kernel_sets(true), 1, "extreme sources");
 }
 
+// A row whose sources are more than one batch of items holds is rendered in
+// batches, the sums kept between them: row-wide sources after varying ones,
+// lines and points that cover the whole row, in every mode and with every
+// kernel set, against the yardstick; and the batches are really taken (the
+// kernels are called with the sums of a batch before).
+const FINE_KERNELS *counted_fine = nullptr;
+int fine_rows_from_sums = 0;
+
+TEST(FineRender, RowsOfManySourcesInBatches)
+{
+   std::vector<Source> sources;
+   for (int i = 0; i < 90; i++) {
+      switch (i % 5) {
+      case 0: sources.push_back({GS_VLINE, 40 + i, 0, 3 + i, 2 * i, 7, 400}); break;
+      case 1: sources.push_back({GS_POINT, 60 - i, 9 + i % 7, 5, 1 + i, 200 - i, 300 + i}); break;
+      case 2: sources.push_back({GS_AMBIENT, 3 + i % 4, 0, 9, 1, 4, 0}); break;
+      case 3: sources.push_back({GS_HLINE, 0, 6 + i % 9, 11, 3, 2 * i, 7}); break;
+      default: sources.push_back({GS_POINT, 10 * (i % 15), 8, 1 + i, 5, 3, 2}); break;
+      }
+   }
+   ScopedList list;
+   fill(&list, sources);
+   const Region r = {-20, 5, 150, 12};
+   expect_yardstick(&list, r, fine_kernel_sets(true), 2, "90 sources a row");
+
+   counted_fine = velmora::best_fine_kernels();
+   FINE_KERNELS counting = *counted_fine;
+   counting.render_tiles = [](const velmora::FINE_ROW &row) {
+      fine_rows_from_sums += row.sums_in != nullptr;
+      counted_fine->render_tiles(row);
+   };
+   const std::vector<REFERENCE_PIXEL> codes = yardstick(&list, r, MODES[0]);
+   fine_rows_from_sums = 0;
+   EXPECT_EQ(rendered(Pixels(r, codes, FORMATS[0], 0), &list, MODES[0], &counting), "");
+   EXPECT_GE(fine_rows_from_sums, r.h) << "every row in more than one batch";
+}
+
 // Rows wider than the renderer takes at once are rendered in strips; each
 // strip's dither and reach follow the plane.
 TEST(FineRender, WideRowsInStrips)
