@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "files/band_renderer.h"
+#include "gradient/band_renderer.h"
 #include "files/image_export.h"
 #include <velmora/gradient.h>
 #include "mixed_sources.h"

@@ -1,7 +1,7 @@
 #include "files/image_export.h"
 
 #include "files/allegro_encoders.h"
-#include "files/band_renderer.h"
+#include "gradient/band_renderer.h"
 #include "files/png_encoder.h"
 #include "files/safe_file.h"
 

@@ -21,7 +21,7 @@
 #ifndef VELMORA_PNG_ENCODER_H
 #define VELMORA_PNG_ENCODER_H
 
-#include "files/band_renderer.h"
+#include "gradient/band_renderer.h"
 #include "files/byte_sink.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "render/picture_size.h"
 
 #include "common/gnu_command_line.h"
-#include "files/band_renderer.h"
+#include "gradient/band_renderer.h"
 #include "files/png_encoder.h"
 
 #include <cmath>

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "files/band_renderer.h"
+#include "gradient/band_renderer.h"
 #include "files/image_export.h"
 #include "files/png_encoder.h"
 #include <velmora/gradient.h>

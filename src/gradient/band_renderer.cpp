@@ -4,7 +4,7 @@
 // delivered; the calling thread delivers bands in order and, while the next
 // band is not ready, renders one itself.
 
-#include "files/band_renderer.h"
+#include "gradient/band_renderer.h"
 
 #include "gradient/fine_renderer.h"
 #include "gradient/kernels/fine_kernels.h"
