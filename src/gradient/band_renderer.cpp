@@ -6,6 +6,8 @@
 
 #include "gradient/band_renderer.h"
 
+#include "common/job_threads.h"
+
 #include "gradient/fine_renderer.h"
 #include "gradient/kernels/fine_kernels.h"
 #include "gradient/kernels/row_kernels.h"
@@ -17,8 +19,6 @@
 #include <mutex>
 #include <new>
 #include <stdexcept>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace velmora {
@@ -224,16 +224,11 @@ class BAND_RING {
    bool out_of_memory_ = false; // a band could not be rendered: nothing more is rendered
 };
 
-// Stops and joins the helper threads however render_bands() is left.
-struct HELPERS {
+// Tells the helpers to stop however render_bands() is left, before they
+// are joined.
+struct STOP_ON_LEAVING {
    BAND_RING &ring;
-   std::vector<std::thread> threads;
-   ~HELPERS()
-   {
-      ring.stop();
-      for (std::thread &t : threads)
-         t.join();
-   }
+   ~STOP_ON_LEAVING() { ring.stop(); }
 };
 
 } // namespace
@@ -288,14 +283,8 @@ bool render_bands(const GRADIENT_LIST &list, const BAND_SETTINGS &settings,
    if (settings.width < 1 || settings.height < 1)
       return true;
    BAND_RING ring(list, settings, prepare);
-   HELPERS helpers{ring, {}};
-   for (int i = 1; i < settings.threads; i++) {
-      try {
-         helpers.threads.emplace_back(&BAND_RING::help, &ring);
-      } catch (const std::system_error &) {
-         break; // no more threads to be had: the ones there are will do
-      }
-   }
+   const HELPER_THREADS helpers(settings.threads - 1, [&ring] { ring.help(); });
+   const STOP_ON_LEAVING stop{ring}; // destroyed first: the helpers stop, then are joined
    return ring.run(deliver);
 }
 

@@ -26,7 +26,6 @@
 #include <memory>
 #include <new>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "files/checked_writer.h"
@@ -41,6 +40,7 @@
 #include "sources/sources_reader.h"
 #include "common/standard_streams.h"
 #include "common/ending_signals.h"
+#include "common/job_threads.h"
 #include "common/memory_budget.h"
 #include "files/temporary_files.h"
 
@@ -398,9 +398,7 @@ int main(int argc, char **argv)
    }
    try {
       OPTIONS options;
-      const unsigned processors = std::thread::hardware_concurrency();
-      const std::string problem =
-         parse_command_line(argc, argv, processors ? int(processors) : 1, &options);
+      const std::string problem = parse_command_line(argc, argv, processor_count(), &options);
       if (!problem.empty())
          return fail(EXIT_MISTAKE, problem + SEE_HELP);
       if (options.action == OPTIONS::HELP)
