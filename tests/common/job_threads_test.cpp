@@ -32,18 +32,24 @@ TEST(JobThreads, EveryJobRunsOnceOnAnyNumberOfThreads)
 
 TEST(JobThreads, AJobsExceptionReachesTheCallerAndStopsTheRest)
 {
-   std::atomic<int> ran{0};
-   try {
-      run_jobs(3, 100000, [&ran](int job) {
-         ran++;
-         if (job == 10)
-            throw std::runtime_error("job 10 failed");
-      });
-      FAIL() << "no exception";
-   } catch (const std::runtime_error &e) {
-      EXPECT_EQ(std::string(e.what()), "job 10 failed");
+   for (const int threads : {1, 3}) {
+      std::atomic<int> ran{0};
+      try {
+         run_jobs(threads, 100000, [&ran](int job) {
+            ran++;
+            if (job == 10)
+               throw std::runtime_error("job 10 failed");
+         });
+         ADD_FAILURE() << threads << " threads: no exception";
+      } catch (const std::runtime_error &e) {
+         EXPECT_EQ(std::string(e.what()), "job 10 failed") << threads << " threads";
+      }
+      // On one thread the jobs come in order: none after the failure begins.
+      // (On more, the others may run all the rest while the failing one
+      // waits for a processor: nothing to count on there.)
+      if (threads == 1)
+         EXPECT_EQ(ran, 11);
    }
-   EXPECT_LT(ran, 100000) << "the jobs not yet begun are skipped";
 }
 
 TEST(JobThreads, HelpersEachRunTheirBodyAndAreJoined)
