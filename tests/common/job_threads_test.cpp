@@ -47,8 +47,9 @@ TEST(JobThreads, AJobsExceptionReachesTheCallerAndStopsTheRest)
       // On one thread the jobs come in order: none after the failure begins.
       // (On more, the others may run all the rest while the failing one
       // waits for a processor: nothing to count on there.)
-      if (threads == 1)
+      if (threads == 1) {
          EXPECT_EQ(ran, 11);
+      }
    }
 }
 
