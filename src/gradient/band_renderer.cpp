@@ -246,9 +246,9 @@ std::uint64_t band_memory(const BAND_SETTINGS &settings, std::uint64_t sources)
       return 0;
    const BAND_RING_SHAPE l = band_ring_shape(settings);
    const std::uint64_t renderers = std::uint64_t(std::min<std::int64_t>(std::max(settings.threads, 1), l.bands));
-   const std::uint64_t columns = std::uint64_t(std::min(settings.width, MAX_ROW_WIDTH));
-   const std::uint64_t renderer = ROW_RENDERER_TABLE_BYTES + columns * ROW_RENDERER_COLUMN_BYTES +
-                                  sources * ROW_RENDERER_SOURCE_BYTES;
+   const std::uint64_t renderer = settings.depth != 16 && is_classic(settings.options)
+                                     ? row_renderer_memory(settings.width, sources)
+                                     : fine_renderer_memory(settings.width, sources);
    return l.slot_pixels * std::uint64_t(l.slots) * std::uint64_t(l.pixel_bytes) + renderers * renderer;
 }
 

@@ -69,13 +69,8 @@ BAND_RING_SHAPE band_ring_shape(const BAND_SETTINGS &settings);
 
 // What render_bands() takes at most for a list of `sources` sources, in
 // bytes: the bands it holds (pixel_bytes a pixel), and the renderer of each
-// thread that renders at once, the row renderer or the fine one (its weight
-// tables, up to 8 MiB; its scratch rows, up to
-// ROW_RENDERER_COLUMN_BYTES a column of at most 32768; and its plan, up to
-// ROW_RENDERER_SOURCE_BYTES a source).
-const std::uint64_t ROW_RENDERER_TABLE_BYTES = std::uint64_t(8) << 20;
-const std::uint64_t ROW_RENDERER_COLUMN_BYTES = 128;
-const std::uint64_t ROW_RENDERER_SOURCE_BYTES = 64;
+// thread that renders at once, the row renderer or the fine one, as each
+// counts itself (row_renderer_memory(), fine_renderer_memory()).
 std::uint64_t band_memory(const BAND_SETTINGS &settings, std::uint64_t sources);
 
 // Renders the list band by band and calls deliver() for each band, in order

@@ -189,6 +189,22 @@ void plan_fine_sources(FINE_SOURCES &fine, const std::vector<PLANNED_SOURCE> &so
 
 namespace {
 
+// The scratch memory for the batch's pending weights. Its old weights are
+// never needed again, so it is let go before more is taken (no copy, no
+// moment holding both), and it grows at least twice over, up to what the
+// largest batch needs: FINE_BATCH_ROWS rows and the item that filled them.
+void make_room_for_weights(FINE_ITEMS &items, const FINE_STRIP_SHAPE &shape)
+{
+   if (items.scratch_size <= items.scratch_capacity)
+      return;
+   const std::size_t largest = std::size_t(FINE_BATCH_ROWS + 1) * std::size_t(shape.tiles) * std::size_t(shape.tile_width);
+   const std::size_t size = std::max(items.scratch_size, std::min(2 * items.scratch_capacity, largest));
+   items.scratch.reset();
+   items.scratch_capacity = 0;
+   items.scratch.reset(new double[size]);
+   items.scratch_capacity = size;
+}
+
 // Whether the batch is full: its items cover FINE_BATCH_ROWS rows' worth of
 // tiles, or number FINE_BATCH_ITEMS.
 bool batch_full(const FINE_ITEMS &items, const FINE_STRIP_SHAPE &shape)
@@ -198,6 +214,14 @@ bool batch_full(const FINE_ITEMS &items, const FINE_STRIP_SHAPE &shape)
 }
 
 } // namespace
+
+void reserve_fine_items(FINE_ITEMS &items, std::size_t sources)
+{
+   const std::size_t most = std::min(sources, FINE_BATCH_ITEMS) + 1;
+   items.items.reserve(most);
+   items.item_tiles.reserve(most);
+   items.pending.reserve(most);
+}
 
 FINE_ROW make_fine_items(FINE_ITEMS &items, const FINE_STRIP_SHAPE &shape, const std::vector<PLANNED_SOURCE> &sources,
                          const FINE_SOURCES &fine, const int *active, std::size_t n, bool first_batch, int y,
@@ -237,11 +261,10 @@ FINE_ROW make_fine_items(FINE_ITEMS &items, const FINE_STRIP_SHAPE &shape, const
       }
    }
    *taken = i;
-   if (items.scratch.size() < items.scratch_size)
-      items.scratch.resize(items.scratch_size);
+   make_room_for_weights(items, shape);
    for (const PENDING &p : items.pending) {
-      compute_weights(shape.weights, items.scratch.data() + p.at, p);
-      items.items[p.item].weights = items.scratch.data() + p.at;
+      compute_weights(shape.weights, items.scratch.get() + p.at, p);
+      items.items[p.item].weights = items.scratch.get() + p.at;
    }
    list_items_by_tile(items, shape.tiles);
    row.items = items.items.data();

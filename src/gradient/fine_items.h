@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -62,8 +63,9 @@ struct FINE_ITEMS {
    std::vector<FINE_ITEM> items;
    std::vector<std::pair<int, int>> item_tiles; // each item's tiles [first, end)
    std::vector<PENDING> pending;
-   std::size_t scratch_size = 0;
-   std::vector<double> scratch;
+   std::size_t scratch_size = 0;              // what the batch's pending weights need
+   std::unique_ptr<double[]> scratch;         // where they are computed
+   std::size_t scratch_capacity = 0;
    std::vector<std::int32_t> tile_items, tile_start, fill_at;
    std::size_t tiles_covered = 0; // by the items of the batch
 };
@@ -76,6 +78,11 @@ struct FINE_ITEMS {
 // rounding: each pixel still takes its sources in list order.
 const int FINE_BATCH_ROWS = 16;
 const std::size_t FINE_BATCH_ITEMS = 4096;
+
+// Makes room for the items of a batch from `sources` sources, once, so that
+// the lists never grow (and copy themselves) while rows are rendered. May
+// throw std::bad_alloc.
+void reserve_fine_items(FINE_ITEMS &items, std::size_t sources);
 
 // Makes the items of row y from the active sources active[0 .. n - 1] (places
 // in `sources`, in list order), as many as one batch holds (one at least),

@@ -13,11 +13,35 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace velmora {
 
 namespace {
+
+// What fine_renderer_memory() counts. Beside the weights it may keep
+// (FINE_WEIGHT_BUDGET):
+// - for each column (and a tile more): the sums between batches and those
+//   of repeated rows, a batch's weights (FINE_BATCH_ROWS rows and the item
+//   that filled it, 8 bytes a column each) and its tiles' lists (4 bytes a
+//   tile of 8 columns or more each, twice over while the list grows): 232
+//   bytes with 16 rows;
+const std::uint64_t FINE_COLUMN_BYTES = 384;
+// - for each source: its place in the plan and in its sorted copy, the sort's
+//   count of the rows (at most 4 a source, beyond 65537 rows), its places in
+//   the sweep's lists, and what the fine sums take of it;
+const std::uint64_t FINE_SOURCE_BYTES = 272;
+const std::uint64_t SORT_COUNT_BYTES = 65537 * sizeof(std::size_t);
+// - for each item of a batch (one a source, at most FINE_BATCH_ITEMS): the
+//   item, its tiles and its pending weights.
+const std::uint64_t FINE_ITEM_BYTES = 128;
+static_assert(2 * sizeof(PLANNED_SOURCE) + 4 * sizeof(std::size_t) + 3 * sizeof(int) + sizeof(FINE_SOURCE) +
+                    sizeof(std::ptrdiff_t) <=
+                 FINE_SOURCE_BYTES,
+              "a planned source's memory is counted");
+static_assert(sizeof(FINE_ITEM) + sizeof(std::pair<int, int>) + sizeof(FINE_ITEMS::PENDING) <= FINE_ITEM_BYTES,
+              "an item's memory is counted");
 
 // The rows of one strip.
 class FINE_STRIP_ROWS {
@@ -30,6 +54,7 @@ class FINE_STRIP_ROWS {
    {
       sort_by_first_row(sources_, strip);
       plan_fine_sources(fine_, sources_, shape_, target.mode.linear, kernels.weight_budget);
+      reserve_fine_items(items_, sources_.size());
    }
 
    void render_row(int y)
@@ -148,6 +173,14 @@ void render_strips(const GRADIENT_LIST &list, const REGION &region, const FINE_T
 }
 
 } // namespace
+
+std::uint64_t fine_renderer_memory(int width, std::uint64_t sources)
+{
+   const std::uint64_t columns = std::uint64_t(std::min(std::max(width, 0), MAX_ROW_WIDTH) + MAX_TILE_WIDTH);
+   const std::uint64_t items = std::min<std::uint64_t>(sources, FINE_BATCH_ITEMS);
+   return std::uint64_t(FINE_WEIGHT_BUDGET) + SORT_COUNT_BYTES + columns * FINE_COLUMN_BYTES +
+          sources * FINE_SOURCE_BYTES + items * FINE_ITEM_BYTES;
+}
 
 void render_fine_region(const GRADIENT_LIST &list, const REGION &region, const FINE_TARGET &target,
                         const FINE_KERNELS *kernels)

@@ -24,6 +24,8 @@
 #include "gradient/kernels/fine_kernels.h"
 #include "gradient/region.h"
 
+#include <cstdint>
+
 namespace velmora {
 
 // Renders the list over the region into the target with the given kernels, or
@@ -40,6 +42,13 @@ void render_fine_region(const GRADIENT_LIST &list, const REGION &region, const F
 // way.
 void render_fine_region_or_throw(const GRADIENT_LIST &list, const REGION &region, const FINE_TARGET &target,
                                  const FINE_KERNELS &kernels);
+
+// The most memory the fine renderer takes over a region `width` columns wide
+// for a list of `sources` sources (wider regions are rendered in strips of
+// MAX_ROW_WIDTH, one at a time): the weights it keeps for the whole region,
+// its sums and a batch of items, its plan of the sources. What a program
+// that holds its work to a memory budget counts for each renderer at work.
+std::uint64_t fine_renderer_memory(int width, std::uint64_t sources);
 
 } // namespace velmora
 

@@ -58,6 +58,27 @@ ROW_RENDERER::~ROW_RENDERER() = default;
 
 namespace {
 
+// What row_renderer_memory() counts. Beside the weight tables:
+// - for each column (and a tile more): the row's sums between batches, the
+//   passes' int sums, the weights of points without a table, the row kept
+//   for rows that repeat it, the tile index;
+const std::uint64_t ROW_COLUMN_BYTES = 128;
+// - for each source: its place in the plan and in its sorted copy, the sort's
+//   count of the rows (at most 4 a source, beyond 65537 rows), its places in
+//   the sweep's lists;
+const std::uint64_t ROW_SOURCE_BYTES = 176;
+const std::uint64_t SORT_COUNT_BYTES = 65537 * sizeof(std::size_t);
+// - for each item of a batch (two a source at most): the item, its span and
+//   its places in the tile index.
+const std::uint64_t ROW_ITEM_BYTES = 128;
+static_assert(2 * sizeof(PLANNED_SOURCE) + 4 * sizeof(std::size_t) + 3 * sizeof(int) <= ROW_SOURCE_BYTES,
+              "a planned source's memory is counted");
+static_assert(sizeof(ROW_ITEM) + sizeof(SPAN) + 2 * sizeof(std::int32_t) <= ROW_ITEM_BYTES,
+              "an item's memory is counted");
+// (Regions that only small points reach are stamped instead: their band of
+// sums and stencils take less than the tables' budget, and a stamp less than
+// a planned source.)
+
 // The items made so far, in tiles: into the row's sums between batches
 // (batch_sums), or at the last, packed into out.
 void apply_batch(ROW_RENDERER_STATE &r, const ROW_SUMS &sums, int batch, bool last, std::uint32_t *out, int count)
@@ -130,6 +151,14 @@ bool follow_last_row(ROW_RENDERER_STATE &r, const ITEM_CONTEXT &context, int y)
 }
 
 } // namespace
+
+std::uint64_t row_renderer_memory(int width, std::uint64_t sources)
+{
+   const std::uint64_t columns = std::uint64_t(std::min(std::max(width, 0), MAX_ROW_WIDTH) + MAX_TILE_WIDTH);
+   const std::uint64_t items = std::min<std::uint64_t>(2 * sources, BATCH_ITEMS + 1);
+   return std::uint64_t(TABLE_BUDGET_BYTES) + SORT_COUNT_BYTES + columns * ROW_COLUMN_BYTES +
+          sources * ROW_SOURCE_BYTES + items * ROW_ITEM_BYTES;
+}
 
 bool prepare_row_renderer(ROW_RENDERER &rows, const GRADIENT_LIST &list, const REGION &region,
                           const PIXEL_FORMAT &format, const ROW_KERNELS *kernels)

@@ -44,6 +44,13 @@ bool prepare_row_renderer(ROW_RENDERER &rows, const GRADIENT_LIST &list, const R
 // and the renderer must not be used again.
 void render_row(ROW_RENDERER &rows, int y, std::uint32_t *out, int count);
 
+// The most memory a row renderer prepared over a region `width` columns wide
+// for a list of `sources` sources takes (wider regions are rendered in
+// strips of MAX_ROW_WIDTH, one at a time): its weight tables, its scratch
+// rows, its plan of the sources and a batch of items. What a program that
+// holds its work to a memory budget counts for each renderer at work.
+std::uint64_t row_renderer_memory(int width, std::uint64_t sources);
+
 } // namespace velmora
 
 #endif // VELMORA_ROW_RENDERER_H

@@ -16,7 +16,6 @@ namespace velmora {
 namespace {
 
 // Memory for all weight tables of one render together.
-const std::int64_t TABLE_BUDGET_BYTES = std::int64_t{8} << 20;
 // How many times, on average, each weight of a table must be read for it to be
 // made: memory that lasts the whole render has to earn its keep (measured).
 const double MIN_TABLE_USES = 2;

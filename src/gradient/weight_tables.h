@@ -13,6 +13,9 @@
 
 namespace velmora {
 
+// What the weight tables of one render may take at most.
+const std::int64_t TABLE_BUDGET_BYTES = std::int64_t{8} << 20;
+
 // Zero weights before and after every row of weights: a tile that starts or
 // ends beyond a source's reach reads zeros there.
 const int PAD = MAX_TILE_WIDTH;

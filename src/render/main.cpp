@@ -173,9 +173,21 @@ int check_picture_memory(const OPTIONS &o, const EXPORT_SETTINGS &settings, std:
 std::uint64_t sources_that_fit(const OPTIONS &o, const EXPORT_SETTINGS &all_threads, std::uint64_t budget)
 {
    const EXPORT_SETTINGS settings = on_fewest_threads(o, all_threads);
-   const std::uint64_t picture = export_memory(settings, 0);
-   const std::uint64_t each = SOURCE_BYTES + (export_memory(settings, 1) - picture);
-   return budget > picture ? (budget - picture) / each : 0;
+   const auto fits = [&](std::uint64_t n) { return export_memory(settings, n) + n * SOURCE_BYTES <= budget; };
+   // The memory grows with the sources, though not by the same bytes for
+   // each (a renderer's batch of items stops growing): the most that fit, by
+   // halving the range.
+   std::uint64_t lo = 0, hi = budget / SOURCE_BYTES;
+   if (!fits(lo))
+      return 0;
+   while (lo < hi) {
+      const std::uint64_t mid = lo + (hi - lo + 1) / 2;
+      if (fits(mid))
+         lo = mid;
+      else
+         hi = mid - 1;
+   }
+   return lo;
 }
 
 // The sources to render, in the order they are added, the line of each in

@@ -35,7 +35,11 @@ namespace fs = std::filesystem;
 // pixel more (6000 bytes); filtered bands of 10 x 601 bytes, not 10 x 301,
 // and room for their compressed bytes (band + band / 64 + 4096: 10199, not
 // 7153), for the two workers and the 3 bands held: 2 x (3000 + 3046) +
-// 3 x 3046 = 21230 bytes more.
+// 3 x 3046 = 21230 bytes more. And the fine renderer in place of the row
+// renderer on each of the two threads, for 5 sources over 100 columns and a
+// tile of 64 more: 384 bytes a column, not 128 (41984 more), 272 bytes a
+// source, not 176, and 128 for its one item, not 2 x 128 (160 fewer): 83648
+// bytes more.
 TEST(ExportMemory, SixteenBitBandsAndRowsCounted)
 {
    EXPORT_SETTINGS settings;
@@ -47,7 +51,7 @@ TEST(ExportMemory, SixteenBitBandsAndRowsCounted)
    const std::uint64_t eight = export_memory(settings, 5);
    settings.depth = 16;
    settings.options = {GRADIENT_FINE, 0, GRADIENT_LIGHT_SRGB};
-   EXPECT_EQ(export_memory(settings, 5), eight + 6000 + 21230);
+   EXPECT_EQ(export_memory(settings, 5), eight + 6000 + 21230 + 83648);
 
    BAND_SETTINGS bands;
    bands.width = 100;
@@ -56,7 +60,7 @@ TEST(ExportMemory, SixteenBitBandsAndRowsCounted)
    bands.threads = 2;
    const std::uint64_t eight_bit_bands = band_memory(bands, 5);
    bands.depth = 16;
-   EXPECT_EQ(band_memory(bands, 5), eight_bit_bands + 6000);
+   EXPECT_EQ(band_memory(bands, 5), eight_bit_bands + 6000 + 83648);
    EXPECT_EQ(band_ring_shape(bands).pixel_bytes, 6);
 
    // The rows above a band hold the 32 KiB window and one row more: 301-byte
@@ -69,12 +73,15 @@ TEST(ExportMemory, SixteenBitBandsAndRowsCounted)
 // PNG at level 6: bands of 34 rows (30720-byte rows in 1 MiB), each held with
 // the 3 rows above it that the 32 KiB window needs (23041-byte filtered
 // rows), 1136640 bytes, at most 14 held (16 MiB); a thread's row renderer,
-// 8 MiB of tables and 7680 columns of 128 bytes (9371648), and 64 bytes a
-// source; a compressing thread's filtered band (852517 bytes), its
-// compressed bytes (799730) and 1 MiB; and each band held's compressed bytes.
-// One thread: 2 bands, 15945211 bytes. From 14 threads on, 14 bands held and
-// compressed: 64920702 bytes and 9371648 a thread: 664706174 on 64 threads,
-// 655334526 on 63, 542874750 on 51, 533503102 on 50, 524131454 on 49.
+// 8 MiB of tables, the sort's count of 65537 rows (524296 bytes) and 7680
+// columns and a tile of 64 more at 128 bytes (9904136), and 176 bytes a
+// source and 128 for each of its two items; a compressing thread's filtered
+// band (852517 bytes), its compressed bytes (799730) and 1 MiB; and each band
+// held's compressed bytes. One thread: 2 bands, 16477699 bytes. From 14
+// threads on, 14 bands held and compressed: 64920702 bytes and 9904136 a
+// thread: 698785406 on 64 threads, 688881270 on 63, 540319230 on 48,
+// 530415094 on 47, 560127502 on 50 (and 21600 more with a source's 432
+// bytes on each of them).
 TEST(ExportMemory, ThreadsThatFitTheBudget)
 {
    const std::uint64_t MiB = std::uint64_t(1) << 20;
@@ -83,9 +90,10 @@ TEST(ExportMemory, ThreadsThatFitTheBudget)
       std::uint64_t sources, budget;
       int threads;
    } cases[] = {
-      {64, 0, 664706174, 64}, {64, 0, 664706173, 63}, {64, 0, 512 * MiB, 50},
-      {64, 0, 533503102, 50}, {64, 1, 533503102, 49}, // the source's 64 bytes on each of 50 threads
-      {64, 0, 533503101, 49}, {64, 0, 15945211, 1},   {64, 0, 15945210, 0},
+      {64, 0, 698785406, 64}, {64, 0, 698785405, 63}, {64, 0, 512 * MiB, 47},
+      {64, 0, 530415094, 47}, {64, 0, 530415093, 46}, {64, 0, 540319230, 48},
+      {64, 0, 560127502, 50}, {64, 1, 560127502, 49}, // a source's 432 bytes on each of 50 threads
+      {64, 1, 560149102, 50}, {64, 0, 560127501, 49}, {64, 0, 16477699, 1}, {64, 0, 16477698, 0},
       {4, 0, 1024 * MiB, 4},
    };
    for (const auto &c : cases) {

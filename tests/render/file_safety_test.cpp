@@ -275,25 +275,28 @@ INSTANTIATE_TEST_SUITE_P(
       budget_case("widePictureOverTheBudget", "2147483647x1", "2", "3G",
                   "26.2 GiB on 2 threads and 26.2 GiB even on one thread, beyond the memory budget of 3.0 GiB"),
       // Two bands of a row (3.2e9 bytes each) held with the row above; a
-      // renderer (12582912 bytes), a compressor of a filtered row and the one
-      // above (2400000002), its compressed bytes (1218754097) and 1 MiB, and
-      // the two bands' compressed bytes: 12469893781 bytes on one thread,
-      // another renderer and compressor on two: 16102279368.
+      // renderer (13115400 bytes: 8 MiB of tables, the sort's count of 65537
+      // rows, 524296, and 32768 columns and a tile of 64 more at 128 bytes), a
+      // compressor of a filtered row and the one above (2400000002), its
+      // compressed bytes (1218754097) and 1 MiB, and the two bands' compressed
+      // bytes: 12470426269 bytes on one thread, another renderer and
+      // compressor on two: 16103344344.
       budget_case("twoWideRowsOverTheBudget", "400000000x2", "2", "3G",
                   "15.0 GiB on 2 threads and 11.6 GiB even on one thread, beyond the memory budget of 3.0 GiB"),
-      // 7680x4320 needs 633.9 MiB on 64 threads, 508.8 MiB on 50 (worked out
+      // 7680x4320 needs 666.4 MiB on 64 threads, 505.8 MiB on 47 (worked out
       // in files_test.cpp, ThreadsThatFitTheBudget): refused, naming both.
       budget_case("threadsOverTheBudget", "7680x4320", "64", "512M",
-                  "633.9 MiB on 64 threads, beyond the memory budget of 512.0 MiB; on 50 threads it needs "
-                  "508.8 MiB"),
+                  "666.4 MiB on 64 threads, beyond the memory budget of 512.0 MiB; on 47 threads it needs "
+                  "505.8 MiB"),
       // 640x480: 2 bands of 409 rows with the 19 above (1095680 bytes each),
-      // a renderer of 8 MiB and 640 columns (8470528), a compressor's
+      // a renderer of 8 MiB of tables, the sort's count (524296) and 640
+      // columns and a tile more at 128 bytes (9003016), a compressor's
       // filtered band (822188), compressed bytes (802061) and 1 MiB, and the
-      // bands' compressed bytes: 14938835 bytes on one thread.
+      // bands' compressed bytes: 15471323 bytes on one thread.
       budget_case("oneThreadOverTheBudget", "640x480", nullptr, "10M",
-                  "14.2 MiB even on one thread, beyond the memory budget of 10.0 MiB"),
+                  "14.8 MiB even on one thread, beyond the memory budget of 10.0 MiB"),
       at_once({"endlessInput", {"-", "--size", "4x4", "--memory", "64M", "-o", "keep.png"}, 1,
-               "velmora-render: <stdin>:300327: not enough memory for more than 300326 sources in the memory "
+               "velmora-render: <stdin>:181030: not enough memory for more than 181029 sources in the memory "
                "budget of 64.0 MiB (see --memory)\n",
                [](const Scratch &, ToolSetup *setup) {
                   setup->endless_input = "point 1 1 1 1 1 1\n";
@@ -582,26 +585,28 @@ TEST(RenderTool, LinksAmongTheOutputsFoldersFollowTheSameRule)
 // little less, it refuses at once. Two rows 16 million pixels wide on two
 // threads, a band a row, each held with the row above it (the compressor's
 // dictionary): two bands of 2 x 64 MB (256000000 bytes); two row renderers
-// of 8 MiB of tables and 4 MiB of scratch rows (25165824); and for PNG, with
-// a filtered row of 48000001 bytes, each of two threads' two filtered rows,
-// a second try of 48000001 + 750000 + 4096 bytes and 1 MiB for zlib
-// (2 x 145802675), and the two bands' compressed bytes counted as large
-// (2 x 48754097): 670279368 bytes, 639.2 MiB. On one thread, one renderer
-// and one compressor: 511893781 bytes, 488.2 MiB.
+// of 8 MiB of tables, 524296 bytes for the sort's count of 65537 rows and
+// scratch rows of 32768 columns and a tile of 64 more at 128 bytes
+// (2 x 13115400); and for PNG, with a filtered row of 48000001 bytes, each of
+// two threads' two filtered rows, a second try of 48000001 + 750000 + 4096
+// bytes and 1 MiB for zlib (2 x 145802675), and the two bands' compressed
+// bytes counted as large (2 x 48754097): 671344344 bytes, 640.2 MiB (between
+// 640 and 641 MiB). On one thread, one renderer and one compressor:
+// 512426269 bytes, 488.7 MiB.
 TEST(RenderTool, StaysWithinTheMemoryBudgetItAccepts)
 {
    Scratch scratch;
    scratch.write("keep.png", PRECIOUS);
    ToolSetup setup;
-   setup.args = {"--example", "1", "--size", "16000000x2", "--threads", "2", "--memory", "639M", "-o", "keep.png"};
+   setup.args = {"--example", "1", "--size", "16000000x2", "--threads", "2", "--memory", "640M", "-o", "keep.png"};
    const ToolRun refused = run_tool(scratch, setup);
    EXPECT_EQ(refused.status, 1);
-   EXPECT_EQ(refused.err, "velmora-render: keep.png: not enough memory: a 16000000x2 png picture needs 639.2 MiB "
-                          "on 2 threads, beyond the memory budget of 639.0 MiB; on one thread it needs 488.2 MiB "
+   EXPECT_EQ(refused.err, "velmora-render: keep.png: not enough memory: a 16000000x2 png picture needs 640.2 MiB "
+                          "on 2 threads, beyond the memory budget of 640.0 MiB; on one thread it needs 488.7 MiB "
                           "(see --threads and --memory)\n");
    EXPECT_EQ(slurp(scratch / "keep.png"), PRECIOUS);
 
-   setup.args[7] = "640M";
+   setup.args[7] = "641M";
    long peak_kb = 0;
    setup.while_running = [&peak_kb](pid_t pid) { peak_kb = peak_memory_kb(pid); };
    const ToolRun rendered = run_tool(scratch, setup);
@@ -609,7 +614,7 @@ TEST(RenderTool, StaysWithinTheMemoryBudgetItAccepts)
    std::printf("peak memory of a 16000000x2 PNG: %ld KB\n", peak_kb);
    EXPECT_GT(peak_kb, 0);
 #ifndef VELMORA_SANITIZE
-   EXPECT_LE(peak_kb, 640 * 1024);
+   EXPECT_LE(peak_kb, 641 * 1024);
 #endif
    EXPECT_TRUE(is_png(slurp(scratch / "keep.png")));
 }

@@ -184,8 +184,13 @@ TEST(RenderMemory, RefusedWhereOthersHoldTheCgroupsMemory)
    const ToolRun r = run_tool(scratch, setup);
    EXPECT_EQ(r.status, 1) << "1: refused; 137: killed by the kernel";
    EXPECT_TRUE(group.holder_alive());
-   // The budget depends on what the tool itself holds when it starts.
-   const std::string before = "velmora-render: big.png: not enough memory: a 3000000x3 png picture needs 133.6 MiB "
+   // The budget depends on what the tool itself holds when it starts. The
+   // picture: bands of a row held with the 2 above, two of them (72000000
+   // bytes); a renderer of 8 MiB of tables, the sort's count (524296) and
+   // 32768 columns and a tile more at 128 bytes (13115400); a compressor of
+   // 3 filtered rows of 9000001 bytes, a band's compressed bytes (9144722)
+   // and 1 MiB, and two bands' compressed bytes: 140598145 bytes.
+   const std::string before = "velmora-render: big.png: not enough memory: a 3000000x3 png picture needs 134.1 MiB "
                               "even on one thread, beyond the memory budget of ",
                      after = " MiB (see --threads and --memory)\n";
    ASSERT_GT(r.err.size(), before.size() + after.size()) << r.err;
@@ -199,11 +204,12 @@ TEST(RenderMemory, RefusedWhereOthersHoldTheCgroupsMemory)
       EXPECT_NE(name.rfind(".velmora-", 0), 0u) << "a temporary file was made: " << name;
 }
 
-// A 640x480 PNG needs 14.2 MiB on one thread and 24.9 MiB on two (two
+// A 640x480 PNG needs 14.8 MiB on one thread and 25.9 MiB on two (two
 // bands of 409 rows with the 19 above them, 1095680 bytes each; a renderer
-// of 8 MiB and 640 columns of 128 bytes, 8470528; a compressor's filtered
-// band, 822188, compressed bytes, 802061, and 1 MiB; and the two bands'
-// compressed bytes: 14938835 bytes on one thread, 26082188 on two). In a
+// of 8 MiB of tables, the sort's count of 65537 rows (524296) and 640
+// columns and a tile of 64 more at 128 bytes, 9003016; a compressor's
+// filtered band, 822188, compressed bytes, 802061, and 1 MiB; and the two
+// bands' compressed bytes: 15471323 bytes on one thread, 27147164 on two). In a
 // budget of 20 MiB the default of one thread per processor goes down to one,
 // with the bytes of --threads 1; --threads 2 is refused, naming what fits.
 TEST(RenderMemory, DefaultThreadsGoDownToTheBudget)
@@ -224,8 +230,8 @@ TEST(RenderMemory, DefaultThreadsGoDownToTheBudget)
 
    const ToolRun given = render("two.png", {"--threads", "2", "--memory", "20M"});
    EXPECT_EQ(given.status, 1);
-   EXPECT_EQ(given.err, "velmora-render: two.png: not enough memory: a 640x480 png picture needs 24.9 MiB on 2 "
-                        "threads, beyond the memory budget of 20.0 MiB; on one thread it needs 14.2 MiB (see "
+   EXPECT_EQ(given.err, "velmora-render: two.png: not enough memory: a 640x480 png picture needs 25.9 MiB on 2 "
+                        "threads, beyond the memory budget of 20.0 MiB; on one thread it needs 14.8 MiB (see "
                         "--threads and --memory)\n");
    EXPECT_EQ(scratch.names(), (std::vector<std::string>{"fit.png", "one.png"}));
 }
