@@ -48,7 +48,6 @@
 #include <velmora/gradient.h>
 #include "support/reference_render.h"
 #include "gradient/render_internal.h"
-#include "gradient/source_math.h"
 
 namespace {
 
@@ -191,7 +190,7 @@ double covered_pairs(const GRADIENT_LIST &list, int w, int h)
    double pairs = 0;
    int visited = 0;
    for (const GRADIENT_SOURCE *s = list.first; s && visited < list.count; s = s->next, visited++) {
-      auto reaches = [s](int x, int y) { return !source_out_of_reach(source_distance(x, y, *s), s->radius); };
+      auto reaches = [s](int x, int y) { return get_source_distance(x, y, s) <= double(s->radius); };
       double count = 0;
       switch (s->kind) {
       case GS_POINT: {

@@ -31,7 +31,6 @@
 #include <velmora/gradient.h>
 #include "support/fine_reference.h"
 #include "support/reference_render.h"
-#include "gradient/fine_internal.h"
 #include "gradient/render_internal.h"
 
 namespace {

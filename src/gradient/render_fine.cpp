@@ -2,7 +2,6 @@
 // arguments checked, then the classic renderer or the fine one.
 
 #include <velmora/gradient.h>
-#include "gradient/fine_internal.h"
 #include "gradient/fine_renderer.h"
 #include "gradient/render_internal.h"
 

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include <velmora/gradient.h>
-#include "gradient/fine_internal.h"
+#include "gradient/render_internal.h"
 #include "sources/examples.h"
 #include "support/frame.h"
 

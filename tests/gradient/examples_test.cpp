@@ -17,7 +17,7 @@
 #include "sources/examples.h"
 #include "support/expected_examples.h"
 #include "support/frame.h"
-#include "support/kernel_sets.h"
+#include "kernel_sets.h"
 #include "support/memory_bitmaps.h"
 #include "support/reference_render.h"
 

@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "gradient/dither_tile.h"
-#include "gradient/fine_internal.h"
+#include "gradient/render_internal.h"
 #include "sources/examples.h"
 #include "support/allocation_failures.h"
 #include "support/fine_reference.h"
-#include "support/kernel_sets.h"
+#include "kernel_sets.h"
 #include "support/memory_bitmaps.h"
 #include "support/random_sources.h"
 #include <velmora/gradient.h>

@@ -17,7 +17,7 @@
 #include "support/frame.h"
 #include "sources/examples.h"
 #include <velmora/gradient.h>
-#include "support/kernel_sets.h"
+#include "kernel_sets.h"
 #include "support/memory_bitmaps.h"
 #include "support/random_sources.h"
 #include "support/reference_render.h"

@@ -16,7 +16,7 @@
 
 #include "sources/examples.h"
 #include <velmora/gradient.h>
-#include "support/kernel_sets.h"
+#include "kernel_sets.h"
 #include "support/memory_bitmaps.h"
 #include "support/random_sources.h"
 #include "support/reference_render.h"

@@ -12,12 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "gradient/fine_internal.h"
 #include "gradient/fine_renderer.h"
 #include "gradient/render_internal.h"
 #include "gradient/row_renderer.h"
 #include "support/allocation_failures.h"
-#include "support/kernel_sets.h"
+#include "kernel_sets.h"
 #include <velmora/gradient.h>
 
 namespace {

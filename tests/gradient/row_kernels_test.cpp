@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "gradient/render_internal.h"
-#include "support/kernel_sets.h"
+#include "kernel_sets.h"
 #include "support/reference_render.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "support/kernel_sets.h"
+#include "kernel_sets.h"
 
 #include <deque>
 #include <limits>
