@@ -6,6 +6,7 @@
 
 #include <velmora/gradient.h>
 #include "common/printable_text.h"
+#include "sources/source_kinds.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,16 +20,6 @@
 namespace velmora {
 
 namespace {
-
-const struct {
-   const char *name;
-   int kind;
-} KIND_NAMES[] = {
-   {"ambient", GS_AMBIENT},
-   {"point", GS_POINT},
-   {"hline", GS_HLINE},
-   {"vline", GS_VLINE},
-};
 
 // The size line's name, and its fields after it.
 const char *const SIZE_NAME = "size";
@@ -47,14 +38,6 @@ bool is_control(unsigned char c)
 }
 
 } // namespace
-
-const char *source_kind_name(int kind)
-{
-   for (const auto &k : KIND_NAMES)
-      if (k.kind == kind)
-         return k.name;
-   return nullptr;
-}
 
 SOURCES_READER::SOURCES_READER(std::vector<SOURCE> *sources, const SOURCES_READING &reading)
    : sources_(sources), reading_(reading)
@@ -128,11 +111,8 @@ void SOURCES_READER::end_kind_field()
    is_size_line_ = length_ == std::strlen(SIZE_NAME) && strncasecmp(kept_, SIZE_NAME, length_) == 0;
    if (is_size_line_)
       return;
-   for (const auto &k : KIND_NAMES)
-      if (length_ == std::strlen(k.name) && strncasecmp(kept_, k.name, length_) == 0) {
-         source_.kind = k.kind;
-         return;
-      }
+   if (source_kind_named(kept_, std::size_t(length_), &source_.kind))
+      return;
    if (!field_number(&source_.kind))
       set_field_problem("unknown kind " + quoted_field() + " (use ambient, point, hline, vline or a number)");
 }

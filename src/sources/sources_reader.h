@@ -6,8 +6,8 @@
 //
 //     size WIDTH HEIGHT
 //
-// KIND is ambient, point, hline or vline (any case) or a whole number (any
-// other code); the others are whole decimal numbers that fit an int, with an
+// KIND is ambient, point, hline or vline (any case, source_kinds.h) or a
+// whole number (any other code); the others are whole decimal numbers that fit an int, with an
 // optional sign, separated by spaces or tabs. R, G and B are 0..255, an
 // ambient source's X (its intensity in percent) 0..100, RADIUS 0 or more;
 // WIDTH and HEIGHT 1 or more ("size" in any case, too).
@@ -23,6 +23,7 @@
 #ifndef VELMORA_SOURCES_READER_H
 #define VELMORA_SOURCES_READER_H
 
+#include "sources/canvas_size.h"
 #include "sources/source.h"
 
 #include <cstddef>
@@ -31,17 +32,6 @@
 #include <vector>
 
 namespace velmora {
-
-// The name the text gives a kind ("ambient", "point", "hline", "vline"), or
-// nullptr for a kind that has none and is written as its number.
-const char *source_kind_name(int kind);
-
-// The canvas a sources file names with its size line; 0 x 0 when it has none.
-struct CANVAS_SIZE {
-   int width = 0, height = 0;
-   std::uint64_t line = 0; // the size line's (counted from 1), for messages; 0 when none was read
-   bool given() const { return width > 0; }
-};
 
 // A mistake in the text: its line (counted from 1) and what is wrong.
 struct SOURCES_MISTAKE {
