@@ -5,7 +5,7 @@
 #define VELMORA_EDIT_GRADIENT_FILE_H
 
 #include "edit/file_identity.h"
-#include "sources/sources_reader.h"
+#include "files/sources_file.h"
 
 #include <string>
 #include <vector>

@@ -38,7 +38,7 @@
 #include "edit/window_layout.h"
 #include "files/temporary_files.h"
 #include "sources/examples.h"
-#include "sources/sources_reader.h"
+#include "files/sources_file.h"
 #include <velmora/gradient.h>
 
 using namespace velmora;

@@ -111,33 +111,6 @@ class SOURCES_READER {
 int read_sources_from(int fd, std::vector<SOURCE> *sources, SOURCES_MISTAKE *mistake,
                       const SOURCES_READING &reading = {});
 
-// What came of loading a sources file, with the one line velmora's programs
-// print after their name when it went wrong:
-//
-//     NAME: cannot read: REASON       (result CANNOT_READ, exit status 1)
-//     NAME:LINE: MESSAGE              (result MISTAKE, exit status 2)
-//     NAME:LINE: not enough memory... (result TOO_MANY, exit status 1)
-//
-// NAME is the file's name with anything unprintable escaped.
-struct SOURCES_LOADED {
-   enum RESULT { READ, CANNOT_READ, MISTAKE, TOO_MANY } result = READ;
-   int error = 0;       // CANNOT_READ: the errno value (ENOENT: no such file)
-   std::string problem; // "" when READ
-};
-
-// Reads the sources file at path, appending its sources to *sources. May
-// throw std::bad_alloc.
-SOURCES_LOADED load_sources_file(const std::string &path, std::vector<SOURCE> *sources,
-                                 const SOURCES_READING &reading = {});
-
-// The same from an open file descriptor (which stays open), shown as name
-// (such as "<stdin>"; not escaped here).
-SOURCES_LOADED load_sources_from(int fd, const std::string &name, std::vector<SOURCE> *sources,
-                                 const SOURCES_READING &reading = {});
-
-// The line for a file that cannot be read: "NAME: cannot read: REASON".
-SOURCES_LOADED sources_unreadable(const std::string &name, int error);
-
 } // namespace velmora
 
 #endif // VELMORA_SOURCES_READER_H
