@@ -1,18 +1,16 @@
-// The sources writer against the reader: every example, a commented file
-// and a file with every kind, loaded and saved unchanged, give the same
-// sources (every field; the same pixels follow) and the same text when saved
-// again.
+// Sources files saved and loaded: the writer against the reader through
+// files. Every example, a commented file and a file with every kind, loaded
+// and saved unchanged, give the same sources (every field; the same pixels
+// follow) and the same text when saved again.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "files/sources_file.h"
 #include "sources/examples.h"
 #include <velmora/gradient.h>
-#include "sources/sources_reader.h"
-#include "files/sources_file.h"
-#include "sources/sources_writer.h"
 #include "support/tool_process.h"
 
 namespace {
@@ -39,7 +37,7 @@ SOURCES load(const std::string &path)
    return sources;
 }
 
-TEST(SourcesWriter, LoadedAndSavedUnchangedTheSameSourcesAndText)
+TEST(SourcesFile, LoadedAndSavedUnchangedTheSameSourcesAndText)
 {
    Scratch scratch;
    scratch.write("every-kind.txt", EVERY_KIND);
@@ -63,24 +61,8 @@ TEST(SourcesWriter, LoadedAndSavedUnchangedTheSameSourcesAndText)
    EXPECT_EQ(load(files[0].c_str()).size(), 6u) << "dusk.txt's six sources, its comments left out";
 }
 
-TEST(SourcesWriter, TextIsOneLineASourceInColumns)
-{
-   EXPECT_EQ(velmora::sources_text({{GS_POINT, 320, 240, 0, 0, 255, 500},
-                                    {GS_AMBIENT, 40, 0, 255, 255, 255, 0},
-                                    {GS_HLINE, 0, -12, 1, 22, 255, 3},
-                                    {GS_VLINE, 7, 0, 9, 9, 9, 1234567},
-                                    {-5, 1, 2, 3, 4, 5, 6}}),
-             "# velmora gradient: one source a line, KIND X Y R G B RADIUS;\n"
-             "# the last line is applied first.\n"
-             "point     320   240   0   0 255   500\n"
-             "ambient    40     0 255 255 255     0\n"
-             "hline       0   -12   1  22 255     3\n"
-             "vline       7     0   9   9   9 1234567\n"
-             "-5          1     2   3   4   5     6\n");
-}
-
 // A canvas size is written as the line after the comments and read back as it was.
-TEST(SourcesWriter, TheSizeLineRoundTrip)
+TEST(SourcesFile, TheSizeLineRoundTrip)
 {
    Scratch scratch;
    const SOURCES sources = {{GS_POINT, 320, 240, 0, 0, 255, 500}};
