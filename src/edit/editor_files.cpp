@@ -13,6 +13,7 @@
 #include "common/printable_text.h"
 #include "edit/edit_options.h"
 #include "edit/gradient_file.h"
+#include "files/file_place.h"
 #include "files/image_export.h"
 #include "files/sources_file.h"
 
@@ -41,10 +42,10 @@ std::string shown_name(const std::string &path)
 // when the folder is the cause, else the problem as it was reported.
 std::string write_problem(const std::string &path, const std::string &problem)
 {
-   const std::string folder = folder_problem(path);
+   const std::string folder = velmora::folder_problem(path);
    if (folder.empty())
       return problem;
-   return "folder " + velmora::printable_text(folder_of(path), 60) + ": " + folder;
+   return "folder " + velmora::printable_text(velmora::folder_of(path), 60) + ": " + folder;
 }
 
 // What Esc, the close button, Ctrl+O and Ctrl+N say when they would lose

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 using namespace velmora;
 
@@ -42,23 +41,4 @@ SOURCES_LOADED load_gradient_file(const std::string &path, std::vector<SOURCE> *
    }
    close(fd);
    return loaded;
-}
-
-std::string folder_of(const std::string &path)
-{
-   const std::string::size_type slash = path.rfind('/');
-   return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string folder_problem(const std::string &path)
-{
-   const std::string folder = folder_of(path);
-   struct stat st;
-   if (stat(folder.c_str(), &st) != 0)
-      return std::strerror(errno);
-   if (!S_ISDIR(st.st_mode))
-      return std::strerror(ENOTDIR);
-   if (access(folder.c_str(), W_OK | X_OK) != 0)
-      return std::strerror(errno);
-   return "";
 }

@@ -17,12 +17,4 @@
 velmora::SOURCES_LOADED load_gradient_file(const std::string &path, std::vector<velmora::SOURCE> *sources,
                                            velmora::CANVAS_SIZE *size, FILE_STAMP *stamp = nullptr);
 
-// The folder a file is in: "." for a bare name, "/" for one at the root.
-std::string folder_of(const std::string &path);
-
-// When a file cannot be written in its folder because of the folder (it does
-// not exist, is no folder, or may not be written to): what is wrong with it
-// ("Permission denied"), else "".
-std::string folder_problem(const std::string &path);
-
 #endif // VELMORA_EDIT_GRADIENT_FILE_H

@@ -36,6 +36,7 @@
 #include "common/ending_signals.h"
 #include "common/job_threads.h"
 #include "edit/window_layout.h"
+#include "files/file_place.h"
 #include "files/temporary_files.h"
 #include "sources/examples.h"
 #include "files/sources_file.h"

@@ -58,6 +58,14 @@ class FILE_PLACE {
    std::string name_, folder_path_, folder_shown_;
 };
 
+// The folder a file is in: "." for a bare name, "/" for one at the root.
+std::string folder_of(const std::string &path);
+
+// When a file cannot be written in its folder because of the folder (it does
+// not exist, is no folder, or may not be written to): what is wrong with it
+// ("Permission denied"), else "".
+std::string folder_problem(const std::string &path);
+
 } // namespace velmora
 
 #endif // VELMORA_FILE_PLACE_H
