@@ -9,6 +9,8 @@
 #include "sources/source.h"
 #include "sources/sources_reader.h"
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -28,10 +30,22 @@ struct SOURCES_LOADED {
    std::string problem; // "" when READ
 };
 
+// What load_sources_file() opens, and what it tells of the file opened.
+struct SOURCES_OPENING {
+   // Only a regular file is read: a named pipe, a device or a socket, which
+   // would wait for a writer or never end, is refused at once ("NAME: cannot
+   // read: not a regular file", error EINVAL), a folder as "Is a directory".
+   // Off, whatever can be read is read, a pipe from its writer to the end.
+   bool regular_file_only = false;
+   // If set, the file as fstat() saw it once opened, whatever becomes of its
+   // name meanwhile; left alone where it could not be opened.
+   struct stat *opened = nullptr;
+};
+
 // Reads the sources file at path, appending its sources to *sources. May
 // throw std::bad_alloc.
 SOURCES_LOADED load_sources_file(const std::string &path, std::vector<SOURCE> *sources,
-                                 const SOURCES_READING &reading = {});
+                                 const SOURCES_READING &reading = {}, const SOURCES_OPENING &opening = {});
 
 // The same from an open file descriptor (which stays open), shown as name
 // (such as "<stdin>"; not escaped here).
