@@ -7,6 +7,7 @@
 #include "bindings/bindings.h"
 
 #include "sources/examples.h"
+#include "sources/source_kinds.h"
 #include "sources/sources_reader.h"
 
 #include <fcntl.h>

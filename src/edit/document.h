@@ -13,7 +13,7 @@
 #ifndef VELMORA_EDIT_DOCUMENT_H
 #define VELMORA_EDIT_DOCUMENT_H
 
-#include "sources/sources_reader.h"
+#include "sources/source.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -20,6 +20,7 @@
 #include "edit/handles.h"
 #include "edit/value_form.h"
 #include "edit/view_transform.h"
+#include "sources/source_kinds.h" // what the editor says of a kind names it
 #include <velmora/gradient.h>
 
 #include <cstddef>

@@ -12,7 +12,7 @@
 
 #include "common/printable_text.h"
 #include "edit/edit_options.h"
-#include "edit/gradient_file.h"
+#include "files/file_place.h"
 #include "files/image_export.h"
 #include "files/sources_file.h"
 
@@ -41,10 +41,10 @@ std::string shown_name(const std::string &path)
 // when the folder is the cause, else the problem as it was reported.
 std::string write_problem(const std::string &path, const std::string &problem)
 {
-   const std::string folder = folder_problem(path);
+   const std::string folder = velmora::folder_problem(path);
    if (folder.empty())
       return problem;
-   return "folder " + velmora::printable_text(folder_of(path), 60) + ": " + folder;
+   return "folder " + velmora::printable_text(velmora::folder_of(path), 60) + ": " + folder;
 }
 
 // What Esc, the close button, Ctrl+O and Ctrl+N say when they would lose
@@ -227,10 +227,15 @@ bool open_gradient_file(EDITOR *e, const std::string &path)
 {
    std::vector<SOURCE> sources;
    velmora::CANVAS_SIZE size;
+   velmora::SOURCES_READING reading;
+   reading.size = &size;
+   struct stat opened;
+   velmora::SOURCES_OPENING opening;
+   opening.regular_file_only = true; // a pipe or a device would hold the editor up
+   opening.opened = &opened;
    velmora::SOURCES_LOADED loaded;
-   FILE_STAMP stamp;
    try {
-      loaded = load_gradient_file(path, &sources, &size, &stamp);
+      loaded = velmora::load_sources_file(path, &sources, reading, opening);
    } catch (const std::bad_alloc &) {
       loaded.result = velmora::SOURCES_LOADED::CANNOT_READ;
       loaded.problem = velmora::printable_text(path) + ": not enough memory";
@@ -258,7 +263,7 @@ bool open_gradient_file(EDITOR *e, const std::string &path)
    const int width = size.given() ? size.width : DEFAULT_WIDTH, height = size.given() ? size.height : DEFAULT_HEIGHT;
    const std::size_t count = sources.size();
    start_editor(e, std::move(sources), path, width, height);
-   e->on_disk = stamp;
+   e->on_disk = file_stamp(path, opened); // the file read, whatever became of its name meanwhile
    say(e, "opened " + name + ": " + std::to_string(count) + (count == 1 ? " source, " : " sources, ") +
              std::to_string(width) + "x" + std::to_string(height));
    return true;

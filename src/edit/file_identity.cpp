@@ -1,11 +1,13 @@
 #include "edit/file_identity.h"
 
-#include "edit/gradient_file.h"
+#include "files/file_place.h"
 #include "files/safe_file.h"
 
 #include <dirent.h>
 
 #include <cstdlib>
+
+using velmora::folder_of;
 
 namespace {
 

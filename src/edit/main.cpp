@@ -31,14 +31,14 @@
 #include "edit/edit_options.h"
 #include "edit/editor.h"
 #include "edit/file_dialog.h"
-#include "edit/gradient_file.h"
 #include "edit/input.h"
 #include "common/ending_signals.h"
 #include "common/job_threads.h"
 #include "edit/window_layout.h"
+#include "files/file_place.h"
 #include "files/temporary_files.h"
 #include "sources/examples.h"
-#include "sources/sources_reader.h"
+#include "files/sources_file.h"
 #include <velmora/gradient.h>
 
 using namespace velmora;
@@ -102,7 +102,13 @@ int load_starting_gradient(const EDIT_OPTIONS &options, EDITOR *editor)
    FILE_STAMP stamp;
    if (!options.file.empty()) {
       const std::string name = printable_text(options.file);
-      const SOURCES_LOADED loaded = load_gradient_file(options.file, &sources, &size, &stamp);
+      SOURCES_READING reading;
+      reading.size = &size;
+      struct stat opened;
+      SOURCES_OPENING opening;
+      opening.regular_file_only = true; // a pipe or a device would hold the editor up
+      opening.opened = &opened;
+      const SOURCES_LOADED loaded = load_sources_file(options.file, &sources, reading, opening);
       const bool is_new = loaded.result == SOURCES_LOADED::CANNOT_READ && loaded.error == ENOENT;
       if (is_new && !is_folder(folder_of(options.file)))
          return fail(EXIT_TROUBLE, name + ": cannot create: " + std::strerror(ENOENT));
@@ -114,13 +120,14 @@ int load_starting_gradient(const EDIT_OPTIONS &options, EDITOR *editor)
          return fail(EXIT_MISTAKE, name + ": its size line asks for a " + std::to_string(size.width) + "x" +
                                       std::to_string(size.height) + " canvas, larger than " +
                                       std::to_string(EDIT_MAX_SIDE) + " a side (give --size)");
+      stamp = is_new ? FILE_STAMP{options.file} : file_stamp(options.file, opened); // a new file's: absent
    }
    if (options.example)
       sources = example_sources(options.example);
    const bool from_file = size.given() && !options.size_given;
    start_editor(editor, sources, options.file, from_file ? size.width : options.width,
                 from_file ? size.height : options.height, !options.example);
-   editor->on_disk = stamp; // a new file's: absent
+   editor->on_disk = stamp;
    return 0;
 }
 

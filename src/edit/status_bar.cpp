@@ -1,5 +1,7 @@
 #include "edit/status_bar.h"
 
+#include "sources/source_kinds.h"
+
 #include <cstdio>
 
 using velmora::SOURCE;

@@ -238,4 +238,23 @@ std::string FILE_PLACE::find(const std::string &path)
    return problem.empty() ? std::strerror(ENOENT) : problem;
 }
 
+std::string folder_of(const std::string &path)
+{
+   const std::string::size_type slash = path.rfind('/');
+   return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string folder_problem(const std::string &path)
+{
+   const std::string folder = folder_of(path);
+   struct stat st;
+   if (stat(folder.c_str(), &st) != 0)
+      return std::strerror(errno);
+   if (!S_ISDIR(st.st_mode))
+      return std::strerror(ENOTDIR);
+   if (access(folder.c_str(), W_OK | X_OK) != 0)
+      return std::strerror(errno);
+   return "";
+}
+
 } // namespace velmora

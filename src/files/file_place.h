@@ -58,6 +58,17 @@ class FILE_PLACE {
    std::string name_, folder_path_, folder_shown_;
 };
 
+// The folder a file is in, as its path names it (no link followed): "." for
+// a bare name, "/" for one at the root.
+std::string folder_of(const std::string &path);
+
+// When a file cannot be written in its folder because of the folder (it does
+// not exist, is no folder, or may not be written to): what is wrong with it
+// ("Permission denied"), else "". SAFE_FILE names the folder only where it
+// cannot make its temporary file there; a folder missing on the way it
+// reports as the path's own "No such file or directory".
+std::string folder_problem(const std::string &path);
+
 } // namespace velmora
 
 #endif // VELMORA_FILE_PLACE_H

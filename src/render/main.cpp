@@ -37,7 +37,7 @@
 #include "common/printable_text.h"
 #include "common/progress_line.h"
 #include "sources/source_scaling.h"
-#include "sources/sources_reader.h"
+#include "files/sources_file.h"
 #include "common/standard_streams.h"
 #include "common/ending_signals.h"
 #include "common/job_threads.h"

@@ -6,7 +6,7 @@
 #ifndef VELMORA_SOURCE_SCALING_H
 #define VELMORA_SOURCE_SCALING_H
 
-#include "sources/sources_reader.h"
+#include "sources/source.h"
 
 #include <string>
 #include <vector>

@@ -6,8 +6,8 @@
 
 #include <velmora/gradient.h>
 #include "common/printable_text.h"
+#include "sources/source_kinds.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,16 +19,6 @@
 namespace velmora {
 
 namespace {
-
-const struct {
-   const char *name;
-   int kind;
-} KIND_NAMES[] = {
-   {"ambient", GS_AMBIENT},
-   {"point", GS_POINT},
-   {"hline", GS_HLINE},
-   {"vline", GS_VLINE},
-};
 
 // The size line's name, and its fields after it.
 const char *const SIZE_NAME = "size";
@@ -47,14 +37,6 @@ bool is_control(unsigned char c)
 }
 
 } // namespace
-
-const char *source_kind_name(int kind)
-{
-   for (const auto &k : KIND_NAMES)
-      if (k.kind == kind)
-         return k.name;
-   return nullptr;
-}
 
 SOURCES_READER::SOURCES_READER(std::vector<SOURCE> *sources, const SOURCES_READING &reading)
    : sources_(sources), reading_(reading)
@@ -128,11 +110,8 @@ void SOURCES_READER::end_kind_field()
    is_size_line_ = length_ == std::strlen(SIZE_NAME) && strncasecmp(kept_, SIZE_NAME, length_) == 0;
    if (is_size_line_)
       return;
-   for (const auto &k : KIND_NAMES)
-      if (length_ == std::strlen(k.name) && strncasecmp(kept_, k.name, length_) == 0) {
-         source_.kind = k.kind;
-         return;
-      }
+   if (source_kind_named(kept_, std::size_t(length_), &source_.kind))
+      return;
    if (!field_number(&source_.kind))
       set_field_problem("unknown kind " + quoted_field() + " (use ambient, point, hline, vline or a number)");
 }
@@ -324,41 +303,6 @@ int read_sources_from(int fd, std::vector<SOURCE> *sources, SOURCES_MISTAKE *mis
    reader.finish();
    *mistake = reader.mistake();
    return 0;
-}
-
-SOURCES_LOADED sources_unreadable(const std::string &name, int error)
-{
-   SOURCES_LOADED loaded;
-   loaded.result = SOURCES_LOADED::CANNOT_READ;
-   loaded.error = error;
-   loaded.problem = name + ": cannot read: " + std::strerror(error);
-   return loaded;
-}
-
-SOURCES_LOADED load_sources_from(int fd, const std::string &name, std::vector<SOURCE> *sources,
-                                 const SOURCES_READING &reading)
-{
-   SOURCES_MISTAKE mistake;
-   if (const int error = read_sources_from(fd, sources, &mistake, reading))
-      return sources_unreadable(name, error);
-   SOURCES_LOADED loaded;
-   if (mistake.line) {
-      loaded.result = mistake.too_many ? SOURCES_LOADED::TOO_MANY : SOURCES_LOADED::MISTAKE;
-      loaded.problem = name + ":" + std::to_string(mistake.line) + ": " + mistake.message;
-   }
-   return loaded;
-}
-
-SOURCES_LOADED load_sources_file(const std::string &path, std::vector<SOURCE> *sources,
-                                 const SOURCES_READING &reading)
-{
-   const std::string name = printable_text(path);
-   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-   if (fd < 0)
-      return sources_unreadable(name, errno);
-   const SOURCES_LOADED loaded = load_sources_from(fd, name, sources, reading);
-   close(fd);
-   return loaded;
 }
 
 } // namespace velmora

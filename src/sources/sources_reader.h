@@ -6,8 +6,8 @@
 //
 //     size WIDTH HEIGHT
 //
-// KIND is ambient, point, hline or vline (any case) or a whole number (any
-// other code); the others are whole decimal numbers that fit an int, with an
+// KIND is ambient, point, hline or vline (any case, source_kinds.h) or a
+// whole number (any other code); the others are whole decimal numbers that fit an int, with an
 // optional sign, separated by spaces or tabs. R, G and B are 0..255, an
 // ambient source's X (its intensity in percent) 0..100, RADIUS 0 or more;
 // WIDTH and HEIGHT 1 or more ("size" in any case, too).
@@ -23,6 +23,7 @@
 #ifndef VELMORA_SOURCES_READER_H
 #define VELMORA_SOURCES_READER_H
 
+#include "sources/canvas_size.h"
 #include "sources/source.h"
 
 #include <cstddef>
@@ -31,17 +32,6 @@
 #include <vector>
 
 namespace velmora {
-
-// The name the text gives a kind ("ambient", "point", "hline", "vline"), or
-// nullptr for a kind that has none and is written as its number.
-const char *source_kind_name(int kind);
-
-// The canvas a sources file names with its size line; 0 x 0 when it has none.
-struct CANVAS_SIZE {
-   int width = 0, height = 0;
-   std::uint64_t line = 0; // the size line's (counted from 1), for messages; 0 when none was read
-   bool given() const { return width > 0; }
-};
 
 // A mistake in the text: its line (counted from 1) and what is wrong.
 struct SOURCES_MISTAKE {
@@ -120,33 +110,6 @@ class SOURCES_READER {
 // right), or the errno value of a failed read.
 int read_sources_from(int fd, std::vector<SOURCE> *sources, SOURCES_MISTAKE *mistake,
                       const SOURCES_READING &reading = {});
-
-// What came of loading a sources file, with the one line velmora's programs
-// print after their name when it went wrong:
-//
-//     NAME: cannot read: REASON       (result CANNOT_READ, exit status 1)
-//     NAME:LINE: MESSAGE              (result MISTAKE, exit status 2)
-//     NAME:LINE: not enough memory... (result TOO_MANY, exit status 1)
-//
-// NAME is the file's name with anything unprintable escaped.
-struct SOURCES_LOADED {
-   enum RESULT { READ, CANNOT_READ, MISTAKE, TOO_MANY } result = READ;
-   int error = 0;       // CANNOT_READ: the errno value (ENOENT: no such file)
-   std::string problem; // "" when READ
-};
-
-// Reads the sources file at path, appending its sources to *sources. May
-// throw std::bad_alloc.
-SOURCES_LOADED load_sources_file(const std::string &path, std::vector<SOURCE> *sources,
-                                 const SOURCES_READING &reading = {});
-
-// The same from an open file descriptor (which stays open), shown as name
-// (such as "<stdin>"; not escaped here).
-SOURCES_LOADED load_sources_from(int fd, const std::string &name, std::vector<SOURCE> *sources,
-                                 const SOURCES_READING &reading = {});
-
-// The line for a file that cannot be read: "NAME: cannot read: REASON".
-SOURCES_LOADED sources_unreadable(const std::string &name, int error);
 
 } // namespace velmora
 

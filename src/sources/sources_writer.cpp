@@ -1,5 +1,7 @@
 #include "sources/sources_writer.h"
 
+#include "sources/source_kinds.h"
+
 #include <velmora/gradient.h>
 
 #include <cstdio>

@@ -14,7 +14,8 @@
 #ifndef VELMORA_SOURCES_WRITER_H
 #define VELMORA_SOURCES_WRITER_H
 
-#include "sources/sources_reader.h"
+#include "sources/canvas_size.h"
+#include "sources/source.h"
 
 #include <string>
 #include <vector>

@@ -24,7 +24,7 @@
 
 #include "sources/examples.h"
 #include <velmora/gradient.h>
-#include "sources/sources_reader.h"
+#include "files/sources_file.h"
 #include "sources/sources_writer.h"
 #include "support/fine_reference.h"
 #include "support/full_disk.h"

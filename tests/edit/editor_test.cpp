@@ -21,7 +21,7 @@
 #include "edit/editor.h"
 #include "edit/status_bar.h"
 #include "edit/key_bindings.h"
-#include "sources/sources_reader.h"
+#include "files/sources_file.h"
 #include "sources/sources_writer.h"
 #include "support/tool_process.h"
 
