@@ -149,16 +149,16 @@ bool click_taken_by_panel(EDITOR *e, int x, int y, bool left)
    }
    if (e->picker.open) {
       if (left)
-         picker_press(e, x, y);
+         picker_press(&e->picker, e, x, y);
       else
-         close_picker(e);
+         close_picker(&e->picker, e);
       return true;
    }
    if (e->form.open) {
       if (left)
-         form_press(e, x, y);
+         form_press(&e->form, e, x, y);
       else
-         close_form(e);
+         close_form(&e->form);
       return true;
    }
    return false;
@@ -171,20 +171,20 @@ void begin_pan(EDITOR *e, int x, int y)
 
 } // namespace
 
-void say(EDITOR *e, const std::string &message, bool problem)
+void say(EDITING *e, const std::string &message, bool problem)
 {
    e->message = message;
    e->message_is_problem = problem;
 }
 
-void begin_action(EDITOR *e)
+void begin_action(EDITING *e)
 {
    finish_drag(e);
    e->asked = ASKED::NOTHING;
    say(e, "");
 }
 
-void select_source(EDITOR *e, std::size_t index)
+void select_source(EDITING *e, std::size_t index)
 {
    e->selected = index;
    if (index == NO_SOURCE)
@@ -228,7 +228,7 @@ void set_view_area(EDITOR *e, int width, int height, int margin)
    fit_canvas(&e->view, e->width, e->height, margin);
 }
 
-void finish_drag(EDITOR *e)
+void finish_drag(EDITING *e)
 {
    if (e->drag.index == NO_SOURCE)
       return;
@@ -276,7 +276,7 @@ void move_pointer(EDITOR *e, int x, int y)
    e->pointer_x = x;
    e->pointer_y = y;
    if (e->picker.open) {
-      picker_move(e, x, y);
+      picker_move(&e->picker, e, x, y);
       return;
    }
    if (e->pan.active) {
@@ -301,7 +301,7 @@ void move_pointer(EDITOR *e, int x, int y)
 void release_left(EDITOR *e)
 {
    if (e->picker.open)
-      picker_release(e);
+      picker_release(&e->picker, e);
    e->pan.active = false;
    finish_drag(e);
 }

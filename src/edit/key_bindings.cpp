@@ -19,8 +19,8 @@ void red_key(EDITOR *e, int argument, bool fine) { change_channel(e, 0, argument
 void green_key(EDITOR *e, int argument, bool fine) { change_channel(e, 1, argument, fine); }
 void blue_key(EDITOR *e, int argument, bool fine) { change_channel(e, 2, argument, fine); }
 void size_key(EDITOR *e, int argument, bool fine) { change_size(e, argument, fine); }
-void picker_key(EDITOR *e, int, bool) { toggle_picker(e); }
-void form_key(EDITOR *e, int, bool) { open_form(e); }
+void picker_key(EDITOR *e, int, bool) { toggle_picker(&e->picker, e); }
+void form_key(EDITOR *e, int, bool) { open_form(&e->form, e); }
 void delete_key(EDITOR *e, int, bool) { delete_selected(e); }
 void duplicate_key(EDITOR *e, int, bool) { duplicate_selected(e); }
 void undo_key(EDITOR *e, int, bool) { undo_change(e); }
@@ -39,27 +39,27 @@ void fine_key(EDITOR *e, int, bool) { toggle_fine_view(e); }
 void light_key(EDITOR *e, int, bool) { toggle_linear_light(e); }
 void escape_key(EDITOR *e, int, bool) { press_escape(e); }
 
-void picker_apply_key(EDITOR *e, int, bool) { picker_apply_typed(e); }
-void picker_erase_key(EDITOR *e, int, bool) { picker_erase(e); }
-void picker_eyedropper_key(EDITOR *e, int, bool) { picker_toggle_eyedropper(e); }
+void picker_apply_key(EDITOR *e, int, bool) { picker_apply_typed(&e->picker, e); }
+void picker_erase_key(EDITOR *e, int, bool) { picker_erase(&e->picker); }
+void picker_eyedropper_key(EDITOR *e, int, bool) { picker_toggle_eyedropper(&e->picker, e); }
 // Esc closes the help first where it is shown.
 void picker_close_key(EDITOR *e, int, bool)
 {
    if (e->help_shown)
       e->help_shown = false;
    else
-      close_picker(e);
+      close_picker(&e->picker, e);
 }
 
-void form_apply_key(EDITOR *e, int, bool) { form_apply(e); }
-void form_erase_key(EDITOR *e, int, bool) { form_erase(e); }
-void form_field_key(EDITOR *e, int argument, bool fine) { form_next_field(e, fine ? -argument : argument); }
+void form_apply_key(EDITOR *e, int, bool) { form_apply(&e->form, e); }
+void form_erase_key(EDITOR *e, int, bool) { form_erase(&e->form); }
+void form_field_key(EDITOR *e, int argument, bool fine) { form_next_field(&e->form, fine ? -argument : argument); }
 void form_close_key(EDITOR *e, int, bool)
 {
    if (e->help_shown)
       e->help_shown = false;
    else
-      close_form(e);
+      close_form(&e->form);
 }
 
 const int UP = 1, DOWN = -1;
@@ -176,8 +176,8 @@ bool run_key(EDITOR *editor, int scancode, bool ctrl, bool shift)
 bool type_key(EDITOR *editor, int character)
 {
    switch (key_context(*editor)) {
-   case IN_PICKER: picker_type(editor, character); return true;
-   case IN_FORM: form_type(editor, character); return true;
+   case IN_PICKER: picker_type(&editor->picker, character); return true;
+   case IN_FORM: form_type(&editor->form, character); return true;
    default: return false;
    }
 }
