@@ -31,16 +31,6 @@ int clamp_to(long long value, long long lowest, long long highest)
    return int(std::min(std::max(value, lowest), highest));
 }
 
-bool is_ambient(const SOURCE &s)
-{
-   return s.kind == GS_AMBIENT;
-}
-
-bool is_positioned(int kind)
-{
-   return kind == GS_POINT || kind == GS_HLINE || kind == GS_VLINE;
-}
-
 std::string number(std::size_t index)
 {
    return std::to_string(index + 1);
@@ -95,24 +85,11 @@ void begin_drag(EDITOR *e, std::size_t index, int x, int y, bool placing)
 // other radius 0 or more.
 SOURCE resized(SOURCE s, int notches, bool fine)
 {
-   if (is_ambient(s))
+   if (s.kind == GS_AMBIENT)
       s.x = clamp_to(s.x + (long long)notches * (fine ? FINE_STEP : INTENSITY_STEP), 0, 100);
    else
       s.radius = clamp_to(s.radius + (long long)notches * (fine ? FINE_STEP : RADIUS_STEP), 0, INT_MAX);
    return s;
-}
-
-void resize_source(EDITOR *e, std::size_t index, int notches, bool fine)
-{
-   if (index == NO_SOURCE) { // the brush's size for the next source
-      if (e->brush.kind == GS_AMBIENT)
-         e->brush.intensity = resized({GS_AMBIENT, e->brush.intensity, 0, 0, 0, 0, 0}, notches, fine).x;
-      else
-         e->brush.radius = resized({GS_POINT, 0, 0, 0, 0, 0, e->brush.radius}, notches, fine).radius;
-      return;
-   }
-   e->selected = index;
-   change_selected(e, resized(e->document.sources[index], notches, fine));
 }
 
 std::string step_words(const EDIT_STEP &step)
@@ -193,9 +170,9 @@ void select_source(EDITING *e, std::size_t index)
    e->brush.r = s.r;
    e->brush.g = s.g;
    e->brush.b = s.b;
-   if (is_ambient(s))
+   if (s.kind == GS_AMBIENT)
       e->brush.intensity = s.x;
-   else if (is_positioned(s.kind))
+   else if (has_position(s.kind))
       e->brush.radius = s.radius;
 }
 
@@ -244,6 +221,26 @@ bool has_unsaved_changes(const EDITOR &e)
    return has_unsaved_changes(e.document);
 }
 
+void resize_source(EDITOR *e, std::size_t index, int notches, bool fine)
+{
+   if (index == NO_SOURCE) { // the brush's size for the next source
+      if (e->brush.kind == GS_AMBIENT)
+         e->brush.intensity = resized({GS_AMBIENT, e->brush.intensity, 0, 0, 0, 0, 0}, notches, fine).x;
+      else
+         e->brush.radius = resized({GS_POINT, 0, 0, 0, 0, 0, e->brush.radius}, notches, fine).radius;
+      return;
+   }
+   e->selected = index;
+   change_selected(e, resized(e->document.sources[index], notches, fine));
+}
+
+void delete_source(EDITOR *e, std::size_t index)
+{
+   remove_source(&e->document, index);
+   forget_source(e, index);
+   say(e, "deleted source " + number(index));
+}
+
 void press_left(EDITOR *e, int x, int y)
 {
    if (click_taken_by_panel(e, x, y, true))
@@ -289,8 +286,8 @@ void move_pointer(EDITOR *e, int x, int y)
       return;
    // Past the canvas's edge too: the source goes where the pointer goes.
    SOURCE s = e->document.sources[e->drag.index];
-   const int new_x = clamp_to(plane_x(e->view, x) + e->drag.offset_x, INT_MIN, INT_MAX);
-   const int new_y = clamp_to(plane_y(e->view, y) + e->drag.offset_y, INT_MIN, INT_MAX);
+   const int new_x = int(std::clamp<long long>(plane_x(e->view, x) + e->drag.offset_x, INT_MIN, INT_MAX));
+   const int new_y = int(std::clamp<long long>(plane_y(e->view, y) + e->drag.offset_y, INT_MIN, INT_MAX));
    if (s.kind != GS_HLINE)
       s.x = new_x;
    if (s.kind != GS_VLINE)
@@ -333,9 +330,7 @@ void press_right(EDITOR *e, int x, int y)
    const std::size_t index = handle_under(e->document.sources, e->view, x, y, e->selected);
    if (index == NO_SOURCE)
       return;
-   remove_source(&e->document, index);
-   forget_source(e, index);
-   say(e, "deleted source " + number(index));
+   delete_source(e, index);
 }
 
 void turn_wheel(EDITOR *e, int x, int y, int notches, bool fine)
@@ -401,7 +396,7 @@ void nudge(EDITOR *e, int dx, int dy, bool fine)
       return;
    }
    SOURCE s = e->document.sources[e->selected];
-   if (!is_positioned(s.kind)) {
+   if (!has_position(s.kind)) {
       say(e, "this source reaches everywhere alike: it has no position");
       return;
    }
@@ -441,10 +436,7 @@ void delete_selected(EDITOR *e)
       say(e, "no source selected");
       return;
    }
-   const std::size_t index = e->selected;
-   remove_source(&e->document, index);
-   forget_source(e, index);
-   say(e, "deleted source " + number(index));
+   delete_source(e, e->selected);
 }
 
 void duplicate_selected(EDITOR *e)
@@ -455,9 +447,9 @@ void duplicate_selected(EDITOR *e)
       return;
    }
    SOURCE copy = e->document.sources[e->selected];
-   if (copy.kind != GS_HLINE && is_positioned(copy.kind))
+   if (copy.kind != GS_HLINE && has_position(copy.kind))
       copy.x = clamp_to((long long)copy.x + DUPLICATE_OFFSET, INT_MIN, INT_MAX);
-   if (copy.kind != GS_VLINE && is_positioned(copy.kind))
+   if (copy.kind != GS_VLINE && has_position(copy.kind))
       copy.y = clamp_to((long long)copy.y + DUPLICATE_OFFSET, INT_MIN, INT_MAX);
    const std::size_t original = e->selected;
    select_source(e, insert_source(&e->document, original + 1, copy));

@@ -93,6 +93,13 @@ void zoom_wheel(EDITOR *editor, int x, int y, int notches);
 // Space held or let go: while it is held, the left button moves the view.
 void hold_space(EDITOR *editor, bool held);
 
+// For the mouse and the keyboard alike: changes the size of the source at
+// index (NO_SOURCE: the brush's) by `notches` steps, and selects it
+// (`fine`: steps of 1); deletes the source at index, the selection staying
+// on the same source, and says so. Each is one step to undo.
+void resize_source(EDITOR *editor, std::size_t index, int notches, bool fine);
+void delete_source(EDITOR *editor, std::size_t index);
+
 // The keyboard. `fine`: Shift is held, and every step is 1.
 void choose_kind(EDITOR *editor, int kind);
 void select_neighbour(EDITOR *editor, int direction); // +1 the next source, -1 the one before
