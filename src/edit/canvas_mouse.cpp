@@ -1,7 +1,7 @@
 // The mouse on the canvas: a press grabs a handle or adds a source there, a
 // move drags it (or the view), a release ends the drag as one step to undo.
 
-#include "edit/editor.h"
+#include "edit/canvas_mouse.h"
 
 #include <algorithm>
 #include <climits>
@@ -42,33 +42,6 @@ void begin_drag(EDITOR *e, std::size_t index, int x, int y, bool placing)
    e->drag.offset_y = at_edge ? 0 : s.y - plane_y(e->view, y);
 }
 
-// Whether a part of the window over the canvas (the help, the picker, the
-// form) takes the click instead of the canvas. The help closes on any click;
-// the picker and the form take the left button and close on the others.
-bool click_taken_by_panel(EDITOR *e, int x, int y, bool left)
-{
-   if (e->help_shown) { // the help closes, and the click does nothing more
-      begin_action(e);
-      e->help_shown = false;
-      return true;
-   }
-   if (e->picker.open) {
-      if (left)
-         picker_press(&e->picker, e, x, y);
-      else
-         close_picker(&e->picker, e);
-      return true;
-   }
-   if (e->form.open) {
-      if (left)
-         form_press(&e->form, e, x, y);
-      else
-         close_form(&e->form);
-      return true;
-   }
-   return false;
-}
-
 void begin_pan(EDITOR *e, int x, int y)
 {
    e->pan = {true, x, y};
@@ -76,10 +49,8 @@ void begin_pan(EDITOR *e, int x, int y)
 
 } // namespace
 
-void press_left(EDITOR *e, int x, int y)
+void canvas_press_left(EDITOR *e, int x, int y)
 {
-   if (click_taken_by_panel(e, x, y, true))
-      return;
    begin_action(e);
    if (!in_view(e->view, x, y))
       return;
@@ -103,14 +74,8 @@ void press_left(EDITOR *e, int x, int y)
       begin_drag(e, added, x, y, true);
 }
 
-void move_pointer(EDITOR *e, int x, int y)
+void canvas_move(EDITOR *e, int x, int y)
 {
-   e->pointer_x = x;
-   e->pointer_y = y;
-   if (e->picker.open) {
-      picker_move(&e->picker, e, x, y);
-      return;
-   }
    if (e->pan.active) {
       pan_by(&e->view, x - e->pan.last_x, y - e->pan.last_y, e->width, e->height, PAN_KEEP);
       e->pan.last_x = x;
@@ -130,10 +95,8 @@ void move_pointer(EDITOR *e, int x, int y)
    preview_source(&e->document, e->drag.index, s);
 }
 
-void release_left(EDITOR *e)
+void canvas_release_left(EDITOR *e)
 {
-   if (e->picker.open)
-      picker_release(&e->picker, e);
    e->pan.active = false;
    finish_drag(e);
 }
@@ -155,10 +118,8 @@ void hold_space(EDITOR *e, bool held)
    e->space_held = held;
 }
 
-void press_right(EDITOR *e, int x, int y)
+void canvas_press_right(EDITOR *e, int x, int y)
 {
-   if (click_taken_by_panel(e, x, y, false))
-      return;
    begin_action(e);
    if (!e->handles_shown)
       return;

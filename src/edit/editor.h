@@ -1,9 +1,9 @@
 // The editor's state and what the user does to it: each function here is one
-// action of the mouse or the keyboard, on plain data, with no window (the
-// window's part is in input.cpp and drawing.cpp). Every change to the sources
-// goes through the document (document.h), so that it can be undone. What
-// every part of the editor shares, and the actions they share, are in
-// editor_actions.h.
+// action of the keyboard (the mouse's are in mouse_routing.h), on plain data,
+// with no window (the window's part is in input.cpp and drawing.cpp). Every
+// change to the sources goes through the document (document.h), so that it
+// can be undone. What every part of the editor shares, and the actions they
+// share, are in editor_actions.h.
 //
 // The mouse's positions are window pixels; the view (view_transform.h) says
 // which plane pixels they show.
@@ -77,21 +77,6 @@ void start_editor(EDITOR *editor, std::vector<velmora::SOURCE> sources, const st
 // Gives the canvas width x height window pixels and the margin around it,
 // and fits the canvas in.
 void set_view_area(EDITOR *editor, int width, int height, int margin);
-
-// The mouse, at window positions.
-void press_left(EDITOR *editor, int x, int y);   // grab a handle, or add a source there
-void move_pointer(EDITOR *editor, int x, int y); // drags what was grabbed
-void release_left(EDITOR *editor);               // ends a drag: one step to undo
-void press_middle(EDITOR *editor, int x, int y); // starts moving the view
-void release_middle(EDITOR *editor);
-void press_right(EDITOR *editor, int x, int y);  // deletes the source whose handle is there
-// Changes the size of the source under the pointer (else the selected one,
-// else the brush's) by `notches` steps; `fine`: steps of 1 (Shift held).
-void turn_wheel(EDITOR *editor, int x, int y, int notches, bool fine);
-// Zooms by `notches` steps, keeping what is under the pointer there (Ctrl held).
-void zoom_wheel(EDITOR *editor, int x, int y, int notches);
-// Space held or let go: while it is held, the left button moves the view.
-void hold_space(EDITOR *editor, bool held);
 
 // For the mouse and the keyboard alike: changes the size of the source at
 // index (NO_SOURCE: the brush's) by `notches` steps, and selects it

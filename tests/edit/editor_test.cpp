@@ -21,6 +21,7 @@
 #include "edit/editor.h"
 #include "edit/status_bar.h"
 #include "edit/key_bindings.h"
+#include "edit/mouse_routing.h"
 #include "sources/sources_reader.h"
 #include "sources/sources_writer.h"
 #include "support/tool_process.h"

@@ -13,6 +13,7 @@
 #include "edit/colour.h"
 #include "edit/editor.h"
 #include "edit/key_bindings.h"
+#include "edit/mouse_routing.h"
 
 namespace {
 
