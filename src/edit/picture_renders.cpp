@@ -1,3 +1,7 @@
+// Both renders make a list of only the sources that reach the dirty tiles;
+// where memory runs out for it, the exact render takes the whole list and
+// the preview is left out.
+
 #include "edit/picture_renders.h"
 
 #include "edit/list_mirror.h"

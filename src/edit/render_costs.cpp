@@ -1,3 +1,6 @@
+// Each measurement is a running average, a new one counting half, so that
+// the estimates follow a picture whose sources grow or shrink.
+
 #include "edit/render_costs.h"
 
 #include <algorithm>
