@@ -15,7 +15,7 @@
 #include <cstddef>
 #include <string>
 
-struct EDITOR;
+struct EDITING; // what it colours, and where it speaks (editor_actions.h)
 
 // The panel's parts, in window pixels from its top left corner.
 struct PICKER_BOX {
@@ -42,24 +42,25 @@ struct PICKER {
 };
 
 // The colour the picker colours: the target's, or the brush's.
-COLOUR picker_colour(const EDITOR &editor);
+COLOUR picker_colour(const PICKER &picker, const EDITING &editing);
 
 // Opens the picker (for the selected source, or the brush), or closes it.
-void toggle_picker(EDITOR *editor);
-void close_picker(EDITOR *editor);
+void toggle_picker(PICKER *picker, EDITING *editing);
+void close_picker(PICKER *picker, EDITING *editing);
 
-// The mouse while the picker is open, at window positions. press returns
-// whether the click was the picker's (it always is while the picker is open).
-void picker_press(EDITOR *editor, int x, int y);
-void picker_move(EDITOR *editor, int x, int y);
-void picker_release(EDITOR *editor);
+// The mouse while the picker is open, at window positions: a press in the
+// square or on the bar starts a drag, the release ends it; a press outside
+// the panel closes it.
+void picker_press(PICKER *picker, EDITING *editing, int x, int y);
+void picker_move(PICKER *picker, EDITING *editing, int x, int y);
+void picker_release(PICKER *picker, EDITING *editing);
 
 // The keys while the picker is open: a hex digit or '#' typed into the
 // field, Backspace, Enter (applies what is typed and closes), and the
 // eyedropper's key.
-void picker_type(EDITOR *editor, int character);
-void picker_erase(EDITOR *editor);
-void picker_apply_typed(EDITOR *editor);
-void picker_toggle_eyedropper(EDITOR *editor);
+void picker_type(PICKER *picker, int character);
+void picker_erase(PICKER *picker);
+void picker_apply_typed(PICKER *picker, EDITING *editing);
+void picker_toggle_eyedropper(PICKER *picker, EDITING *editing);
 
 #endif // VELMORA_EDIT_COLOUR_PICKER_H

@@ -1,13 +1,9 @@
 // The editor's state and what the user does to it: each function here is one
-// action of the mouse or the keyboard, on plain data, with no window (the
-// window's part is in input.cpp and drawing.cpp). Every change to the sources
-// goes through the document (document.h), so that it can be undone.
-//
-// New sources take the kind chosen with the keys 1 to 4 and the editor's
-// current colour and radius (its "brush": white and 160 at the start, 50 %
-// for ambient light). Selecting a source makes its colour and size the
-// current ones, so the next source added matches the last one touched; with
-// no source selected, the colour and size keys set the current ones alone.
+// action of the keyboard (the mouse's are in mouse_routing.h), on plain data,
+// with no window (the window's part is in input.cpp and drawing.cpp). Every
+// change to the sources goes through the document (document.h), so that it
+// can be undone. What every part of the editor shares, and the actions they
+// share, are in editor_actions.h.
 //
 // The mouse's positions are window pixels; the view (view_transform.h) says
 // which plane pixels they show.
@@ -15,34 +11,15 @@
 #define VELMORA_EDIT_EDITOR_H
 
 #include "edit/colour_picker.h"
-#include "edit/document.h"
+#include "edit/editor_actions.h"
 #include "edit/file_identity.h"
-#include "edit/handles.h"
 #include "edit/value_form.h"
-#include "edit/view_transform.h"
-#include "sources/source_kinds.h" // what the editor says of a kind names it
 #include <velmora/gradient.h>
 
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
-
-// What new sources are made of.
-struct BRUSH {
-   int kind = GS_POINT;
-   int r = 255, g = 255, b = 255;
-   int radius = 160;
-   int intensity = 50; // ambient light, in percent
-};
-
-// A source being dragged with the mouse.
-struct DRAG {
-   std::size_t index = NO_SOURCE; // NO_SOURCE: no drag under way
-   velmora::SOURCE before{};      // the source as it was when the drag began
-   long long offset_x = 0, offset_y = 0; // from the pointer's plane position to the source's
-   bool placing = false;          // the source was added by this press: adding and placing are one step
-};
 
 // The canvas being moved in the view: with the middle button, or the left
 // one while Space is held.
@@ -51,32 +28,22 @@ struct PAN {
    int last_x = 0, last_y = 0;
 };
 
-// Which question about unsaved changes is waiting for the same action again.
-enum class ASKED { NOTHING, QUIT, OPEN, NEW };
-
-struct EDITOR {
-   DOCUMENT document;
+// The editor: what its parts share (editing), the canvas's own state, the
+// colour picker's and the value form's, and the file being edited.
+struct EDITOR : EDITING {
    std::string path;              // where Ctrl+S saves; "" until the gradient has a name
    // The file at path as the editor last read or wrote it (the stamp of
    // another path, or none, tells nothing about it).
    FILE_STAMP on_disk;
    int width = 640, height = 480; // the canvas
-   VIEWPORT view;                 // the canvas in the window
    int view_margin = 0;           // around the canvas when it is fitted into the view
    bool view_given = false;       // set_view_area() gave the view a size of its own
-   std::size_t selected = NO_SOURCE;
-   BRUSH brush;
-   DRAG drag;
    PAN pan;
    bool space_held = false;
    bool handles_shown = true;
-   bool help_shown = false;
    PICKER picker;
    VALUE_FORM form;
-   ASKED asked = ASKED::NOTHING;
    bool quitting = false;         // the main loop ends
-   std::string message;           // the status bar's first lines
-   bool message_is_problem = false;
    int pointer_x = -1, pointer_y = -1; // the pointer's last window position
    int threads = 1;               // for exporting pictures
    // The fine preview: the fine arithmetic's sums, dithered (and added in
@@ -98,9 +65,6 @@ struct EDITOR {
    // Asks the user which file to open, starting from the current path: the
    // path chosen, or "" when cancelled. May be empty (then nothing is opened).
    std::function<std::string(const std::string &current)> ask_open_path;
-   // The picture's colour at a window position, for the eyedropper: false
-   // where the view shows no canvas. May be empty.
-   std::function<bool(int x, int y, COLOUR *colour)> colour_at;
 };
 
 // Starts editing these sources on a width x height canvas; path is where
@@ -114,20 +78,12 @@ void start_editor(EDITOR *editor, std::vector<velmora::SOURCE> sources, const st
 // and fits the canvas in.
 void set_view_area(EDITOR *editor, int width, int height, int margin);
 
-// The mouse, at window positions.
-void press_left(EDITOR *editor, int x, int y);   // grab a handle, or add a source there
-void move_pointer(EDITOR *editor, int x, int y); // drags what was grabbed
-void release_left(EDITOR *editor);               // ends a drag: one step to undo
-void press_middle(EDITOR *editor, int x, int y); // starts moving the view
-void release_middle(EDITOR *editor);
-void press_right(EDITOR *editor, int x, int y);  // deletes the source whose handle is there
-// Changes the size of the source under the pointer (else the selected one,
-// else the brush's) by `notches` steps; `fine`: steps of 1 (Shift held).
-void turn_wheel(EDITOR *editor, int x, int y, int notches, bool fine);
-// Zooms by `notches` steps, keeping what is under the pointer there (Ctrl held).
-void zoom_wheel(EDITOR *editor, int x, int y, int notches);
-// Space held or let go: while it is held, the left button moves the view.
-void hold_space(EDITOR *editor, bool held);
+// For the mouse and the keyboard alike: changes the size of the source at
+// index (NO_SOURCE: the brush's) by `notches` steps, and selects it
+// (`fine`: steps of 1); deletes the source at index, the selection staying
+// on the same source, and says so. Each is one step to undo.
+void resize_source(EDITOR *editor, std::size_t index, int notches, bool fine);
+void delete_source(EDITOR *editor, std::size_t index);
 
 // The keyboard. `fine`: Shift is held, and every step is 1.
 void choose_kind(EDITOR *editor, int kind);
@@ -167,9 +123,6 @@ void press_close_button(EDITOR *editor);
 // whether it opened.
 bool open_gradient_file(EDITOR *editor, const std::string &path);
 
-// Ends a drag under way (before a key is acted on).
-void finish_drag(EDITOR *editor);
-
 // Whether there are changes that are not saved.
 bool has_unsaved_changes(const EDITOR &editor);
 
@@ -189,17 +142,5 @@ GRADIENT_OPTIONS view_options(const EDITOR &editor, int depth = 8);
 // ("" for the classic picture): ", fine", ", dithered" or ", 16-bit", and
 // ", linear light" where chosen.
 std::string fine_words(const EDITOR &editor, int depth);
-
-// One source in words: "point at 120, 80, #FF0000, radius 160".
-std::string describe_source(const velmora::SOURCE &source);
-
-// For the actions of the picker and the form: a new action begins (the
-// drag ends, the question about unsaved changes and the message are
-// forgotten), and says something in the status bar.
-void begin_action(EDITOR *editor);
-void say(EDITOR *editor, const std::string &message, bool problem = false);
-
-// Selects the source (or none) and takes its colour and size as the brush's.
-void select_source(EDITOR *editor, std::size_t index);
 
 #endif // VELMORA_EDIT_EDITOR_H

@@ -43,6 +43,11 @@ bool near_line(const HANDLE &h, long long x, long long y)
 
 } // namespace
 
+bool has_position(int kind)
+{
+   return kind == GS_POINT || kind == GS_HLINE || kind == GS_VLINE;
+}
+
 bool in_view(const VIEWPORT &view, long long x, long long y)
 {
    return x >= 0 && y >= 0 && x < view.width && y < view.height;

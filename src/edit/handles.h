@@ -42,6 +42,10 @@ struct HANDLE {
 
 HANDLE handle_of(const velmora::SOURCE &source, const VIEWPORT &view);
 
+// Whether sources of this kind lie somewhere, and so have a handle: points
+// and lines. The others reach everywhere alike.
+bool has_position(int kind);
+
 // Whether the window position lies in the view.
 bool in_view(const VIEWPORT &view, long long x, long long y);
 

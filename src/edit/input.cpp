@@ -9,6 +9,7 @@
 #include "edit/input.h"
 
 #include "edit/key_bindings.h"
+#include "edit/mouse_routing.h"
 
 #include <allegro.h>
 

@@ -1,5 +1,6 @@
-// The small adapters between a key's argument and the editor's actions, the
-// table itself, then the lookup of a key and the help written from the table.
+// The small adapters between a key's argument and the editor's actions (each
+// named after its action, NAME_key), the table itself, then the lookup of a
+// key and the help written from the table.
 
 #include "edit/key_bindings.h"
 
@@ -9,19 +10,19 @@
 
 namespace {
 
-void kind(EDITOR *e, int argument, bool) { choose_kind(e, argument); }
-void neighbour(EDITOR *e, int argument, bool) { select_neighbour(e, argument); }
-void reorder(EDITOR *e, int argument, bool) { reorder_selected(e, argument); }
-void move_left_right(EDITOR *e, int argument, bool fine) { nudge(e, argument, 0, fine); }
-void move_up_down(EDITOR *e, int argument, bool fine) { nudge(e, 0, argument, fine); }
-void red(EDITOR *e, int argument, bool fine) { change_channel(e, 0, argument, fine); }
-void green(EDITOR *e, int argument, bool fine) { change_channel(e, 1, argument, fine); }
-void blue(EDITOR *e, int argument, bool fine) { change_channel(e, 2, argument, fine); }
-void size(EDITOR *e, int argument, bool fine) { change_size(e, argument, fine); }
-void picker_key(EDITOR *e, int, bool) { toggle_picker(e); }
-void form_key(EDITOR *e, int, bool) { open_form(e); }
-void erase(EDITOR *e, int, bool) { delete_selected(e); }
-void duplicate(EDITOR *e, int, bool) { duplicate_selected(e); }
+void kind_key(EDITOR *e, int argument, bool) { choose_kind(e, argument); }
+void neighbour_key(EDITOR *e, int argument, bool) { select_neighbour(e, argument); }
+void reorder_key(EDITOR *e, int argument, bool) { reorder_selected(e, argument); }
+void move_left_right_key(EDITOR *e, int argument, bool fine) { nudge(e, argument, 0, fine); }
+void move_up_down_key(EDITOR *e, int argument, bool fine) { nudge(e, 0, argument, fine); }
+void red_key(EDITOR *e, int argument, bool fine) { change_channel(e, 0, argument, fine); }
+void green_key(EDITOR *e, int argument, bool fine) { change_channel(e, 1, argument, fine); }
+void blue_key(EDITOR *e, int argument, bool fine) { change_channel(e, 2, argument, fine); }
+void size_key(EDITOR *e, int argument, bool fine) { change_size(e, argument, fine); }
+void picker_key(EDITOR *e, int, bool) { toggle_picker(&e->picker, e); }
+void form_key(EDITOR *e, int, bool) { open_form(&e->form, e); }
+void delete_key(EDITOR *e, int, bool) { delete_selected(e); }
+void duplicate_key(EDITOR *e, int, bool) { duplicate_selected(e); }
 void undo_key(EDITOR *e, int, bool) { undo_change(e); }
 void redo_key(EDITOR *e, int, bool) { redo_change(e); }
 void save_key(EDITOR *e, int, bool) { save_gradient(e); }
@@ -38,27 +39,27 @@ void fine_key(EDITOR *e, int, bool) { toggle_fine_view(e); }
 void light_key(EDITOR *e, int, bool) { toggle_linear_light(e); }
 void escape_key(EDITOR *e, int, bool) { press_escape(e); }
 
-void picker_apply_key(EDITOR *e, int, bool) { picker_apply_typed(e); }
-void picker_erase_key(EDITOR *e, int, bool) { picker_erase(e); }
-void picker_eyedropper_key(EDITOR *e, int, bool) { picker_toggle_eyedropper(e); }
+void picker_apply_key(EDITOR *e, int, bool) { picker_apply_typed(&e->picker, e); }
+void picker_erase_key(EDITOR *e, int, bool) { picker_erase(&e->picker); }
+void picker_eyedropper_key(EDITOR *e, int, bool) { picker_toggle_eyedropper(&e->picker, e); }
 // Esc closes the help first where it is shown.
 void picker_close_key(EDITOR *e, int, bool)
 {
    if (e->help_shown)
       e->help_shown = false;
    else
-      close_picker(e);
+      close_picker(&e->picker, e);
 }
 
-void form_apply_key(EDITOR *e, int, bool) { form_apply(e); }
-void form_erase_key(EDITOR *e, int, bool) { form_erase(e); }
-void form_field_key(EDITOR *e, int argument, bool fine) { form_next_field(e, fine ? -argument : argument); }
+void form_apply_key(EDITOR *e, int, bool) { form_apply(&e->form, e); }
+void form_erase_key(EDITOR *e, int, bool) { form_erase(&e->form); }
+void form_field_key(EDITOR *e, int argument, bool fine) { form_next_field(&e->form, fine ? -argument : argument); }
 void form_close_key(EDITOR *e, int, bool)
 {
    if (e->help_shown)
       e->help_shown = false;
    else
-      close_form(e);
+      close_form(&e->form);
 }
 
 const int UP = 1, DOWN = -1;
@@ -78,27 +79,27 @@ const COMMAND COMMANDS[] = {
    {ON_CANVAS, "right click", "on a handle: delete its source", nullptr, {}},
    {ON_CANVAS, "Ctrl+wheel", "zoom in or out about the pointer", nullptr, {}},
    {ON_CANVAS, "middle drag", "move the view (or left drag with Space held)", nullptr, {}},
-   {ON_CANVAS, "1 2 3 4", "kind of new sources: ambient, point, hline, vline", kind,
+   {ON_CANVAS, "1 2 3 4", "kind of new sources: ambient, point, hline, vline", kind_key,
     {{KEY_1, PLAIN, GS_AMBIENT}, {KEY_2, PLAIN, GS_POINT}, {KEY_3, PLAIN, GS_HLINE}, {KEY_4, PLAIN, GS_VLINE}}},
-   {ON_CANVAS, "PgUp PgDn", "select the source before or after (ambient ones too)", neighbour,
+   {ON_CANVAS, "PgUp PgDn", "select the source before or after (ambient ones too)", neighbour_key,
     {{KEY_PGUP, PLAIN, -1}, {KEY_PGDN, PLAIN, +1}}},
-   {ON_CANVAS, "Ctrl+PgUp Ctrl+PgDn", "move the selected source earlier or later in the list", reorder,
+   {ON_CANVAS, "Ctrl+PgUp Ctrl+PgDn", "move the selected source earlier or later in the list", reorder_key,
     {{KEY_PGUP, CTRL, -1}, {KEY_PGDN, CTRL, +1}}},
-   {ON_CANVAS, "Left Right", "move the selected source 8 pixels (Shift: 1)", move_left_right,
+   {ON_CANVAS, "Left Right", "move the selected source 8 pixels (Shift: 1)", move_left_right_key,
     {{KEY_LEFT, PLAIN, -1}, {KEY_RIGHT, PLAIN, +1}}},
-   {ON_CANVAS, "Up Down", "move it up or down the same way", move_up_down,
+   {ON_CANVAS, "Up Down", "move it up or down the same way", move_up_down_key,
     {{KEY_UP, PLAIN, -1}, {KEY_DOWN, PLAIN, +1}}},
-   {ON_CANVAS, "Q A", "red of the selected source (or of new ones) +8 -8 (Shift: 1)", red,
+   {ON_CANVAS, "Q A", "red of the selected source (or of new ones) +8 -8 (Shift: 1)", red_key,
     {{KEY_Q, PLAIN, UP}, {KEY_A, PLAIN, DOWN}}},
-   {ON_CANVAS, "W S", "green, the same way", green, {{KEY_W, PLAIN, UP}, {KEY_S, PLAIN, DOWN}}},
-   {ON_CANVAS, "E D", "blue, the same way", blue, {{KEY_E, PLAIN, UP}, {KEY_D, PLAIN, DOWN}}},
-   {ON_CANVAS, "= -", "radius +8 -8, ambient intensity +5 -5 % (Shift: 1)", size,
+   {ON_CANVAS, "W S", "green, the same way", green_key, {{KEY_W, PLAIN, UP}, {KEY_S, PLAIN, DOWN}}},
+   {ON_CANVAS, "E D", "blue, the same way", blue_key, {{KEY_E, PLAIN, UP}, {KEY_D, PLAIN, DOWN}}},
+   {ON_CANVAS, "= -", "radius +8 -8, ambient intensity +5 -5 % (Shift: 1)", size_key,
     {{KEY_EQUALS, PLAIN, UP}, {KEY_MINUS, PLAIN, DOWN}, {KEY_PLUS_PAD, PLAIN, UP}, {KEY_MINUS_PAD, PLAIN, DOWN}}},
    {ON_CANVAS, "C", "colour picker for the selected source (or new ones)", picker_key, {{KEY_C, PLAIN, 0}}},
    {ON_CANVAS, "Enter", "type the selected source's exact values", form_key,
     {{KEY_ENTER, PLAIN, 0}, {KEY_ENTER_PAD, PLAIN, 0}}},
-   {ON_CANVAS, "Delete", "delete the selected source", erase, {{KEY_DEL, PLAIN, 0}, {KEY_DEL_PAD, PLAIN, 0}}},
-   {ON_CANVAS, "Ctrl+D", "duplicate the selected source", duplicate, {{KEY_D, CTRL, 0}}},
+   {ON_CANVAS, "Delete", "delete the selected source", delete_key, {{KEY_DEL, PLAIN, 0}, {KEY_DEL_PAD, PLAIN, 0}}},
+   {ON_CANVAS, "Ctrl+D", "duplicate the selected source", duplicate_key, {{KEY_D, CTRL, 0}}},
    {ON_CANVAS, "Ctrl+Z", "undo the last change, as far back as you like", undo_key, {{KEY_Z, CTRL, 0}}},
    {ON_CANVAS, "Ctrl+Y", "redo what was undone", redo_key, {{KEY_Y, CTRL, 0}}},
    {ON_CANVAS, "Ctrl+S", "save (the first time without a file: asks for a name)", save_key, {{KEY_S, CTRL, 0}}},
@@ -175,8 +176,8 @@ bool run_key(EDITOR *editor, int scancode, bool ctrl, bool shift)
 bool type_key(EDITOR *editor, int character)
 {
    switch (key_context(*editor)) {
-   case IN_PICKER: picker_type(editor, character); return true;
-   case IN_FORM: form_type(editor, character); return true;
+   case IN_PICKER: picker_type(&editor->picker, character); return true;
+   case IN_FORM: form_type(&editor->form, character); return true;
    default: return false;
    }
 }

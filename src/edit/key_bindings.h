@@ -47,7 +47,8 @@ extern const std::size_t COMMAND_COUNT;
 // The heading of each part of the help.
 extern const char *const CONTEXT_HEADINGS[KEY_CONTEXTS];
 
-// Where the keys act now: in the picker or the form while one is open.
+// Where the keys act now: in the picker or the form while one is open. The
+// mouse goes to the same part (mouse_routing.h).
 KEY_CONTEXT key_context(const EDITOR &editor);
 
 // Acts on a key pressed with these modifiers (Shift makes steps fine), in

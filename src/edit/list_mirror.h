@@ -24,6 +24,9 @@ struct LIST_MIRROR {
    LIST_MIRROR(const LIST_MIRROR &) = delete;
    LIST_MIRROR &operator=(const LIST_MIRROR &) = delete;
 
+   // The record of source i, or nullptr where the list is broken.
+   const GRADIENT_SOURCE *record(std::size_t i) const { return broken ? nullptr : records[i]; }
+
    // The list made afresh from the sources (broken again if memory runs out).
    void rebuild();
    // Source i changed, put in at i, taken out at i, moved from one place to

@@ -16,15 +16,21 @@
 // block. The exact tiles follow as soon as no new change has come for a
 // moment, and a new change stops them between tile rows. How long rendering
 // takes is measured as it goes, and the preview's factor chosen from it.
+//
+// Here are the changes' way in and the picture's thread; the tiles, the cost
+// model and the renders are parts of their own (picture_tiles.h,
+// render_costs.h, picture_renders.h), each with a record of what it touches.
 #ifndef VELMORA_EDIT_LIVE_PICTURE_H
 #define VELMORA_EDIT_LIVE_PICTURE_H
 
 #include "edit/document.h"
+#include "edit/picture_renders.h"
+#include "edit/picture_tiles.h"
+#include "edit/render_costs.h"
 
 #include <velmora/gradient.h>
 
 #include <chrono>
-#include <cstddef>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -37,19 +43,6 @@ class HELPER_THREADS;
 }
 
 struct LIST_MIRROR; // the engine's list in step with the document (list_mirror.h)
-
-// How the picture is coming on, as the status bar tells it.
-struct PICTURE_STATUS {
-   double render_ms = 0;  // the last exact render's time
-   std::size_t rendered_pixels = 0; // and how many pixels it rendered
-   bool failed = false;   // the list could not be made: not enough memory
-   bool refining = false; // what is shown is coarse or stale: the exact picture follows
-};
-
-// Where each 8-bit channel goes in a 32-bit pixel, as in GRADIENT_CANVAS.
-struct PIXEL_LAYOUT {
-   int red_shift = 16, green_shift = 8, blue_shift = 0;
-};
 
 class LIVE_PICTURE {
  public:
@@ -87,48 +80,28 @@ class LIVE_PICTURE {
    bool wait_until_exact(std::chrono::milliseconds timeout) const;
 
    // How the picture's tiles are cut, and how long a preview may take.
-   static constexpr int TILE = 16;
-   static constexpr double PREVIEW_BUDGET_MS = 25;
+   static constexpr int TILE = DIRTY_TILES::TILE;
+   static constexpr double PREVIEW_BUDGET_MS = RENDER_COSTS::PREVIEW_BUDGET_MS;
 
  private:
-   struct RECT {
-      long long x0, y0, x1, y1; // plane pixels, x1 and y1 beyond
-   };
-
    void run();
    void apply(const SOURCE_CHANGE &change);
-   // Where the engine says the record may change pixels (everywhere for none:
-   // a list that memory ran out for).
-   RECT reach(const GRADIENT_SOURCE *record) const;
-   void mark_dirty(const RECT &rect);
-   RECT dirty_bounds() const;
-   // Adds to the list the sources that reach the region, in their order,
-   // shrunk for a preview by `factor` (1: as they are). False when memory runs out.
-   bool fill_reaching(GRADIENT_LIST *list, const RECT &region, int factor) const;
    void take_changes(std::unique_lock<std::mutex> &lock);
    bool settle(std::unique_lock<std::mutex> &lock);
-   double ns_per_pixel(double measured, bool is_measured) const;
-   double estimate_exact_ms() const;
-   bool preview_pays() const;
-   void render_preview();
-   void render_exact();
    void rebuild_or_blacken();
    bool changes_waiting() const;
-   // Copies rendered pixels into the picture, and the status with them (when
-   // status is not nullptr), under the picture's lock.
-   void publish(int left, int top, int width, int height, const std::uint32_t *pixels, int stride,
-                const PICTURE_STATUS *status = nullptr);
+   // The dirty tiles in pixels, as the cost model counts them.
+   double dirty_pixels() const;
+   // What a render may touch.
+   RENDER_JOB render_job();
 
    int width_, height_;
    PIXEL_LAYOUT layout_;
    int threads_;
    bool usable_ = false;
 
-   // The picture, as shown, and its lock.
-   mutable std::mutex picture_mutex_;
-   std::vector<std::uint32_t> pixels_;
-   std::uint64_t generation_ = 0;
-   PICTURE_STATUS status_;
+   // The picture as shown, and its lock.
+   SHOWN_PICTURE shown_;
 
    // Changes handed over and not yet taken by the thread.
    mutable std::mutex inbox_mutex_;
@@ -139,17 +112,13 @@ class LIVE_PICTURE {
    bool stopping_ = false;
    bool exact_ = true; // nothing waits to be rendered exactly (under inbox_mutex_)
 
-   // The thread's own: the options, the sources, the engine's list, the tiles to render.
+   // The thread's own: the options, the sources, the engine's list, the
+   // tiles to render and what rendering costs.
    GRADIENT_OPTIONS options_ = {GRADIENT_CLASSIC, 0, GRADIENT_LIGHT_SRGB};
    std::unique_ptr<LIST_MIRROR> mirror_;
-   int tiles_across_ = 0, tiles_down_ = 0;
-   std::vector<unsigned char> dirty_;
-   std::size_t dirty_count_ = 0;
+   DIRTY_TILES tiles_;
    bool previewed_ = false;    // the dirty tiles show a preview of the latest changes
-   // How long a pixel takes, as measured (before that, guessed from the
-   // number of sources): exactly, and for a pixel of the preview.
-   double exact_ns_per_pixel_ = 0, preview_ns_per_pixel_ = 0, list_ns_per_source_ = 0;
-   bool exact_measured_ = false, preview_measured_ = false, list_measured_ = false;
+   RENDER_COSTS costs_;
 
    std::unique_ptr<velmora::HELPER_THREADS> worker_; // runs run()
 };

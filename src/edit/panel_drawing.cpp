@@ -110,7 +110,7 @@ void draw_picker(BITMAP *frame, const EDITOR &e, const FRAME_COLOURS &c)
    draw_square_and_bar(frame, left, top, p.hsv);
    draw_picker_marks(frame, left, top, p.hsv, c);
 
-   const COLOUR colour = picker_colour(e);
+   const COLOUR colour = picker_colour(p, e);
    const PICKER_BOX &sw = PICKER_SWATCH;
    rect(frame, left + sw.left, top + sw.top, left + sw.left + sw.width - 1, top + sw.top + sw.height - 1, c.light);
    rectfill(frame, left + sw.left + 1, top + sw.top + 1, left + sw.left + sw.width - 2, top + sw.top + sw.height - 2,

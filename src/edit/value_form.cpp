@@ -1,13 +1,12 @@
 #include "edit/value_form.h"
 
 #include "edit/colour.h"
-#include "edit/editor.h"
-#include "sources/sources_reader.h"
+#include "edit/editor_actions.h"
+#include "sources/source_kinds.h"
 
 #include <cctype>
 #include <climits>
 #include <cstdlib>
-#include <strings.h>
 
 using velmora::SOURCE;
 
@@ -15,8 +14,6 @@ namespace {
 
 // The longest text a field takes: more than any whole number or colour needs.
 const std::size_t FIELD_LENGTH = 24;
-
-const char *const KIND_NAMES[] = {"ambient", "point", "hline", "vline"};
 
 std::string trimmed(const std::string &text)
 {
@@ -45,12 +42,7 @@ bool read_int(const std::string &text, long long lowest, long long highest, int 
 bool read_kind(const std::string &text, int *kind)
 {
    const std::string t = trimmed(text);
-   for (int k = GS_AMBIENT; k <= GS_VLINE; k++)
-      if (strcasecmp(t.c_str(), KIND_NAMES[k]) == 0) {
-         *kind = k;
-         return true;
-      }
-   return read_int(t, INT_MIN, INT_MAX, kind);
+   return velmora::source_kind_named(t.data(), t.size(), kind) || read_int(t, INT_MIN, INT_MAX, kind);
 }
 
 int typed_kind(const VALUE_FORM &form)
@@ -110,7 +102,7 @@ std::string read_form(const VALUE_FORM &form, SOURCE *source, int *wrong)
    return "";
 }
 
-void open_form(EDITOR *e)
+void open_form(VALUE_FORM *form, EDITING *e)
 {
    begin_action(e);
    if (e->selected == NO_SOURCE) {
@@ -118,67 +110,64 @@ void open_form(EDITOR *e)
       return;
    }
    e->help_shown = false;
-   VALUE_FORM &form = e->form;
-   form = VALUE_FORM();
-   form.open = true;
-   form.target = e->selected;
-   form.left = EDGE_INSET;
-   form.top = EDGE_INSET;
-   fill_fields(&form, e->document.sources[e->selected]);
+   *form = VALUE_FORM();
+   form->open = true;
+   form->target = e->selected;
+   form->left = EDGE_INSET;
+   form->top = EDGE_INSET;
+   fill_fields(form, e->document.sources[e->selected]);
 }
 
-void close_form(EDITOR *e)
+void close_form(VALUE_FORM *form)
 {
-   e->form.open = false;
+   form->open = false;
 }
 
-void form_type(EDITOR *e, int character)
+void form_type(VALUE_FORM *form, int character)
 {
-   std::string &field = e->form.fields[e->form.focus];
+   std::string &field = form->fields[form->focus];
    if (character >= 32 && character < 127 && field.size() < FIELD_LENGTH)
       field += char(character);
 }
 
-void form_erase(EDITOR *e)
+void form_erase(VALUE_FORM *form)
 {
-   std::string &field = e->form.fields[e->form.focus];
+   std::string &field = form->fields[form->focus];
    if (!field.empty())
       field.pop_back();
 }
 
-void form_next_field(EDITOR *e, int direction)
+void form_next_field(VALUE_FORM *form, int direction)
 {
-   e->form.focus = (e->form.focus + FORM_FIELDS + (direction > 0 ? 1 : FORM_FIELDS - 1)) % FORM_FIELDS;
+   form->focus = (form->focus + FORM_FIELDS + (direction > 0 ? 1 : FORM_FIELDS - 1)) % FORM_FIELDS;
 }
 
-void form_apply(EDITOR *e)
+void form_apply(VALUE_FORM *form, EDITING *e)
 {
    begin_action(e);
-   VALUE_FORM &form = e->form;
    SOURCE source;
    int wrong = FORM_KIND;
-   const std::string problem = read_form(form, &source, &wrong);
+   const std::string problem = read_form(*form, &source, &wrong);
    if (!problem.empty()) {
-      form.problem = problem;
-      form.focus = wrong;
+      form->problem = problem;
+      form->focus = wrong;
       return;
    }
-   change_source(&e->document, form.target, source);
-   select_source(e, form.target);
-   close_form(e);
-   say(e, "source " + std::to_string(form.target + 1) + ": " + describe_source(source));
+   change_source(&e->document, form->target, source);
+   select_source(e, form->target);
+   close_form(form);
+   say(e, "source " + std::to_string(form->target + 1) + ": " + describe_source(source));
 }
 
-void form_press(EDITOR *e, int x, int y)
+void form_press(VALUE_FORM *form, EDITING *e, int x, int y)
 {
    begin_action(e);
-   const VALUE_FORM &form = e->form;
-   const int rx = x - form.left, ry = y - form.top;
+   const int rx = x - form->left, ry = y - form->top;
    if (rx < 0 || ry < 0 || rx >= FORM_WIDTH || ry >= FORM_HEIGHT) {
-      close_form(e);
+      close_form(form);
       return;
    }
    const int line = ry / FORM_LINE_HEIGHT - 1; // below the title
    if (line >= 0 && line < FORM_FIELDS)
-      e->form.focus = line;
+      form->focus = line;
 }

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <string>
 
-struct EDITOR;
+struct EDITING; // the source it changes, and where it speaks (editor_actions.h)
 
 enum FORM_FIELD { FORM_KIND, FORM_X, FORM_Y, FORM_COLOUR, FORM_RADIUS, FORM_FIELDS };
 
@@ -36,18 +36,18 @@ struct VALUE_FORM {
 const char *form_label(const VALUE_FORM &form, int field);
 
 // Opens the form for the selected source (none selected: says so).
-void open_form(EDITOR *editor);
-void close_form(EDITOR *editor);
+void open_form(VALUE_FORM *form, EDITING *editing);
+void close_form(VALUE_FORM *form);
 
 // The keys while the form is open.
-void form_type(EDITOR *editor, int character);
-void form_erase(EDITOR *editor);
-void form_next_field(EDITOR *editor, int direction); // +1 the next, -1 the one before
-void form_apply(EDITOR *editor);
+void form_type(VALUE_FORM *form, int character);
+void form_erase(VALUE_FORM *form);
+void form_next_field(VALUE_FORM *form, int direction); // +1 the next, -1 the one before
+void form_apply(VALUE_FORM *form, EDITING *editing);
 
 // A click while the form is open: on a field, the cursor goes there;
 // outside the form, it closes.
-void form_press(EDITOR *editor, int x, int y);
+void form_press(VALUE_FORM *form, EDITING *editing, int x, int y);
 
 // Reads the form's fields into a source. Returns "" or what is wrong, with
 // *wrong set to the field.
