@@ -169,6 +169,7 @@ const FINE_KERNELS *fine_kernels_like(const ROW_KERNELS *kernels, bool other_roa
          copies[level] = *k;
          copies[level].weight_budget = 0;
          copies[level].reuse_rows = false;
+         copies[level].batch_weight_bytes = 0;
          return &copies[level];
       }
    return nullptr;

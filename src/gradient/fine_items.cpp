@@ -192,12 +192,12 @@ namespace {
 // The scratch memory for the batch's pending weights. Its old weights are
 // never needed again, so it is let go before more is taken (no copy, no
 // moment holding both), and it grows at least twice over, up to what the
-// largest batch needs: FINE_BATCH_ROWS rows and the item that filled them.
+// largest batch needs: its tiles and the item that filled them.
 void make_room_for_weights(FINE_ITEMS &items, const FINE_STRIP_SHAPE &shape)
 {
    if (items.scratch_size <= items.scratch_capacity)
       return;
-   const std::size_t largest = std::size_t(FINE_BATCH_ROWS + 1) * std::size_t(shape.tiles) * std::size_t(shape.tile_width);
+   const std::size_t largest = (shape.batch_tiles + std::size_t(shape.tiles)) * std::size_t(shape.tile_width);
    const std::size_t size = std::max(items.scratch_size, std::min(2 * items.scratch_capacity, largest));
    items.scratch.reset();
    items.scratch_capacity = 0;
@@ -205,15 +205,21 @@ void make_room_for_weights(FINE_ITEMS &items, const FINE_STRIP_SHAPE &shape)
    items.scratch_capacity = size;
 }
 
-// Whether the batch is full: its items cover FINE_BATCH_ROWS rows' worth of
-// tiles, or number FINE_BATCH_ITEMS.
+// Whether the batch is full: its items cover its tiles, or number
+// FINE_BATCH_ITEMS.
 bool batch_full(const FINE_ITEMS &items, const FINE_STRIP_SHAPE &shape)
 {
-   return items.tiles_covered >= std::size_t(FINE_BATCH_ROWS) * std::size_t(shape.tiles) ||
-          items.items.size() >= FINE_BATCH_ITEMS;
+   return items.tiles_covered >= shape.batch_tiles || items.items.size() >= FINE_BATCH_ITEMS;
 }
 
 } // namespace
+
+std::size_t fine_batch_tiles(int tiles, const FINE_KERNELS &kernels)
+{
+   const std::size_t by_rows = std::size_t(FINE_BATCH_ROWS) * std::size_t(tiles);
+   const std::size_t by_bytes = kernels.batch_weight_bytes / (std::size_t(kernels.tile_width) * sizeof(double));
+   return std::max(by_rows, by_bytes);
+}
 
 void reserve_fine_items(FINE_ITEMS &items, std::size_t sources)
 {

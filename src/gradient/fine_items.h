@@ -32,6 +32,7 @@ struct FINE_STRIP_SHAPE {
    REGION strip;
    int tile_width, tiles;
    const ROW_KERNELS &weights; // computes the weights, as the per-pixel arithmetic does
+   std::size_t batch_tiles;    // fine_batch_tiles()
 };
 
 // The fine side of a plan: a FINE_SOURCE for each planned source (in the
@@ -71,13 +72,19 @@ struct FINE_ITEMS {
 };
 
 // What one batch of a row's items may hold, so that a row of any number of
-// sources takes bounded memory: items whose tiles add up to this many rows
-// of the strip (their weights and their places in the tiles' lists), and at
-// most FINE_BATCH_ITEMS items. A row beyond them is rendered in batches, the
-// sums kept between them (FINE_OUTPUT::SUMS, then sums_in), which changes no
-// rounding: each pixel still takes its sources in list order.
+// sources takes bounded memory: items whose tiles add up to FINE_BATCH_ROWS
+// rows of the strip, or to the kernels' batch_weight_bytes of weights where
+// that is more (a narrow strip takes more of its rows at once: a batch's end
+// costs a store and a load of every sum), and at most FINE_BATCH_ITEMS items. A row
+// beyond them is rendered in batches, the sums kept between them
+// (FINE_OUTPUT::SUMS, then sums_in), which changes no rounding: each pixel
+// still takes its sources in list order.
 const int FINE_BATCH_ROWS = 16;
 const std::size_t FINE_BATCH_ITEMS = 4096;
+
+// How many tiles' worth of items a batch of a strip of `tiles` tiles holds
+// with the kernels.
+std::size_t fine_batch_tiles(int tiles, const FINE_KERNELS &kernels);
 
 // Makes room for the items of a batch from `sources` sources, once, so that
 // the lists never grow (and copy themselves) while rows are rendered. May

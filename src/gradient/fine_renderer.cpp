@@ -28,6 +28,10 @@ namespace {
 //   tile of 8 columns or more each, twice over while the list grows): 232
 //   bytes with 16 rows;
 const std::uint64_t FINE_COLUMN_BYTES = 384;
+// - where the strip is narrow, a batch of FINE_BATCH_WEIGHT_BYTES of
+//   weights instead, and its tiles' lists (twice over) and the row that
+//   filled it;
+const std::uint64_t FINE_BATCH_BYTES = FINE_BATCH_WEIGHT_BYTES + FINE_BATCH_WEIGHT_BYTES / 8 + (1 << 20);
 // - for each source: its place in the plan and in its sorted copy, the sort's
 //   count of the rows (at most 4 a source, beyond 65537 rows), its places in
 //   the sweep's lists, and what the fine sums take of it;
@@ -43,13 +47,18 @@ static_assert(2 * sizeof(PLANNED_SOURCE) + 4 * sizeof(std::size_t) + 3 * sizeof(
 static_assert(sizeof(FINE_ITEM) + sizeof(std::pair<int, int>) + sizeof(FINE_ITEMS::PENDING) <= FINE_ITEM_BYTES,
               "an item's memory is counted");
 
+int tiles_of(const REGION &strip, const FINE_KERNELS &kernels)
+{
+   return (strip.x1 - strip.x0 + kernels.tile_width - 1) / kernels.tile_width;
+}
+
 // The rows of one strip.
 class FINE_STRIP_ROWS {
  public:
    FINE_STRIP_ROWS(const GRADIENT_LIST &list, const REGION &strip, const FINE_TARGET &target,
                    const FINE_KERNELS &kernels)
-      : shape_{strip, kernels.tile_width, (strip.x1 - strip.x0 + kernels.tile_width - 1) / kernels.tile_width,
-               *row_kernels(kernels.level)},
+      : shape_{strip, kernels.tile_width, tiles_of(strip, kernels), *row_kernels(kernels.level),
+               fine_batch_tiles(tiles_of(strip, kernels), kernels)},
         target_(target), k_(kernels), sources_(plan_sources(list, strip))
    {
       sort_by_first_row(sources_, strip);
@@ -178,7 +187,7 @@ std::uint64_t fine_renderer_memory(int width, std::uint64_t sources)
 {
    const std::uint64_t columns = std::uint64_t(std::min(std::max(width, 0), MAX_ROW_WIDTH) + MAX_TILE_WIDTH);
    const std::uint64_t items = std::min<std::uint64_t>(sources, FINE_BATCH_ITEMS);
-   return std::uint64_t(FINE_WEIGHT_BUDGET) + SORT_COUNT_BYTES + columns * FINE_COLUMN_BYTES +
+   return std::uint64_t(FINE_WEIGHT_BUDGET) + SORT_COUNT_BYTES + FINE_BATCH_BYTES + columns * FINE_COLUMN_BYTES +
           sources * FINE_SOURCE_BYTES + items * FINE_ITEM_BYTES;
 }
 

@@ -255,7 +255,8 @@ TEST(FineRender, ExtremeSources)
 // A row whose sources are more than one batch of items holds is rendered in
 // batches, the sums kept between them: row-wide sources after varying ones,
 // lines and points that cover the whole row, in every mode and with every
-// kernel set, against the yardstick; and the batches are really taken (the
+// kernel set (the variants among them in batches of 16 rows of this narrow
+// region), against the yardstick; and the batches are really taken (the
 // kernels are called with the sums of a batch before).
 const FINE_KERNELS *counted_fine = nullptr;
 int fine_rows_from_sums = 0;
@@ -279,6 +280,7 @@ TEST(FineRender, RowsOfManySourcesInBatches)
 
    counted_fine = velmora::best_fine_kernels();
    FINE_KERNELS counting = *counted_fine;
+   counting.batch_weight_bytes = 0; // batches of 16 rows
    counting.render_tiles = [](const velmora::FINE_ROW &row) {
       fine_rows_from_sums += row.sums_in != nullptr;
       counted_fine->render_tiles(row);

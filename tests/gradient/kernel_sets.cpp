@@ -58,6 +58,9 @@ std::vector<FineKernelSet> fine_kernel_sets(bool variants)
       velmora::FINE_KERNELS &every_row = copies.emplace_back(*k);
       every_row.reuse_rows = false;
       out.push_back({std::string(k->name) + " reusing no rows", &every_row});
+      velmora::FINE_KERNELS &short_batches = copies.emplace_back(*k);
+      short_batches.batch_weight_bytes = 0;
+      out.push_back({std::string(k->name) + " in batches of 16 rows however narrow", &short_batches});
    }
    return out;
 }

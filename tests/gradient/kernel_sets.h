@@ -30,8 +30,9 @@ struct FineKernelSet {
 };
 
 // Pixel by pixel, and every set of fine kernels as it is; with variants, also
-// each set with no weights kept for the whole render, and with every row made
-// from its own items.
+// each set with no weights kept for the whole render, with every row made
+// from its own items, and with a row's items in batches of 16 rows of the
+// strip however narrow it is.
 std::vector<FineKernelSet> fine_kernel_sets(bool variants);
 
 #endif // VELMORA_TESTS_KERNEL_SETS_H

@@ -207,7 +207,7 @@ template <class ISA> struct Kernels {
 
    static constexpr FINE_KERNELS table(const char *name, int level)
    {
-      return {name, TILE, level, render_tiles, FINE_WEIGHT_BUDGET, true};
+      return {name, TILE, level, render_tiles, FINE_WEIGHT_BUDGET, true, FINE_BATCH_WEIGHT_BYTES};
    }
 };
 

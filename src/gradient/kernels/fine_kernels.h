@@ -81,14 +81,20 @@ struct FINE_KERNELS {
 
    // The roads the renderer takes, which the tests also take the other way:
    // the bytes of weights it may keep for the whole render (vertical lines'
-   // weights, computed once), and whether rows that repeat the sums of an
-   // earlier row are made from that row's sums or copied from it.
+   // weights, computed once), whether rows that repeat the sums of an
+   // earlier row are made from that row's sums or copied from it, and the
+   // bytes of weights a batch of a row's items may hold where that is more
+   // than its rows (fine_items.h).
    long long weight_budget;
    bool reuse_rows;
+   std::size_t batch_weight_bytes;
 };
 
 // What the renderer may keep of weights for a whole render.
 const long long FINE_WEIGHT_BUDGET = 8ll << 20;
+
+// What a batch of a row's items may hold of weights, however narrow the strip.
+const std::size_t FINE_BATCH_WEIGHT_BYTES = std::size_t(2) << 20;
 
 // The thresholds of 8-bit codes are read from rows of this many: the dither
 // tile's row twice over.
