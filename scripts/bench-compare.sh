@@ -8,8 +8,13 @@
 # in thread CPU time, which other work on a shared machine disturbs less
 # than the clock; then the median of the rounds' ratios and the ratio of the
 # fastest rounds, which drift and noise of a shared machine sway less.
-# Usage: bench-compare.sh [REVISION [ROUNDS [FILTER [MIN_TIME]]]]
+# Usage: bench-compare.sh [REVISION [ROUNDS [FILTER [MIN_TIME [PROGRAM]]]]]
 #   e.g. bench-compare.sh main 5 '_Engine/' 0.2
+#   PROGRAM is the benchmark program of bench/ to build and run for both
+#   (gradient_bench unless told; fine_bench compares the fine arithmetic).
+#   OLD_PROGRAM=path (environment) runs that program as the old one instead of
+#   building REVISION's: for a revision whose folders this benchmark cannot
+#   build against, built by hand with a few forwarding headers.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$ROOT"
@@ -18,23 +23,29 @@ revision=${1:-main}
 rounds=${2:-5}
 filter=${3:-_Engine/}
 min_time=${4:-0.2}
+program_name=${5:-gradient_bench}
 
 ensure_packages "${DEMO_PACKAGES[@]}" libbenchmark-dev
 work=build-compare
 bench_options=(-DCMAKE_BUILD_TYPE=Release -DVELMORA_PROGRAMS=OFF -DVELMORA_TESTS=OFF -DVELMORA_BENCH=ON)
 
-echo "== $revision's engine with this tree's benchmark"
-rm -rf "$work/old-source"
-mkdir -p "$work/old-source"
-git archive "$revision" | tar -x -C "$work/old-source"
-cp -r bench/. "$work/old-source/bench/"
-cmake -S "$work/old-source" -B "$work/old" "${bench_options[@]}" >/dev/null
-cmake --build "$work/old" -j "$(nproc)" --target gradient_bench >/dev/null
+if [ -n "${OLD_PROGRAM:-}" ]; then
+   echo "== the old engine: $OLD_PROGRAM"
+else
+   echo "== $revision's engine with this tree's benchmark"
+   rm -rf "$work/old-source"
+   mkdir -p "$work/old-source"
+   git archive "$revision" | tar -x -C "$work/old-source"
+   cp -r bench/. "$work/old-source/bench/"
+   cmake -S "$work/old-source" -B "$work/old" "${bench_options[@]}" >/dev/null
+   cmake --build "$work/old" -j "$(nproc)" --target "$program_name" >/dev/null
+fi
 echo "== this tree's engine"
-build_tree build-bench "${bench_options[@]}" >/dev/null
+cmake -S "$ROOT" -B build-bench "${bench_options[@]}" >/dev/null
+cmake --build build-bench -j "$(nproc)" --target "$program_name" >/dev/null
 
-old=$work/old/bench/gradient_bench
-new=build-bench/bench/gradient_bench
+old=${OLD_PROGRAM:-$work/old/bench/$program_name}
+new=build-bench/bench/$program_name
 runs=$(mktemp -d)
 trap 'rm -rf "$runs"' EXIT
 for round in $(seq 1 "$rounds"); do
