@@ -38,8 +38,9 @@ namespace fs = std::filesystem;
 // 3 x 3046 = 21230 bytes more. And the fine renderer in place of the row
 // renderer on each of the two threads, for 5 sources over 100 columns and a
 // tile of 64 more: 384 bytes a column, not 128 (41984 more), 272 bytes a
-// source, not 176, and 128 for its one item, not 2 x 128 (160 fewer): 83648
-// bytes more.
+// source, not 176, and 128 for its one item, not 2 x 128 (160 fewer), and a
+// batch of a narrow strip's items (2 MiB of weights, 256 KiB of tile lists and
+// 1 MiB for the row that filled it: 3407872): 2 x 3449696 = 6899392 bytes more.
 TEST(ExportMemory, SixteenBitBandsAndRowsCounted)
 {
    EXPORT_SETTINGS settings;
@@ -51,7 +52,7 @@ TEST(ExportMemory, SixteenBitBandsAndRowsCounted)
    const std::uint64_t eight = export_memory(settings, 5);
    settings.depth = 16;
    settings.options = {GRADIENT_FINE, 0, GRADIENT_LIGHT_SRGB};
-   EXPECT_EQ(export_memory(settings, 5), eight + 6000 + 21230 + 83648);
+   EXPECT_EQ(export_memory(settings, 5), eight + 6000 + 21230 + 6899392);
 
    BAND_SETTINGS bands;
    bands.width = 100;
@@ -60,7 +61,7 @@ TEST(ExportMemory, SixteenBitBandsAndRowsCounted)
    bands.threads = 2;
    const std::uint64_t eight_bit_bands = band_memory(bands, 5);
    bands.depth = 16;
-   EXPECT_EQ(band_memory(bands, 5), eight_bit_bands + 6000 + 83648);
+   EXPECT_EQ(band_memory(bands, 5), eight_bit_bands + 6000 + 6899392);
    EXPECT_EQ(band_ring_shape(bands).pixel_bytes, 6);
 
    // The rows above a band hold the 32 KiB window and one row more: 301-byte
