@@ -69,12 +69,15 @@ done
 TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/edit/edit_tests --gtest_filter='*LivePicture*' --gtest_brief=1
 
 stage "all tests again under AddressSanitizer (with leak checks) and UndefinedBehaviorSanitizer"
-build_tree build-sanitize -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON
+# At -O1, as the sanitizers' own documentation suggests: every check stays,
+# and the tests run two to three times as fast as at -O0.
+build_tree build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+   -DVELMORA_SANITIZE=ON
 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-sanitize
 
 stage "fuzzing the renderer for two minutes, from the seed corpus"
 CC=clang CXX=clang++ build_tree build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_FUZZ=ON \
-   -DVELMORA_SANITIZE=ON -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF
+   -DVELMORA_SANITIZE=ON -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF -DVELMORA_PROGRAMS=OFF
 mkdir -p build-fuzz/findings
 work=$(mktemp -d)
 status=0

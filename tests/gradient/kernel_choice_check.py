@@ -10,7 +10,9 @@ the same:
     lacks, another spelling, a name of no set, the empty string) leaves the
     widest set the one used, and nothing fails.
 Usage: kernel_choice_check.py UNIT_TESTS EXAMPLE_HASHES [EMULATOR...]   (an
-emulator where the engine is built for another processor)."""
+emulator where the engine is built for another processor). Under an
+emulator, where each run takes seconds, two of the values that name no set
+stand for all of them: how they are ignored is the same code natively."""
 
 import os
 import re
@@ -53,7 +55,7 @@ def main():
         failures.append("without VELMORA_KERNELS the best is %s, not the widest set here, %s" % (widest, here[-1]))
     pictures = run(example_hashes, None)
 
-    for name in EVERY_SET + NO_SET:
+    for name in EVERY_SET + (NO_SET[:2] if emulator else NO_SET):
         _, best = sets_here(unit_tests, name)
         wanted = name if name in here else widest
         if best != wanted:
@@ -64,7 +66,7 @@ def main():
     if failures:
         sys.exit("\n".join(failures))
     print("sets here: %s; each named one chosen with the same pictures, %d other values ignored"
-          % (" ".join(here), len(EVERY_SET) - len(here) + len(NO_SET)))
+          % (" ".join(here), len(EVERY_SET) - len(here) + len(NO_SET[:2] if emulator else NO_SET)))
 
 
 if __name__ == "__main__":

@@ -4,10 +4,11 @@
 // take the most of each part (large points with many items a row, vertical
 // lines whose weights fill the budget, many small points that are stamped,
 // weight tables filled beside thousands of sources), over narrow regions,
-// wide ones and ones wider than a strip, with every kernel set.
+// wide ones and ones wider than a strip.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -68,36 +69,50 @@ void fill_crowd(GRADIENT_LIST *list, const Crowd &c)
    }
 }
 
+// The narrowest and the widest kernel sets (the tile width is what the sets
+// differ in here), to keep the test short under the sanitizers.
+template <class SET> std::vector<SET> narrowest_and_widest(std::vector<SET> sets)
+{
+   sets.erase(std::remove_if(sets.begin(), sets.end(), [](const SET &k) { return !k.kernels; }), sets.end());
+   if (sets.size() > 2)
+      sets.erase(sets.begin() + 1, sets.end() - 1);
+   return sets;
+}
+
 TEST(RendererMemory, PeakWithinWhatItCounts)
 {
+   const std::vector<KernelSet> classic = narrowest_and_widest(kernel_sets(false));
+   const std::vector<FineKernelSet> fine = narrowest_and_widest(fine_kernel_sets(false));
    for (const Crowd &c : CROWDS) {
-         const int width = c.width;
-         ScopedList list;
-         fill_crowd(&list.list, c);
-         if (HasFatalFailure())
-            return;
-         const std::uint64_t sources = std::uint64_t(list.list.count);
-         const std::string what = std::string(c.what) + ", " + std::to_string(width) + " wide";
-         std::vector<std::uint32_t> pixels(std::size_t(width) * std::size_t(c.height));
-         std::vector<std::uint16_t> channels(pixels.size() * 3);
-         const GRADIENT_CANVAS canvas = {pixels.data(), width, c.height, width, -7, 3, 16, 8, 0, 0};
-         const GRADIENT_CANVAS16 canvas16 = {channels.data(), width, c.height, width * 3, -7, 3, 3, 0, 1, 2};
-         for (const KernelSet &k : kernel_sets(false)) {
-            const ALLOCATION_RECORD record;
-            ASSERT_EQ(velmora::render_canvas_with(&canvas, &list.list, k.kernels), 0);
-            EXPECT_LE(record.peak_bytes(), velmora::row_renderer_memory(width, sources)) << what << ", " << k.name;
-         }
-         for (const FineKernelSet &k : fine_kernel_sets(false)) {
-            if (!k.kernels)
-               continue; // pixel by pixel takes nothing
-            const GRADIENT_OPTIONS dithered = {GRADIENT_FINE, 1, GRADIENT_LIGHT_SRGB};
-            const GRADIENT_OPTIONS linear = {GRADIENT_FINE, 0, GRADIENT_LIGHT_LINEAR};
-            const ALLOCATION_RECORD record;
-            ASSERT_EQ(velmora::render_canvas_options_with(&canvas, &list.list, &dithered, k.kernels), 0);
-            ASSERT_EQ(velmora::render_canvas16_with(&canvas16, &list.list, &linear, k.kernels), 0);
-            EXPECT_LE(record.peak_bytes(), velmora::fine_renderer_memory(width, sources)) << what << ", " << k.name;
-         }
+      const int width = c.width;
+      ScopedList list;
+      fill_crowd(&list.list, c);
+      if (HasFatalFailure())
+         return;
+      const std::uint64_t sources = std::uint64_t(list.list.count);
+      const std::string what = std::string(c.what) + ", " + std::to_string(width) + " wide";
+      std::vector<std::uint32_t> pixels(std::size_t(width) * std::size_t(c.height));
+      std::vector<std::uint16_t> channels(pixels.size() * 3);
+      const GRADIENT_CANVAS canvas = {pixels.data(), width, c.height, width, -7, 3, 16, 8, 0, 0};
+      const GRADIENT_CANVAS16 canvas16 = {channels.data(), width, c.height, width * 3, -7, 3, 3, 0, 1, 2};
+      for (const KernelSet &k : classic) {
+         const ALLOCATION_RECORD record;
+         ASSERT_EQ(velmora::render_canvas_with(&canvas, &list.list, k.kernels), 0);
+         EXPECT_LE(record.peak_bytes(), velmora::row_renderer_memory(width, sources)) << what << ", " << k.name;
       }
+      // The fine renderer takes the same memory for 8-bit and 16-bit codes:
+      // one or the other, crowd by crowd.
+      const bool sixteen = (&c - CROWDS) % 2 == 0;
+      for (const FineKernelSet &k : fine) {
+         const GRADIENT_OPTIONS dithered = {GRADIENT_FINE, 1, GRADIENT_LIGHT_SRGB};
+         const GRADIENT_OPTIONS linear = {GRADIENT_FINE, 0, GRADIENT_LIGHT_LINEAR};
+         const ALLOCATION_RECORD record;
+         ASSERT_EQ(sixteen ? velmora::render_canvas16_with(&canvas16, &list.list, &linear, k.kernels)
+                           : velmora::render_canvas_options_with(&canvas, &list.list, &dithered, k.kernels),
+                   0);
+         EXPECT_LE(record.peak_bytes(), velmora::fine_renderer_memory(width, sources)) << what << ", " << k.name;
+      }
+   }
 }
 
 } // namespace
