@@ -113,6 +113,8 @@ void add_crowd(Input &in, int w, int h, GRADIENT_LIST *list)
       const int y = within(-radius / 2 - 8, h + 8 + radius / 2);
       if (add_gradient_source(list, kind, x, y, component(), component(), component(), radius) != 0)
          std::abort();
+      if (kind != GS_AMBIENT)
+         set_gradient_source_curve(list->first, int(next() % 5));
    }
 }
 
@@ -257,6 +259,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
       const std::int32_t b = (lead & 0x10) ? in.int32() : in.byte();
       if (add_gradient_source(&list, kind, x, y, r, g, b, radius) != 0)
          std::abort();
+      // A fall-off curve from the lead byte's other bits (refused, and so
+      // linear, for ambient light).
+      set_gradient_source_curve(list.first, (lead & 0x80) ? GRADIENT_CURVE_LINEAR : (lead / 6) % 5);
    }
 
    BITMAP *got = make_target(c);

@@ -3,8 +3,9 @@
    velmora's gradient engine, a small C library (usable from C89 and C++).
 
    A gradient is a list of sources. Each source has a kind, a position, a colour
-   and a radius; its weight at a pixel falls off linearly from 1 at the source to
-   0 at the radius. The renderers add up the weighted colours of all sources
+   and a radius; its weight at a pixel falls off from 1 at the source to 0 at
+   the radius, linearly unless the source is given another fall-off curve
+   (set_gradient_source_curve()). The renderers add up the weighted colours of all sources
    that reach a pixel, truncating the running sums to integers after every
    source, and clamp each channel to 0..255. The fine arithmetic (further
    down) keeps the sums whole instead, for smooth 16-bit or dithered 8-bit
@@ -81,7 +82,9 @@ typedef struct GRADIENT_SOURCE {
    struct GRADIENT_SOURCE *next; /* the source added before this one, or NULL */
 } GRADIENT_SOURCE;
 
-/* A list of sources. The list owns its records; the caller owns the list. */
+/* A list of sources. The list owns its records, which add_gradient_source()
+   makes (the renderers read a curve kept beside each); the caller owns the
+   list. */
 typedef struct GRADIENT_LIST {
    int count;              /* number of records reachable from first */
    GRADIENT_SOURCE *first; /* the source added last, or NULL when empty */
@@ -107,6 +110,45 @@ VELMORA_GRADIENT_API int free_gradient_list(GRADIENT_LIST *list);
    unknown kind or a NULL source. Point sources hold dx and dy as single-precision
    floats. */
 VELMORA_GRADIENT_API double get_source_distance(int px, int py, const GRADIENT_SOURCE *source);
+
+/* Fall-off curves: how a source's weight falls from 1 at the source to 0 at
+   its radius. With q = d / radius, the distance divided by the radius exactly
+   as the renderers divide it (a source of radius 0 still weighs 1 at distance
+   0 and nothing elsewhere), each curve is this sequence of IEEE double
+   operations, each rounded on its own, evaluated as written, never fused:
+
+     GRADIENT_CURVE_LINEAR  f = 1.0 - q                                (the default)
+     GRADIENT_CURVE_SMOOTH  w = 1.0 - q; f = (w * w) * (3.0 - 2.0 * w)
+     GRADIENT_CURVE_SHARP   w = 1.0 - q; f = w * w
+     GRADIENT_CURVE_SOFT    f = 1.0 - q * q
+     GRADIENT_CURVE_LIGHT   a = q * q; b = 1.0 - a; f = (b * b) / (1.0 + 15.0 * a)
+
+   f takes the place of 1 - d / radius in both arithmetics: in the classic
+   one t = f * component, t = t + sum, sum = (int) t; in the fine one
+   s = s + f * component. Beyond the radius a source adds nothing, whatever
+   its curve; every curve gives 1 at q = 0 and 0 at q = 1. A list whose
+   sources all fall off linearly gives the same pixels as before curves
+   existed. Ambient light has no fall-off (its weight is its intensity). */
+enum {
+   GRADIENT_CURVE_LINEAR = 0,
+   GRADIENT_CURVE_SMOOTH = 1, /* no slope at the source nor at the radius: no ring at the edge */
+   GRADIENT_CURVE_SHARP = 2,  /* falls fast near the source */
+   GRADIENT_CURVE_SOFT = 3,   /* stays bright, then falls near the radius */
+   GRADIENT_CURVE_LIGHT = 4   /* an inverse-square glow that reaches 0 at the radius */
+};
+
+/* Gives a source its fall-off curve, typically the one just added:
+       add_gradient_source(&list, GS_POINT, 320, 240, 255, 160, 40, 300);
+       set_gradient_source_curve(list.first, GRADIENT_CURVE_SMOOTH);
+   The record must be one that add_gradient_source() made (the renderers read
+   its curve beside it). Returns 0, or -1 (and changes nothing) for a NULL
+   source, a curve that is none of the GRADIENT_CURVE_ codes, or a curve other
+   than GRADIENT_CURVE_LINEAR on an ambient source (GS_AMBIENT). */
+VELMORA_GRADIENT_API int set_gradient_source_curve(GRADIENT_SOURCE *source, int curve);
+
+/* The source's fall-off curve: GRADIENT_CURVE_LINEAR unless one was set, and
+   for a NULL source. The record must be one that add_gradient_source() made. */
+VELMORA_GRADIENT_API int get_gradient_source_curve(const GRADIENT_SOURCE *source);
 
 /* Where a source can change a picture: sets *x0, *y0, *x1 and *y1 to the
    columns x0 .. x1 and rows y0 .. y1 (inclusive) of the plane outside which
@@ -141,8 +183,9 @@ typedef struct GRADIENT_CANVAS {
 /* Renders the list into the canvas; pixel (i, j) gets the colour of plane position
    (left + i, top + j), the same bits as render_gradient() draws there into a
    32-bit bitmap. Sources apply in list order (newest first); each reaches pixels
-   within its radius with weight 1 - distance / radius, and a source of radius 0
-   gives its full colour to the pixels at distance 0. Only the canvas's pixels are
+   within its radius with weight 1 - distance / radius (or as its fall-off curve
+   has it), and a source of radius 0 gives its full colour to the pixels at
+   distance 0. Only the canvas's pixels are
    written (not the gaps between rows); a canvas of width or height 0 gets nothing.
 
    Reads no global state and keeps nothing: several threads may render the same
@@ -168,8 +211,9 @@ VELMORA_GRADIENT_API int render_gradient_canvas(const GRADIENT_CANVAS *canvas,
 
      - For each channel a double sum s starts at 0.0; for each source in list
        order that reaches the pixel (the same reach as above), s = s + (weight
-       * component), with the weight formed exactly as above (1 - d / radius,
-       every step rounded on its own; radius 0 gives 1 at distance 0). Nothing
+       * component), with the weight formed exactly as above (1 - d / radius
+       or the source's curve, every step rounded on its own; radius 0 gives 1
+       at distance 0). Nothing
        is truncated between sources. Then v = min(max(s, 0), 255).
      - 16-bit channels (render_gradient_canvas16()): the code is v * 257.0
        (one rounded multiply) rounded to the nearest whole number, ties to

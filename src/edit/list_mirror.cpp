@@ -4,13 +4,14 @@ using velmora::SOURCE;
 
 namespace {
 
-// One engine record made from a source, in a list of its own, or nullptr
-// when memory runs out.
+// One engine record made from a source, with its curve, in a list of its
+// own, or nullptr when memory runs out.
 GRADIENT_SOURCE *make_record(const SOURCE &s)
 {
    GRADIENT_LIST one;
    init_gradient_list(&one);
-   if (add_gradient_source(&one, s.kind, s.x, s.y, s.r, s.g, s.b, s.radius) != 0)
+   velmora::fill_gradient_list(&one, &s, 1); // a curve refused is linear, as in any list
+   if (one.count == 0)
       return nullptr;
    one.first->next = nullptr;
    return one.first;
@@ -74,7 +75,9 @@ void LIST_MIRROR::rebuild()
    broken = false;
    records.reserve(sources.size());
    for (const SOURCE &s : sources) {
-      if (add_gradient_source(&list, s.kind, s.x, s.y, s.r, s.g, s.b, s.radius) != 0) {
+      const int before = list.count;
+      velmora::fill_gradient_list(&list, &s, 1);
+      if (list.count == before) {
          broken = true;
          return;
       }
@@ -91,6 +94,7 @@ void LIST_MIRROR::set(std::size_t i, const SOURCE &s)
    GRADIENT_SOURCE *next = records[i]->next;
    *records[i] = *fresh;
    records[i]->next = next;
+   set_gradient_source_curve(records[i], get_gradient_source_curve(fresh));
    free_record(fresh);
 }
 

@@ -7,6 +7,7 @@
 #define VELMORA_FINE_ARITHMETIC_H
 
 #include "gradient/dither_tile.h"
+#include "gradient/source_record.h"
 #include "gradient/source_math.h"
 #include "gradient/srgb_tables.h"
 
@@ -44,7 +45,7 @@ inline void fine_sums(const GRADIENT_LIST &list, int x, int y, bool linear, doub
       const double d = source_distance(x, y, *s);
       if (source_out_of_reach(d, s->radius))
          continue;
-      const double w = source_weight(d, s->radius);
+      const double w = source_weight(d, s->radius, source_curve(*s));
       sum[0] = sum[0] + w * fine_component(s->r, linear);
       sum[1] = sum[1] + w * fine_component(s->g, linear);
       sum[2] = sum[2] + w * fine_component(s->b, linear);

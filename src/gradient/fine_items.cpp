@@ -44,9 +44,9 @@ void compute_weights(const ROW_KERNELS &weights, double *w, const PENDING &p)
       if (at >= 0 && at < p.n)
          w[std::size_t(at)] = 1.0;
    } else if (p.point) {
-      weights.point_weights(w, p.first_dx, p.dy2, double(p.radius), p.n);
+      weights.point_weights(w, p.first_dx, p.dy2, double(p.radius), p.n, p.curve);
    } else {
-      weights.line_weights(w, p.first_dx, double(p.radius), p.n);
+      weights.line_weights(w, p.first_dx, double(p.radius), p.n, p.curve);
    }
 }
 
@@ -89,7 +89,7 @@ void keep_column_weights(FINE_SOURCES &fine, const std::vector<PLANNED_SOURCE> &
          double *w = fine.column_memory.data() + kept_at[i];
          compute_weights(shape.weights, w,
                          {0, 0, (f.tile_hi - f.tile_lo) * shape.tile_width, first_dx(shape, sources[i], f.tile_lo),
-                          false, 0.0, sources[i].radius});
+                          false, 0.0, sources[i].radius, sources[i].curve});
          f.column_weights = w;
       }
 }
@@ -134,7 +134,8 @@ void add_line(FINE_ITEMS &items, const FINE_STRIP_SHAPE &shape, const PLANNED_SO
       it.weights = f.column_weights;
       return;
    }
-   pend(items, {0, 0, (f.tile_hi - f.tile_lo) * shape.tile_width, first_dx(shape, s, f.tile_lo), false, 0.0, s.radius});
+   pend(items,
+        {0, 0, (f.tile_hi - f.tile_lo) * shape.tile_width, first_dx(shape, s, f.tile_lo), false, 0.0, s.radius, s.curve});
 }
 
 // Returns whether the point reaches any pixel of row y.
@@ -154,7 +155,8 @@ bool add_point(FINE_ITEMS &items, const FINE_STRIP_SHAPE &shape, const PLANNED_S
    FINE_ITEM &it = new_item(items, tile_lo, tile_hi);
    std::copy(f.value, f.value + 3, it.value);
    it.offset = -std::ptrdiff_t(tile_lo) * shape.tile_width;
-   pend(items, {0, 0, (tile_hi - tile_lo) * shape.tile_width, first_dx(shape, s, tile_lo), true, fdy * fdy, s.radius});
+   pend(items, {0, 0, (tile_hi - tile_lo) * shape.tile_width, first_dx(shape, s, tile_lo), true, fdy * fdy, s.radius,
+                s.curve});
    return true;
 }
 
@@ -252,7 +254,7 @@ FINE_ROW make_fine_items(FINE_ITEMS &items, const FINE_STRIP_SHAPE &shape, const
          const double d = std::fabs(double(std::int64_t{s.y} - y));
          if (source_out_of_reach(d, s.radius))
             break;
-         const double w = source_weight(d, s.radius);
+         const double w = source_weight(d, s.radius, s.curve);
          const double product[3] = {w * f.value[0], w * f.value[1], w * f.value[2]};
          add_row_wide(items, shape, product, varying, row.base);
          break;

@@ -60,6 +60,7 @@ struct FINE_ITEMS {
       bool point;      // a point's weights, else a line's
       double dy2;      // a point's dy * dy, dy held as a float
       int radius;      // 0: weight 1 at dx 0 alone
+      int curve;       // the source's fall-off curve
    };
    std::vector<FINE_ITEM> items;
    std::vector<std::pair<int, int>> item_tiles; // each item's tiles [first, end)

@@ -1,8 +1,9 @@
-// The source list: newest first, one heap record per source; and the distance
-// of a source to a pixel.
+// The source list: newest first, one heap record per source (with its curve
+// beside it, source_record.h); and the distance of a source to a pixel.
 
 #include <velmora/gradient.h>
 #include "gradient/source_math.h"
+#include "gradient/source_record.h"
 
 #include <climits>
 #include <cstdint>
@@ -42,9 +43,10 @@ int add_gradient_source(GRADIENT_LIST *list, int kind, int x, int y, int r, int 
 {
    if (!list || list->count == INT_MAX)
       return -1;
-   auto *source = new (std::nothrow) GRADIENT_SOURCE;
-   if (!source)
+   auto *record = new (std::nothrow) velmora::SOURCE_RECORD;
+   if (!record)
       return -1;
+   GRADIENT_SOURCE *source = &record->source;
 
    const bool ambient = kind == GS_AMBIENT;
    source->kind = kind;
@@ -68,10 +70,23 @@ int free_gradient_list(GRADIENT_LIST *list)
    GRADIENT_SOURCE *source = list->first;
    while (source) {
       GRADIENT_SOURCE *next = source->next;
-      delete source;
+      delete &velmora::record_of(*source);
       source = next;
    }
    return init_gradient_list(list);
+}
+
+int set_gradient_source_curve(GRADIENT_SOURCE *source, int curve)
+{
+   if (!source || !velmora::curve_known(curve) || (source->kind == GS_AMBIENT && curve != GRADIENT_CURVE_LINEAR))
+      return -1;
+   velmora::record_of(*source).curve = curve;
+   return 0;
+}
+
+int get_gradient_source_curve(const GRADIENT_SOURCE *source)
+{
+   return source ? velmora::source_curve(*source) : GRADIENT_CURVE_LINEAR;
 }
 
 double get_source_distance(int px, int py, const GRADIENT_SOURCE *source)

@@ -6,7 +6,9 @@
 
 #include "gradient/exact_arithmetic.h"
 #include "gradient/scratch_memory.h"
+#include "gradient/source_math.h"
 #include "gradient/source_plan.h"
+#include "gradient/source_record.h"
 #include "gradient/sum_bounds.h"
 
 #include <algorithm>
@@ -26,6 +28,15 @@ const int SUMS_AFTER = 2 * MAX_STAMP_RADIUS + STENCIL_ROUNDING;
 const std::size_t BAND_BYTES = std::size_t{1} << 20;
 const int MIN_BAND_ROWS = 8, MAX_BAND_ROWS = 64;
 
+// Stencils by radius and curve: the one of radius r and curve c is stencil
+// c * (MAX_STAMP_RADIUS + 1) + r.
+const int STENCILS = CURVE_COUNT * (MAX_STAMP_RADIUS + 1);
+
+std::size_t stencil_index(int radius, int curve)
+{
+   return std::size_t(curve) * (MAX_STAMP_RADIUS + 1) + std::size_t(radius);
+}
+
 int stencil_stride(int radius)
 {
    return (2 * radius + 1 + STENCIL_ROUNDING - 1) / STENCIL_ROUNDING * STENCIL_ROUNDING;
@@ -39,7 +50,7 @@ struct ROWS {
 // The first walk: the rows each source reaches, how many points each band
 // gets, and which radii there are; false where a source that reaches the
 // region is not a small point.
-bool count_points(POINT_STAMPS &st, const GRADIENT_LIST &list, std::vector<ROWS> &rows, bool radii[])
+bool count_points(POINT_STAMPS &st, const GRADIENT_LIST &list, std::vector<ROWS> &rows, bool stencils[])
 {
    const int y0 = st.region.y0;
    int index = 0;
@@ -52,37 +63,39 @@ bool count_points(POINT_STAMPS &st, const GRADIENT_LIST &list, std::vector<ROWS>
       if (p.shape != SHAPE_POINT || p.radius > MAX_STAMP_RADIUS)
          return false;
       rows.push_back({p.first_row, p.last_row});
-      radii[p.radius] = true;
+      stencils[stencil_index(p.radius, p.curve)] = true;
       for (int b = (p.first_row - y0) / st.band_rows; b <= (p.last_row - y0) / st.band_rows; b++)
          st.band_start[std::size_t(b) + 1]++;
    }
    return true;
 }
 
-// The stencil of each radius there is, in one block.
-void make_stencils(POINT_STAMPS &st, const bool radii[], const ROW_KERNELS &k)
+// The stencil of each radius and curve there is, in one block.
+void make_stencils(POINT_STAMPS &st, const bool wanted[], const ROW_KERNELS &k)
 {
    std::size_t size = 0;
-   st.stencil_at.assign(MAX_STAMP_RADIUS + 1, -1);
-   for (int r = 0; r <= MAX_STAMP_RADIUS; r++)
-      if (radii[r]) {
-         st.stencil_at[std::size_t(r)] = std::int32_t(size);
+   st.stencil_at.assign(STENCILS, -1);
+   for (int i = 0; i < STENCILS; i++)
+      if (wanted[i]) {
+         const int r = i % (MAX_STAMP_RADIUS + 1);
+         st.stencil_at[std::size_t(i)] = std::int32_t(size);
          size += std::size_t(2 * r + 1) * std::size_t(stencil_stride(r));
       }
    st.stencil_memory = allocate_unset<double>(size + ALIGNMENT_BYTES / sizeof(double));
    double *const stencils = aligned(st.stencil_memory.get());
    st.stencils = stencils;
-   for (int r = 0; r <= MAX_STAMP_RADIUS; r++) {
-      if (!radii[r])
+   for (int i = 0; i < STENCILS; i++) {
+      if (!wanted[i])
          continue;
+      const int r = i % (MAX_STAMP_RADIUS + 1), curve = i / (MAX_STAMP_RADIUS + 1);
       const int stride = stencil_stride(r);
-      double *row = stencils + st.stencil_at[std::size_t(r)];
+      double *row = stencils + st.stencil_at[std::size_t(i)];
       for (int dy = -r; dy <= r; dy++, row += stride) {
          if (r == 0) { // the source's own pixel, with its full colour
             std::fill_n(row, stride, 0.0);
             row[0] = 1.0;
          } else { // beyond the radius, and so after 2r + 1 columns, the weights are 0
-            k.point_weights(row, double(-r), double(dy) * double(dy), double(r), stride);
+            k.point_weights(row, double(-r), double(dy) * double(dy), double(r), stride, curve);
          }
       }
    }
@@ -131,7 +144,7 @@ void place_stamps(POINT_STAMPS &st, const GRADIENT_LIST &list, const std::vector
          for (int ch = 0; ch < 3; ch++)
             stamp.value[ch] = value[ch];
          stamp.sums = std::int32_t((first - band_y0) * st.row_stride + column);
-         stamp.weights = st.stencil_at[std::size_t(s->radius)] + (first - s->y + s->radius) * stride;
+         stamp.weights = st.stencil_at[stencil_index(s->radius, source_curve(*s))] + (first - s->y + s->radius) * stride;
          stamp.rows = std::uint8_t(last - first + 1);
          stamp.columns = std::uint8_t(2 * s->radius + 1);
          stamp.weight_stride = std::uint8_t(stride);
@@ -173,8 +186,8 @@ bool prepare_stamps(POINT_STAMPS &st, const GRADIENT_LIST &list, const REGION &r
    st.band_start.assign(std::size_t(bands) + 1, 0);
    std::vector<ROWS> rows;
    rows.reserve(std::size_t(std::max(list.count, 0)));
-   bool radii[MAX_STAMP_RADIUS + 1] = {};
-   if (!count_points(st, list, rows, radii))
+   bool stencils[STENCILS] = {};
+   if (!count_points(st, list, rows, stencils))
       return false;
    for (std::size_t b = 1; b < st.band_start.size(); b++)
       st.band_start[b] += st.band_start[b - 1];
@@ -182,7 +195,7 @@ bool prepare_stamps(POINT_STAMPS &st, const GRADIENT_LIST &list, const REGION &r
       return false; // no point reaches the region
    st.row_lo.assign(std::size_t(height), INT32_MAX);
    st.row_hi.assign(std::size_t(height), INT32_MIN);
-   make_stencils(st, radii, kernels);
+   make_stencils(st, stencils, kernels);
    place_stamps(st, list, rows);
 
    st.plane = st.row_stride * st.band_rows;

@@ -32,9 +32,10 @@ struct POINT_STAMPS {
    // Per row of the region, the columns its points reach (in whole vectors),
    // or lo > hi: no other sums are set.
    std::vector<std::int32_t> row_lo, row_hi;
-   // The stencil of radius r, from stencils + stencil_at[r]: the weight at
-   // (dx, dy) is in row dy + r, column dx + r; rows are stencil_stride(r)
-   // apart, with zeros after the first 2r + 1 columns.
+   // The stencil of radius r and curve c, from stencils + stencil_at[c *
+   // (MAX_STAMP_RADIUS + 1) + r]: the weight at (dx, dy) is in row dy + r,
+   // column dx + r; rows are stencil_stride(r) apart, with zeros after the
+   // first 2r + 1 columns.
    std::vector<std::int32_t> stencil_at;
    std::unique_ptr<double[]> stencil_memory;
    const double *stencils = nullptr;

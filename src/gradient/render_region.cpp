@@ -2,6 +2,7 @@
 // columns, or the per-pixel arithmetic where the row renderer cannot serve.
 
 #include "gradient/render_region.h"
+#include "gradient/source_record.h"
 
 #include "gradient/source_math.h"
 
@@ -31,7 +32,7 @@ RGB_CHANNELS exact_channels(const GRADIENT_LIST &list, int x, int y)
       const double d = source_distance(x, y, *s);
       if (source_out_of_reach(d, s->radius))
          continue;
-      const double weight = source_weight(d, s->radius);
+      const double weight = source_weight(d, s->radius, source_curve(*s));
       sum[0] = add_weighted(sum[0], weight, s->r);
       sum[1] = add_weighted(sum[1], weight, s->g);
       sum[2] = add_weighted(sum[2], weight, s->b);

@@ -26,8 +26,9 @@ struct ITEM_WEIGHTS {
    const double *weights;
    std::ptrdiff_t offset;
    double first_dx, dy2, radius;
+   int curve;
 };
-const ITEM_WEIGHTS ROW_WIDE = {nullptr, 0, 0, 0, 0};
+const ITEM_WEIGHTS ROW_WIDE = {nullptr, 0, 0, 0, 0, GRADIENT_CURVE_LINEAR};
 
 int channel_count(const ROW_ITEM &item)
 {
@@ -42,7 +43,7 @@ bool holds_item(const ROW_ITEM &it, const SPAN &span, const ROW_SUMS &sums, int 
    return it.weights == w.weights && it.offset == w.offset && span.lo == lo && span.hi == hi &&
           it.dy2 == w.dy2 && it.first_dx == w.first_dx && span.source == source && it.kind == kind &&
           it.value[0] == value[0] && it.value[1] == value[1] && it.value[2] == value[2] &&
-          it.saturate == sums.saturating && it.radius == w.radius;
+          it.saturate == sums.saturating && it.radius == w.radius && it.curve == w.curve;
 }
 
 // Makes the next item of the row in place (a copy of one built elsewhere
@@ -72,6 +73,7 @@ inline __attribute__((always_inline)) void place_item(ROW_ITEMS &r, const ROW_SU
       it.first_dx = w.first_dx;
       it.dy2 = w.dy2;
       it.radius = w.radius;
+      it.curve = w.curve;
       span = {std::int32_t(lo), std::int32_t(hi), std::int32_t(source)};
       finish_item(it);
    }
@@ -114,7 +116,7 @@ void add_row_wide(ROW_ITEMS &r, ROW_SUMS &sums, const ITEM_CONTEXT &c, const PLA
 // radius: weight 0).
 bool row_wide_weight(const PLANNED_SOURCE &p, int y, double *w)
 {
-   *w = p.shape == SHAPE_EVERYWHERE ? p.weight : weight_at(std::fabs(double(std::int64_t{p.y} - y)), p.radius);
+   *w = p.shape == SHAPE_EVERYWHERE ? p.weight : weight_at(std::fabs(double(std::int64_t{p.y} - y)), p.radius, p.curve);
    return p.shape == SHAPE_EVERYWHERE || *w != 0.0;
 }
 
@@ -163,10 +165,10 @@ void add_table_point(ROW_ITEMS &r, ROW_SUMS &sums, const ITEM_CONTEXT &c, const 
       return;
    bound_varying(sums, p.component);
    if (parts.backward())
-      place_item(r, sums, ITEM_BACKWARD, p.component, {parts.row, parts.backward_offset, 0, 0, 0}, parts.lo,
+      place_item(r, sums, ITEM_BACKWARD, p.component, {parts.row, parts.backward_offset, 0, 0, 0, 0}, parts.lo,
                  std::min(parts.hi, parts.split - 1), source);
    if (parts.forward())
-      place_item(r, sums, ITEM_TABLE, p.component, {parts.row, parts.forward_offset, 0, 0, 0},
+      place_item(r, sums, ITEM_TABLE, p.component, {parts.row, parts.forward_offset, 0, 0, 0, 0},
                  std::max(parts.lo, parts.split), parts.hi, source);
 }
 
@@ -189,11 +191,11 @@ bool add_computed_point(ROW_ITEMS &r, ROW_SUMS &sums, const ITEM_CONTEXT &c, con
    const std::int64_t x0 = c.x0, dx_lo = x0 + lo - p.x, dx_hi = x0 + hi - p.x;
    // Zeros where the tiles that hold its columns read beyond them: no more.
    const int tile_end = c.tile_width - 1;
-   fill_padded_row(row, dx_lo, dx_hi, b, p.radius, true, c.kernels, int(lo & tile_end),
+   fill_padded_row(row, dx_lo, dx_hi, b, p.radius, p.curve, true, c.kernels, int(lo & tile_end),
                    int(tile_end - (hi & tile_end)));
    bound_varying(sums, p.component);
    const ITEM_WEIGHTS weights = {row, std::ptrdiff_t(PAD + (x0 - p.x) - dx_lo), double(x0 - p.x),
-                                 double(b) * double(b), double(p.radius)};
+                                 double(b) * double(b), double(p.radius), p.curve};
    place_item(r, sums, ITEM_TABLE, p.component, weights, lo, hi, source);
    return true;
 }
@@ -213,7 +215,7 @@ void add_far_point(ROW_ITEMS &r, ROW_SUMS &sums, const ITEM_CONTEXT &c, const PL
    if (lo > hi)
       return;
    bound_varying(sums, p.component);
-   const ITEM_WEIGHTS weights = {nullptr, 0, double(std::int64_t{c.x0} - p.x), fdy2, double(p.radius)};
+   const ITEM_WEIGHTS weights = {nullptr, 0, double(std::int64_t{c.x0} - p.x), fdy2, double(p.radius), p.curve};
    place_item(r, sums, ITEM_POINT, p.component, weights, lo, hi, source);
 }
 
@@ -227,10 +229,11 @@ void add_column(ROW_ITEMS &r, ROW_SUMS &sums, const ITEM_CONTEXT &c, const PLANN
    if (p.table >= 0) {
       WEIGHT_TABLE &t = c.tables.tables[std::size_t(p.table)];
       const ITEM_WEIGHTS weights = {table_row(t, 0, c.kernels), std::ptrdiff_t(dx - table_first_column(t, 0)), 0,
-                                    0, 0};
+                                    0, 0, 0};
       place_item(r, sums, ITEM_TABLE, p.component, weights, lo, hi, source);
    } else {
-      place_item(r, sums, ITEM_LINE, p.component, {nullptr, 0, double(dx), 0, double(p.radius)}, lo, hi, source);
+      place_item(r, sums, ITEM_LINE, p.component, {nullptr, 0, double(dx), 0, double(p.radius), p.curve}, lo, hi,
+                 source);
    }
 }
 

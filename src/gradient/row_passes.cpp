@@ -98,9 +98,9 @@ void apply_in_passes(PASS_SUMS &passes, const ROW_ITEMS &items, const ROW_SUMS &
       else if (it.kind == ITEM_BACKWARD)
          w = it.weights + (it.offset - lo);
       else if (it.kind == ITEM_POINT)
-         k.point_weights(passes.weights.get(), it.first_dx + lo, it.dy2, it.radius, hi - lo + 1);
+         k.point_weights(passes.weights.get(), it.first_dx + lo, it.dy2, it.radius, hi - lo + 1, it.curve);
       else
-         k.line_weights(passes.weights.get(), it.first_dx + lo, it.radius, hi - lo + 1);
+         k.line_weights(passes.weights.get(), it.first_dx + lo, it.radius, hi - lo + 1, it.curve);
       for (int ch = 0; ch < 3; ch++)
          if (it.channels >> ch & 1)
             weighted_span(k, channels[ch], w, it.kind == ITEM_BACKWARD, it.value[ch], lo, hi,

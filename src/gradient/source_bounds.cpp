@@ -41,7 +41,7 @@ int get_source_bounds(const GRADIENT_SOURCE *source, int *x0, int *y0, int *x1, 
    case GS_HLINE: reach_y = s.radius; break;
    case GS_VLINE: reach_x = s.radius; break;
    default: // ambient light and unknown kinds: one distance everywhere
-      if (weight_at(source_distance(0, 0, s), s.radius) == 0.0)
+      if (weight_at(source_distance(0, 0, s), s.radius, GRADIENT_CURVE_LINEAR) == 0.0)
          return 0;
       break;
    }

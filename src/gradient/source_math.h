@@ -44,16 +44,49 @@ inline bool source_out_of_reach(double distance, int radius)
    return distance > static_cast<double>(radius);
 }
 
-// 1 - d / radius for a pixel in reach. Radius 0 reaches only distance 0, where
-// d / radius has no value: such a pixel gets the full colour, as any source does
-// at its own position.
-inline double source_weight(double distance, int radius)
+// How many fall-off curves there are: GRADIENT_CURVE_LINEAR .. GRADIENT_CURVE_LIGHT.
+const int CURVE_COUNT = GRADIENT_CURVE_LIGHT + 1;
+
+// Whether a code is one of the fall-off curves.
+inline bool curve_known(int curve)
+{
+   return curve >= GRADIENT_CURVE_LINEAR && curve <= GRADIENT_CURVE_LIGHT;
+}
+
+// The weight of a fall-off curve at q = d / radius (0 <= q <= 1), each step
+// one rounding, as gradient.h writes it.
+inline double curve_weight(double q, int curve)
+{
+   switch (curve) {
+   case GRADIENT_CURVE_SMOOTH: {
+      const double w = 1.0 - q;
+      return (w * w) * (3.0 - 2.0 * w);
+   }
+   case GRADIENT_CURVE_SHARP: {
+      const double w = 1.0 - q;
+      return w * w;
+   }
+   case GRADIENT_CURVE_SOFT:
+      return 1.0 - q * q;
+   case GRADIENT_CURVE_LIGHT: {
+      const double a = q * q;
+      const double b = 1.0 - a;
+      return (b * b) / (1.0 + 15.0 * a);
+   }
+   default:
+      return 1.0 - q;
+   }
+}
+
+// The weight of a pixel in reach: 1 - d / radius, or the curve's. Radius 0
+// reaches only distance 0, where d / radius has no value: such a pixel gets
+// the full colour, as any source does at its own position.
+inline double source_weight(double distance, int radius, int curve)
 {
    if (radius == 0)
       return 1.0;
-   double q = distance / static_cast<double>(radius);
-   q = 1.0 - q;
-   return q;
+   const double q = distance / static_cast<double>(radius);
+   return curve_weight(q, curve);
 }
 
 // One channel of one source: the weighted component added to the running sum,

@@ -2,6 +2,7 @@
 // which, sorted for the sweep.
 
 #include "gradient/source_plan.h"
+#include "gradient/source_record.h"
 
 #include "gradient/source_reach.h"
 
@@ -15,6 +16,7 @@ bool plan_source(const GRADIENT_SOURCE &s, int index, const REGION &region, PLAN
    p.x = s.x;
    p.y = s.y;
    p.radius = s.radius;
+   p.curve = std::uint8_t(source_curve(s));
    p.index = index;
    p.table = -1;
    p.component[0] = s.r;
@@ -59,7 +61,7 @@ bool plan_source(const GRADIENT_SOURCE &s, int index, const REGION &region, PLAN
       break;
    default: // ambient and unknown kinds: the same distance at every pixel
       p.shape = SHAPE_EVERYWHERE;
-      p.weight = weight_at(source_distance(0, 0, s), s.radius);
+      p.weight = weight_at(source_distance(0, 0, s), s.radius, p.curve);
       if (p.weight == 0.0)
          return false;
       break;

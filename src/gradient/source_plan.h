@@ -26,6 +26,7 @@ struct PLANNED_SOURCE {
    int index;               // its place in the list: sources apply in this order
    int table;               // its weight table (weight_tables.h), or -1
    SHAPE shape;
+   std::uint8_t curve;      // its fall-off curve (GRADIENT_CURVE_...)
    double component[3];
    double weight; // SHAPE_EVERYWHERE
 };

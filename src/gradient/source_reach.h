@@ -28,9 +28,9 @@ inline std::int64_t isqrt(std::int64_t n)
 }
 
 // A source's weight at distance d: nothing beyond the radius.
-inline double weight_at(double d, int radius)
+inline double weight_at(double d, int radius, int curve)
 {
-   return source_out_of_reach(d, radius) ? 0.0 : source_weight(d, radius);
+   return source_out_of_reach(d, radius) ? 0.0 : source_weight(d, radius, curve);
 }
 
 // How far c is from the range lo .. hi (0 within it).

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
 
 namespace velmora {
 
@@ -191,7 +192,7 @@ void lay_out_table(WEIGHT_TABLE &t, std::int64_t *size)
 // need end before its reach, the weight of a column beyond the region's, which
 // no pixel reads. Past the end of a part before `hi`, they write the weights
 // that are there already.
-void fill_weights(double *w, std::int64_t lo, std::int64_t hi, std::int64_t b, int radius, bool point,
+void fill_weights(double *w, std::int64_t lo, std::int64_t hi, std::int64_t b, int radius, int curve, bool point,
                   const ROW_KERNELS &k)
 {
    if (radius == 0) {
@@ -204,9 +205,9 @@ void fill_weights(double *w, std::int64_t lo, std::int64_t hi, std::int64_t b, i
          return;
       const int n = int((to - from + VECTOR_ROUNDING) / VECTOR_ROUNDING * VECTOR_ROUNDING);
       if (point)
-         k.point_weights(w + from, double(from), dy2, r, n);
+         k.point_weights(w + from, double(from), dy2, r, n, curve);
       else
-         k.line_weights(w + from, double(from), r, n);
+         k.line_weights(w + from, double(from), r, n, curve);
    };
    const std::int64_t right_lo = std::max<std::int64_t>(lo, 0);
    const std::int64_t left_hi = std::min<std::int64_t>(hi, -1);
@@ -262,7 +263,7 @@ void compute_point_row(WEIGHT_TABLE &t, std::int64_t b, std::int64_t copy_lo, st
    auto compute = [&](std::int64_t from, std::int64_t to) { // may run on past `to`: see fill_weights()
       if (from <= to)
          k.point_weights(row + (from - lo), double(from), dy2, radius,
-                         int((to - from + VECTOR_ROUNDING) / VECTOR_ROUNDING * VECTOR_ROUNDING));
+                         int((to - from + VECTOR_ROUNDING) / VECTOR_ROUNDING * VECTOR_ROUNDING), t.curve);
    };
    if (copy_lo > copy_hi) {
       compute(lo, hi);
@@ -323,12 +324,12 @@ void fill_point_table(WEIGHT_TABLE &t, const ROW_KERNELS &k)
 
 } // namespace
 
-void fill_padded_row(double *row, std::int64_t lo, std::int64_t hi, std::int64_t b, int radius, bool point,
-                     const ROW_KERNELS &k, int before, int after)
+void fill_padded_row(double *row, std::int64_t lo, std::int64_t hi, std::int64_t b, int radius, int curve,
+                     bool point, const ROW_KERNELS &k, int before, int after)
 {
    std::fill_n(row + PAD - before, before, 0.0);
    std::fill_n(row + PAD + (hi - lo + 1), after, 0.0);
-   fill_weights(row + PAD - lo, lo, hi, b, radius, point, k);
+   fill_weights(row + PAD - lo, lo, hi, b, radius, curve, point, k);
 }
 
 void fill_table_row(WEIGHT_TABLE &t, std::int64_t b, const ROW_KERNELS &k)
@@ -338,13 +339,14 @@ void fill_table_row(WEIGHT_TABLE &t, std::int64_t b, const ROW_KERNELS &k)
       compute_point_row(t, b, 1, 0, k); // copies 1 .. 0: none
       mirror_point_row(t, b, k);
    } else {
-      fill_padded_row(t.storage + t.row_start[i] - PAD, t.row_lo[i], t.row_hi[i], b, t.radius, false, k);
+      fill_padded_row(t.storage + t.row_start[i] - PAD, t.row_lo[i], t.row_hi[i], b, t.radius, t.curve, false, k);
       t.filled[i] = 1;
    }
 }
 
-// Shares tables between the points of one radius below 2^24 and between the
-// vertical lines of one radius, taking first those that save the most
+// Shares tables between the points of one radius (below 2^24) and curve and
+// between the vertical lines of one radius and curve, taking first those that
+// save the most
 // computing per byte, as long as they fit the budget together. Memory that
 // lasts the whole render costs more than the arithmetic it saves unless each
 // weight in it is read at least twice (MIN_TABLE_USES): points without a table
@@ -354,23 +356,31 @@ void fill_table_row(WEIGHT_TABLE &t, std::int64_t b, const ROW_KERNELS &k)
 void plan_tables(WEIGHT_TABLES &tables, std::vector<PLANNED_SOURCE> &sources, const REGION &region,
                  int tile_width, const ROW_KERNELS &kernels)
 {
-   std::vector<std::uint64_t> keys; // shape, radius, source
+   struct KEY {
+      bool point;
+      int radius, curve, source;
+      bool same_table(const KEY &o) const { return point == o.point && radius == o.radius && curve == o.curve; }
+   };
+   std::vector<KEY> keys;
    for (std::size_t i = 0; i < sources.size(); i++) {
       const PLANNED_SOURCE &p = sources[i];
       if ((p.shape == SHAPE_POINT && p.radius < EXACT_IN_FLOAT) || p.shape == SHAPE_COLUMN)
-         keys.push_back(std::uint64_t(p.shape == SHAPE_POINT) << 62 | std::uint64_t(p.radius) << 31 | i);
+         keys.push_back({p.shape == SHAPE_POINT, p.radius, p.curve, int(i)});
    }
-   std::sort(keys.begin(), keys.end());
+   std::sort(keys.begin(), keys.end(), [](const KEY &a, const KEY &b) {
+      return std::tie(a.point, a.radius, a.curve, a.source) < std::tie(b.point, b.radius, b.curve, b.source);
+   });
 
    std::vector<CANDIDATE> candidates;
    std::int64_t budget = TABLE_BUDGET_BYTES;
    for (std::size_t k = 0; k < keys.size();) {
       CANDIDATE c;
-      c.table.point = keys[k] >> 62;
-      c.table.radius = int(keys[k] >> 31 & 0x7fffffffu);
-      const std::uint64_t group = keys[k] >> 31;
-      for (; k < keys.size() && keys[k] >> 31 == group; k++)
-         c.users.push_back(int(keys[k] & 0x7fffffffu));
+      c.table.point = keys[k].point;
+      c.table.radius = keys[k].radius;
+      c.table.curve = keys[k].curve;
+      const KEY group = keys[k];
+      for (; k < keys.size() && keys[k].same_table(group); k++)
+         c.users.push_back(keys[k].source);
       if (c.table.radius == 0) {
          if (!shape_table(c, sources, region, tile_width, INT64_MAX))
             continue;

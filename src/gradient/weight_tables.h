@@ -28,6 +28,7 @@ static_assert(VECTOR_ROUNDING <= PAD, "the zeros after a row of weights take wha
 // with `before` entries ahead and `after` zeros behind (see weight_tables.cpp).
 struct WEIGHT_TABLE {
    int radius = 0;
+   int curve = GRADIENT_CURVE_LINEAR; // the fall-off curve of its sources
    bool point = false;
    std::int64_t b_lo = 0, b_hi = 0; // the rows (0 and 0 for a line)
    // The columns its sources need (|dx| for points, dx for lines), and the
@@ -80,7 +81,7 @@ inline std::int64_t table_first_column(const WEIGHT_TABLE &t, std::int64_t b)
 // Writes weights w[dx], dx from lo to hi, at row with PAD entries on either
 // side: a point's at |dy| = b or a line's; the last `before` entries ahead of
 // them and the first `after` behind them are zeros (at most PAD each).
-void fill_padded_row(double *row, std::int64_t lo, std::int64_t hi, std::int64_t b, int radius,
+void fill_padded_row(double *row, std::int64_t lo, std::int64_t hi, std::int64_t b, int radius, int curve,
                      bool point, const ROW_KERNELS &k, int before = PAD, int after = PAD);
 
 } // namespace velmora

@@ -182,6 +182,34 @@ TEST(GradientList, NullArgumentsAreRefused)
    EXPECT_EQ(get_source_distance(3, 4, nullptr), 0.0);
 }
 
+// A source's fall-off curve: linear until set; each curve's code taken on
+// any kind but ambient light; anything else refused, the curve left as it was.
+TEST(GradientList, CurvesAreSetOnTheRecordsTheListMade)
+{
+   ScopedList list;
+   ASSERT_EQ(add_gradient_source(&list.list, GS_POINT, 1, 2, 3, 4, 5, 6), 0);
+   GRADIENT_SOURCE *point = list.list.first;
+   EXPECT_EQ(get_gradient_source_curve(point), GRADIENT_CURVE_LINEAR);
+   for (int curve = GRADIENT_CURVE_LINEAR; curve <= GRADIENT_CURVE_LIGHT; curve++) {
+      EXPECT_EQ(set_gradient_source_curve(point, curve), 0) << curve;
+      EXPECT_EQ(get_gradient_source_curve(point), curve);
+   }
+   for (const int unknown : {-1, GRADIENT_CURVE_LIGHT + 1, 1000, INT_MIN}) {
+      EXPECT_EQ(set_gradient_source_curve(point, unknown), -1) << unknown;
+      EXPECT_EQ(get_gradient_source_curve(point), GRADIENT_CURVE_LIGHT) << unknown << ": left as it was";
+   }
+   ASSERT_EQ(add_gradient_source(&list.list, GS_AMBIENT, 40, 0, 255, 255, 255, 0), 0);
+   EXPECT_EQ(set_gradient_source_curve(list.list.first, GRADIENT_CURVE_SMOOTH), -1) << "ambient light has no fall-off";
+   EXPECT_EQ(set_gradient_source_curve(list.list.first, GRADIENT_CURVE_LINEAR), 0);
+   for (const int kind : {int(GS_HLINE), int(GS_VLINE), 7}) {
+      ASSERT_EQ(add_gradient_source(&list.list, kind, 1, 2, 3, 4, 5, 6), 0);
+      EXPECT_EQ(set_gradient_source_curve(list.list.first, GRADIENT_CURVE_SOFT), 0) << kind;
+   }
+   EXPECT_EQ(set_gradient_source_curve(nullptr, GRADIENT_CURVE_SMOOTH), -1);
+   EXPECT_EQ(get_gradient_source_curve(nullptr), GRADIENT_CURVE_LINEAR);
+   EXPECT_EQ(get_gradient_source_curve(point), GRADIENT_CURVE_LIGHT) << "the newer records left it as it was";
+}
+
 TEST(GradientList, DistanceByKind)
 {
    ScopedList list;

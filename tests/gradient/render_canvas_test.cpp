@@ -161,6 +161,46 @@ struct InvalidCase {
    void (*spoil)(GRADIENT_CANVAS *canvas, const GRADIENT_LIST **list);
 };
 
+// Each fall-off curve on a point of radius 10, at distance 5 (q = 0.5) and
+// 8 (q = 0.8, the double just above 0.8), red 200, worked out one IEEE
+// operation at a time: the classic arithmetic truncates f * 200; the fine
+// one rounds it to 8 bits.
+//   linear 1 - q: 0.5 -> 100; 0.19999999999999996 -> 39.99999999999999
+//   smooth w^2 (3 - 2w): 0.25 * 2 = 0.5 -> 100; 0.10399999999999995 -> 20.79999999999999
+//   sharp w^2: 0.25 -> 50; 0.03999999999999998 -> 7.9999999999999964
+//   soft 1 - q^2: 0.75 -> 150; 0.3599999999999999 -> 71.99999999999997
+//   light (1 - q^2)^2 / (1 + 15 q^2): 0.5625 / 4.75 -> 23.684210526315788;
+//         0.012226415094339612 -> 2.445283018867922
+TEST(RenderCanvas, EachCurveByHand)
+{
+   const struct {
+      int curve;
+      int classic_5, classic_8, fine_5, fine_8;
+   } cases[] = {
+      {GRADIENT_CURVE_LINEAR, 100, 39, 100, 40}, {GRADIENT_CURVE_SMOOTH, 100, 20, 100, 21},
+      {GRADIENT_CURVE_SHARP, 50, 7, 50, 8},      {GRADIENT_CURVE_SOFT, 150, 71, 150, 72},
+      {GRADIENT_CURVE_LIGHT, 23, 2, 24, 2},
+   };
+   for (const auto &c : cases) {
+      ScopedList list;
+      ASSERT_EQ(add_gradient_source(&list.list, GS_POINT, 0, 0, 200, 0, 0, 10), 0);
+      ASSERT_EQ(set_gradient_source_curve(list.list.first, c.curve), 0);
+      for (const KernelSet &k : every_way(false)) {
+         Frame frame(9, 1);
+         const GRADIENT_CANVAS canvas = xrgb_canvas(frame); // row 0, columns 0 .. 8
+         ASSERT_EQ(render_canvas_with(&canvas, &list.list, k.kernels), 0);
+         EXPECT_EQ(int(frame.at(5, 0) >> 16 & 255), c.classic_5) << "curve " << c.curve << ", " << k.name;
+         EXPECT_EQ(int(frame.at(8, 0) >> 16 & 255), c.classic_8) << "curve " << c.curve << ", " << k.name;
+      }
+      Frame fine(9, 1);
+      const GRADIENT_CANVAS canvas = xrgb_canvas(fine);
+      const GRADIENT_OPTIONS nearest = {GRADIENT_FINE, 0, GRADIENT_LIGHT_SRGB};
+      ASSERT_EQ(render_gradient_canvas_options(&canvas, &list.list, &nearest), 0);
+      EXPECT_EQ(int(fine.at(5, 0) >> 16 & 255), c.fine_5) << "curve " << c.curve << ", fine";
+      EXPECT_EQ(int(fine.at(8, 0) >> 16 & 255), c.fine_8) << "curve " << c.curve << ", fine";
+   }
+}
+
 TEST(RenderCanvas, InvalidArgumentsWriteNothing)
 {
    const InvalidCase cases[] = {
@@ -398,13 +438,13 @@ ROW_KERNELS counting_kernels()
       kernel_work.push_back({4, n});
       counted->pack_pass(out, red, green, blue, n, shifts, fill, negative);
    };
-   k.point_weights = [](double *weight, double first_dx, double dy2, double radius, int n) {
+   k.point_weights = [](double *weight, double first_dx, double dy2, double radius, int n, int curve) {
       kernel_work.push_back({5, n});
-      counted->point_weights(weight, first_dx, dy2, radius, n);
+      counted->point_weights(weight, first_dx, dy2, radius, n, curve);
    };
-   k.line_weights = [](double *weight, double first_dx, double radius, int n) {
+   k.line_weights = [](double *weight, double first_dx, double radius, int n, int curve) {
       kernel_work.push_back({6, n});
-      counted->line_weights(weight, first_dx, radius, n);
+      counted->line_weights(weight, first_dx, radius, n, curve);
    };
    k.mirror = [](double *out, const double *in, int n) {
       kernel_work.push_back({7, n});

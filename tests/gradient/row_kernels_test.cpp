@@ -413,7 +413,7 @@ TEST_F(RandomRows, TilesMatchTheYardsticksSteps)
 }
 
 // Point and line weights against the yardstick's distance and weight of a
-// real source at the pixels of one row.
+// real source at the pixels of one row, with every fall-off curve.
 TEST_F(RandomRows, WeightsMatchTheYardsticksSteps)
 {
    for (const ROW_KERNELS *k : each_kernel_set())
@@ -429,21 +429,22 @@ TEST_F(RandomRows, WeightsMatchTheYardsticksSteps)
             const double dy2 = double(dy) * double(dy);
             const double r = s.radius;
 
-            for (const int kind : {GS_POINT, GS_VLINE}) {
-               s.kind = kind;
-               std::vector<double> want(n + GUARD, 0.5), got = want;
-               for (int i = 0; i < n; i++) {
-                  const double d = reference_distance(px + i, py, s);
-                  want[i] = reference_reaches(d, s.radius) ? reference_weight(d, s.radius) : 0.0;
+            for (const int kind : {GS_POINT, GS_VLINE})
+               for (int curve = GRADIENT_CURVE_LINEAR; curve <= GRADIENT_CURVE_LIGHT; curve++) {
+                  s.kind = kind;
+                  std::vector<double> want(n + GUARD, 0.5), got = want;
+                  for (int i = 0; i < n; i++) {
+                     const double d = reference_distance(px + i, py, s);
+                     want[i] = reference_reaches(d, s.radius) ? reference_weight(d, s.radius, curve) : 0.0;
+                  }
+                  if (kind == GS_POINT)
+                     k->point_weights(got.data(), first_dx, dy2, r, n, curve);
+                  else
+                     k->line_weights(got.data(), first_dx, r, n, curve);
+                  ASSERT_EQ(first_difference(got, want), "")
+                     << k->name << (kind == GS_POINT ? " point_weights" : " line_weights") << ", curve " << curve
+                     << ", n " << n << ", first dx " << first_dx << ", dy " << dy << ", radius " << r;
                }
-               if (kind == GS_POINT)
-                  k->point_weights(got.data(), first_dx, dy2, r, n);
-               else
-                  k->line_weights(got.data(), first_dx, r, n);
-               ASSERT_EQ(first_difference(got, want), "")
-                  << k->name << (kind == GS_POINT ? " point_weights" : " line_weights") << ", n "
-                  << n << ", first dx " << first_dx << ", dy " << dy << ", radius " << r;
-            }
          }
 }
 

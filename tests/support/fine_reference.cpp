@@ -54,11 +54,7 @@ double reference_fine_sum(const GRADIENT_LIST *list, int x, int y, bool linear, 
       const double d = reference_distance(x, y, *s);
       if (d > (double)s->radius)
          continue;
-      double weight = 1.0; // radius 0 reaches distance 0 only, with full weight
-      if (s->radius != 0) {
-         weight = d / (double)s->radius;
-         weight = 1.0 - weight;
-      }
+      const double weight = reference_weight(d, s->radius, get_gradient_source_curve(s));
       const double term = weight * component(channel_of(s, channel), linear);
       sum = sum + term;
    }

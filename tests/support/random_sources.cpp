@@ -8,8 +8,11 @@
 
 std::ostream &operator<<(std::ostream &os, const Source &s)
 {
-   return os << "{" << s.kind << ", " << s.x << ", " << s.y << ", " << s.r << ", " << s.g << ", "
-             << s.b << ", " << s.radius << "}";
+   os << "{" << s.kind << ", " << s.x << ", " << s.y << ", " << s.r << ", " << s.g << ", " << s.b << ", "
+      << s.radius;
+   if (s.curve != GRADIENT_CURVE_LINEAR)
+      os << ", curve " << s.curve;
+   return os << "}";
 }
 
 std::string describe(const std::vector<Source> &sources)
@@ -22,8 +25,10 @@ std::string describe(const std::vector<Source> &sources)
 
 void fill(GRADIENT_LIST *list, const std::vector<Source> &sources)
 {
-   for (const Source &s : sources)
+   for (const Source &s : sources) {
       ASSERT_EQ(add_gradient_source(list, s.kind, s.x, s.y, s.r, s.g, s.b, s.radius), 0);
+      ASSERT_EQ(set_gradient_source_curve(list->first, s.curve), 0) << s;
+   }
 }
 
 std::vector<Source> SourceMaker::list(int w, int h)
@@ -41,6 +46,9 @@ std::vector<Source> SourceMaker::list(int w, int h)
       s.radius = pick(0, 4) ? pick(0, 2 * span) : pick(0, 3);
       if (pick(0, 40) == 0)
          extreme(s);
+      // Half of them with another fall-off curve than linear (ambient light has none).
+      s.curve = s.kind != GS_AMBIENT && pick(0, 1) ? pick(GRADIENT_CURVE_SMOOTH, GRADIENT_CURVE_LIGHT)
+                                                    : GRADIENT_CURVE_LINEAR;
    }
    return out;
 }

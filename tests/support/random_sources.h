@@ -19,12 +19,14 @@ std::ostream &operator<<(std::ostream &os, const Source &s);
 // The sources in one line, for a failure message.
 std::string describe(const std::vector<Source> &sources);
 
-// Adds the sources in order (so the last is applied first); a failure is fatal.
+// Adds the sources in order (so the last is applied first), each with its
+// curve; a failure is fatal.
 void fill(GRADIENT_LIST *list, const std::vector<Source> &sources);
 
 // Random lists of ordinary sources for a w x h image: every kind and some
 // unknown codes, positions on and off the image, radii from 0 to well beyond
-// it, components 0..255; now and then an extreme value anywhere.
+// it, components 0..255, half of them with a fall-off curve other than
+// linear; now and then an extreme value anywhere.
 class SourceMaker {
  public:
    explicit SourceMaker(unsigned seed) : rng_(seed) {}

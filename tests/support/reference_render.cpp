@@ -1,6 +1,7 @@
 // The yardstick renderer. Written independently of the engine, in the plainest
 // form of the arithmetic gradient.h promises: distance, then for each channel q = d / radius,
-// q = 1 - q, q = q * c, q = q + sum, sum = (int) q; clamp; makecol; putpixel.
+// f = 1 - q (or the source's curve, step by step from the table in gradient.h),
+// t = f * c, t = t + sum, sum = (int) t; clamp; makecol; putpixel.
 
 #include "support/reference_render.h"
 
@@ -29,11 +30,34 @@ bool reference_reaches(double distance, int radius)
    return distance <= (double)radius;
 }
 
-double reference_weight(double distance, int radius)
+double reference_weight(double distance, int radius, int curve)
 {
    if (radius == 0)
       return 1.0; // radius 0 reaches distance 0 only, with full weight
    double q = distance / (double)radius;
+   if (curve == GRADIENT_CURVE_SMOOTH) {
+      double w = 1.0 - q;
+      double w2 = w * w;
+      double two_w = 2.0 * w;
+      double rest = 3.0 - two_w;
+      return w2 * rest;
+   }
+   if (curve == GRADIENT_CURVE_SHARP) {
+      double w = 1.0 - q;
+      return w * w;
+   }
+   if (curve == GRADIENT_CURVE_SOFT) {
+      double q2 = q * q;
+      return 1.0 - q2;
+   }
+   if (curve == GRADIENT_CURVE_LIGHT) {
+      double a = q * q;
+      double b = 1.0 - a;
+      double top = b * b;
+      double fifteen_a = 15.0 * a;
+      double bottom = 1.0 + fifteen_a;
+      return top / bottom;
+   }
    q = 1.0 - q;
    return q;
 }
@@ -71,7 +95,7 @@ REFERENCE_RGB reference_pixel(const GRADIENT_LIST *list, int x, int y)
       const double d = reference_distance(x, y, *s);
       if (!reference_reaches(d, s->radius))
          continue;
-      const double w = reference_weight(d, s->radius);
+      const double w = reference_weight(d, s->radius, get_gradient_source_curve(s));
       red = reference_add(red, w, s->r);
       green = reference_add(green, w, s->g);
       blue = reference_add(blue, w, s->b);

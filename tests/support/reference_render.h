@@ -21,8 +21,9 @@ REFERENCE_RGB reference_pixel(const GRADIENT_LIST *list, int x, int y);
 double reference_distance(int px, int py, const GRADIENT_SOURCE &source);
 // whether a pixel at that distance is within reach (at the radius it is, with weight 0);
 bool reference_reaches(double distance, int radius);
-// its weight 1 - distance / radius (a radius of 0: 1);
-double reference_weight(double distance, int radius);
+// its weight 1 - distance / radius, or by its fall-off curve as the table
+// in gradient.h writes it (a radius of 0: 1);
+double reference_weight(double distance, int radius, int curve = GRADIENT_CURVE_LINEAR);
 // (int) q, toward zero, saturated at the ends of int;
 int reference_truncate(double q);
 // the weighted component added to a sum: (int) (weight * component + sum),

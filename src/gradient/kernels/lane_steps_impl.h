@@ -53,6 +53,7 @@
 #define VELMORA_LANE_STEPS_IMPL_H
 
 #include "gradient/kernels/row_kernels.h"
+#include <velmora/gradient.h>
 
 // The sums of a tile live in registers only if everything that touches them
 // is inlined into the tile loop.
@@ -85,17 +86,39 @@ template <class ISA> struct Kernels {
       return ISA::trunc(clamp<SATURATE>(q));
    }
 
-   VELMORA_TILE_INLINE static V point_weight(V dx, V dy2, V radius)
+   // A fall-off curve's weight at q = d / radius, lane by lane, each step
+   // one rounding in the order of curve_weight() (source_math.h).
+   template <int CURVE> VELMORA_TILE_INLINE static V curve(V q)
+   {
+      const V one = ISA::set1(1.0);
+      if constexpr (CURVE == GRADIENT_CURVE_SMOOTH) {
+         const V w = ISA::sub(one, q);
+         return ISA::mul(ISA::mul(w, w), ISA::sub(ISA::set1(3.0), ISA::mul(ISA::set1(2.0), w)));
+      } else if constexpr (CURVE == GRADIENT_CURVE_SHARP) {
+         const V w = ISA::sub(one, q);
+         return ISA::mul(w, w);
+      } else if constexpr (CURVE == GRADIENT_CURVE_SOFT) {
+         return ISA::sub(one, ISA::mul(q, q));
+      } else if constexpr (CURVE == GRADIENT_CURVE_LIGHT) {
+         const V a = ISA::mul(q, q);
+         const V b = ISA::sub(one, a);
+         return ISA::div(ISA::mul(b, b), ISA::add(one, ISA::mul(ISA::set1(15.0), a)));
+      } else {
+         return ISA::sub(one, q);
+      }
+   }
+
+   template <int CURVE = GRADIENT_CURVE_LINEAR> VELMORA_TILE_INLINE static V point_weight(V dx, V dy2, V radius)
    {
       const V fdx = ISA::round_to_float(dx);
       const V d = ISA::sqrt(ISA::add(ISA::mul(fdx, fdx), dy2));
-      return ISA::zero_where_greater(d, radius, ISA::sub(ISA::set1(1.0), ISA::div(d, radius)));
+      return ISA::zero_where_greater(d, radius, curve<CURVE>(ISA::div(d, radius)));
    }
 
-   VELMORA_TILE_INLINE static V line_weight(V dx, V radius)
+   template <int CURVE = GRADIENT_CURVE_LINEAR> VELMORA_TILE_INLINE static V line_weight(V dx, V radius)
    {
       const V d = ISA::abs(dx);
-      return ISA::zero_where_greater(d, radius, ISA::sub(ISA::set1(1.0), ISA::div(d, radius)));
+      return ISA::zero_where_greater(d, radius, curve<CURVE>(ISA::div(d, radius)));
    }
 
    // PIXEL_LANES pixels from their sums: two vectors of each channel, or ints.

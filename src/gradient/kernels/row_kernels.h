@@ -46,6 +46,8 @@ struct ROW_ITEM {
    // POINT, LINE: dx of the row's first column (pixel x minus source x, a whole
    // number), and radius > 0; POINT: dy * dy with dy held as a float.
    double first_dx, dy2, radius;
+   // POINT, LINE: the source's fall-off curve (GRADIENT_CURVE_...).
+   int curve;
 };
 
 // How the kernels apply an item: one code per kind, plain and saturating.
@@ -207,11 +209,12 @@ struct ROW_KERNELS {
                  std::ptrdiff_t row_stride, std::ptrdiff_t plane);
 
    // Point weights: for dx = first_dx + i, held as a float, d = sqrt(dx*dx + dy2)
-   // and weight[i] = d > radius ? 0 : 1 - d / radius. radius > 0.
-   void (*point_weights)(double *weight, double first_dx, double dy2, double radius, int n);
+   // and weight[i] = d > radius ? 0 : f(d / radius), f the fall-off curve
+   // (1 - q for GRADIENT_CURVE_LINEAR). radius > 0.
+   void (*point_weights)(double *weight, double first_dx, double dy2, double radius, int n, int curve);
 
-   // Line weights: for d = |first_dx + i|, weight[i] = d > radius ? 0 : 1 - d / radius. radius > 0.
-   void (*line_weights)(double *weight, double first_dx, double radius, int n);
+   // Line weights: for d = |first_dx + i|, weight[i] = d > radius ? 0 : f(d / radius). radius > 0.
+   void (*line_weights)(double *weight, double first_dx, double radius, int n, int curve);
 
    // out[i] = in[-i] for i in 0 .. n - 1 (a table row's left half from its right).
    void (*mirror)(double *out, const double *in, int n);

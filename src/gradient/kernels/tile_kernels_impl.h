@@ -56,14 +56,25 @@ template <class ISA> struct Kernels<ISA>::Tiles {
          add_weighted<SATURATE, CHANNELS>(t, v, ISA::reverse(ISA::load(w - v * L)), c);
    }
 
-   template <bool SATURATE> static void add_point(const ROW_ITEM &it, int x, Sums &t)
+   template <bool SATURATE, int CURVE> static void add_point_of(const ROW_ITEM &it, int x, Sums &t)
    {
       V c[3];
       components<7>(it, c);
       const V dy2 = ISA::set1(it.dy2), r = ISA::set1(it.radius), step = ISA::set1(double(L));
       V dx = ISA::add(ISA::set1(it.first_dx + double(x)), ISA::iota());
       for (int v = 0; v < K; v++, dx = ISA::add(dx, step))
-         add_weighted<SATURATE, 7>(t, v, point_weight(dx, dy2, r), c);
+         add_weighted<SATURATE, 7>(t, v, point_weight<CURVE>(dx, dy2, r), c);
+   }
+
+   template <bool SATURATE> static void add_point(const ROW_ITEM &it, int x, Sums &t)
+   {
+      switch (it.curve) {
+      case GRADIENT_CURVE_SMOOTH: add_point_of<SATURATE, GRADIENT_CURVE_SMOOTH>(it, x, t); return;
+      case GRADIENT_CURVE_SHARP: add_point_of<SATURATE, GRADIENT_CURVE_SHARP>(it, x, t); return;
+      case GRADIENT_CURVE_SOFT: add_point_of<SATURATE, GRADIENT_CURVE_SOFT>(it, x, t); return;
+      case GRADIENT_CURVE_LIGHT: add_point_of<SATURATE, GRADIENT_CURVE_LIGHT>(it, x, t); return;
+      default: add_point_of<SATURATE, GRADIENT_CURVE_LINEAR>(it, x, t); return;
+      }
    }
 
    template <bool SATURATE> VELMORA_TILE_INLINE static void add_constant(const ROW_ITEM &it, Sums &t)
@@ -76,14 +87,25 @@ template <class ISA> struct Kernels<ISA>::Tiles {
          }
    }
 
-   template <bool SATURATE> static void add_line(const ROW_ITEM &it, int x, Sums &t)
+   template <bool SATURATE, int CURVE> static void add_line_of(const ROW_ITEM &it, int x, Sums &t)
    {
       V c[3];
       components<7>(it, c);
       const V r = ISA::set1(it.radius), step = ISA::set1(double(L));
       V dx = ISA::add(ISA::set1(it.first_dx + double(x)), ISA::iota());
       for (int v = 0; v < K; v++, dx = ISA::add(dx, step))
-         add_weighted<SATURATE, 7>(t, v, line_weight(dx, r), c);
+         add_weighted<SATURATE, 7>(t, v, line_weight<CURVE>(dx, r), c);
+   }
+
+   template <bool SATURATE> static void add_line(const ROW_ITEM &it, int x, Sums &t)
+   {
+      switch (it.curve) {
+      case GRADIENT_CURVE_SMOOTH: add_line_of<SATURATE, GRADIENT_CURVE_SMOOTH>(it, x, t); return;
+      case GRADIENT_CURVE_SHARP: add_line_of<SATURATE, GRADIENT_CURVE_SHARP>(it, x, t); return;
+      case GRADIENT_CURVE_SOFT: add_line_of<SATURATE, GRADIENT_CURVE_SOFT>(it, x, t); return;
+      case GRADIENT_CURVE_LIGHT: add_line_of<SATURATE, GRADIENT_CURVE_LIGHT>(it, x, t); return;
+      default: add_line_of<SATURATE, GRADIENT_CURVE_LINEAR>(it, x, t); return;
+      }
    }
 
    // One item on the tile whose first column is x, by its code (finish_item()).
