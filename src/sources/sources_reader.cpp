@@ -25,7 +25,8 @@ const char *const SIZE_NAME = "size";
 const int SIZE_FIELD_COUNT = 3;
 const char *const SIZE_FIELD_NAMES[SIZE_FIELD_COUNT] = {"", "WIDTH", "HEIGHT"};
 
-const int FIELD_COUNT = 7;
+const int FIELD_COUNT = 7; // and an eighth, CURVE, where a source has one
+const int CURVE_FIELD = 7;
 const char *const FIELD_NAMES[FIELD_COUNT] = {"KIND", "X", "Y", "R", "G", "B", "RADIUS"};
 const char *const NUMBER_RANGE = "is not a whole number from -2147483648 to 2147483647";
 
@@ -90,6 +91,10 @@ void SOURCES_READER::end_field()
       end_size_field(index);
       return;
    }
+   if (index == std::uint64_t(CURVE_FIELD) && field_problem_.empty()) {
+      end_curve_field();
+      return;
+   }
    if (index >= std::uint64_t(FIELD_COUNT) || !field_problem_.empty())
       return; // a line of the wrong length, or already wrong: told at its end
    int *const fields[FIELD_COUNT] = {nullptr,    &source_.x, &source_.y,     &source_.r,
@@ -114,6 +119,13 @@ void SOURCES_READER::end_kind_field()
       return;
    if (!field_number(&source_.kind))
       set_field_problem("unknown kind " + quoted_field() + " (use ambient, point, hline, vline or a number)");
+}
+
+// The eighth field: the source's fall-off curve.
+void SOURCES_READER::end_curve_field()
+{
+   if (!source_curve_named(kept_, std::size_t(length_), &source_.curve))
+      set_field_problem("unknown curve " + quoted_field() + " (use linear, smooth, sharp, soft or light)");
 }
 
 void SOURCES_READER::end_size_field(std::uint64_t index)
@@ -144,10 +156,12 @@ void SOURCES_READER::end_size_line()
 
 void SOURCES_READER::end_source_line()
 {
-   if (fields_ != std::uint64_t(FIELD_COUNT))
-      set_mistake("expected 7 fields (KIND X Y R G B RADIUS), found " + std::to_string(fields_));
+   if (fields_ != std::uint64_t(FIELD_COUNT) && fields_ != std::uint64_t(CURVE_FIELD + 1))
+      set_mistake("expected 7 fields (KIND X Y R G B RADIUS) or 8 (and CURVE), found " + std::to_string(fields_));
    else if (!field_problem_.empty())
       set_mistake(field_problem_);
+   else if (source_.kind == GS_AMBIENT && fields_ > std::uint64_t(FIELD_COUNT))
+      set_mistake("ambient light has no fall-off: no CURVE on an ambient line");
    else if (source_.kind == GS_AMBIENT && (source_.x < 0 || source_.x > 100))
       set_mistake("ambient intensity X " + std::to_string(source_.x) + " is out of range 0..100");
    else if (count_ == reading_.max_sources) {
@@ -169,6 +183,7 @@ void SOURCES_READER::end_line()
    else if (fields_ != 0)
       end_source_line();
    fields_ = 0;
+   source_.curve = GRADIENT_CURVE_LINEAR;
    is_size_line_ = false;
    field_problem_.clear();
    in_comment_ = false;

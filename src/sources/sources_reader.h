@@ -1,6 +1,6 @@
 // Reading a gradient's sources from text, one source a line:
 //
-//     KIND X Y R G B RADIUS
+//     KIND X Y R G B RADIUS [CURVE]
 //
 // and at most one line that gives the canvas the gradient was made for:
 //
@@ -10,6 +10,9 @@
 // whole number (any other code); the others are whole decimal numbers that fit an int, with an
 // optional sign, separated by spaces or tabs. R, G and B are 0..255, an
 // ambient source's X (its intensity in percent) 0..100, RADIUS 0 or more;
+// CURVE, the fall-off curve, is linear, smooth, sharp, soft or light (any
+// case), linear when left out, and never on an ambient line (ambient light
+// has no fall-off);
 // WIDTH and HEIGHT 1 or more ("size" in any case, too).
 // Blank lines and everything from a # to the end of its line are ignored.
 // Lines end with LF or CR LF; any other control character (a NUL byte, an
@@ -72,6 +75,7 @@ class SOURCES_READER {
    void take_text(unsigned char c);
    void end_field();
    void end_kind_field();
+   void end_curve_field();
    void end_size_field(std::uint64_t index);
    void end_line();
    void end_source_line();

@@ -10,7 +10,7 @@ namespace velmora {
 
 namespace {
 
-const char *const HEADER = "# velmora gradient: one source a line, KIND X Y R G B RADIUS;\n"
+const char *const HEADER = "# velmora gradient: one source a line, KIND X Y R G B RADIUS [CURVE];\n"
                            "# the last line is applied first.\n";
 
 } // namespace
@@ -22,9 +22,10 @@ std::string source_line(const SOURCE &s)
       std::snprintf(kind, sizeof kind, "%s", name);
    else
       std::snprintf(kind, sizeof kind, "%d", s.kind);
-   char line[128]; // seven ints of at most 11 characters each, and spaces
-   std::snprintf(line, sizeof line, "%-7s %5d %5d %3d %3d %3d %5d", kind, s.x, s.y, s.r, s.g, s.b,
-                 s.radius);
+   char line[128]; // seven ints of at most 11 characters each, a curve's name, and spaces
+   const char *curve = s.curve == GRADIENT_CURVE_LINEAR ? nullptr : source_curve_name(s.curve);
+   std::snprintf(line, sizeof line, "%-7s %5d %5d %3d %3d %3d %5d%s%s", kind, s.x, s.y, s.r, s.g, s.b, s.radius,
+                 curve ? " " : "", curve ? curve : "");
    return line;
 }
 

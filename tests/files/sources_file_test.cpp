@@ -37,7 +37,12 @@ const char *const EVERY_KIND = "Point  20 15  255 128 0   30   # a point\n"
                                "ambient 0 -7 1 2 3 99\n"
                                "9 0 0 3 4 5 1\n"
                                "-2147483648 2147483647 -2147483648 0 255 0 2147483647\n"
-                               "point -40 -30 255 0 0 0\n";
+                               "point -40 -30 255 0 0 0\n"
+                               "point 5 5 1 2 3 40 Smooth\n"
+                               "hline 0 9 4 5 6 7 sharp\n"
+                               "vline 9 0 7 8 9 10 SOFT\n"
+                               "point 1 1 1 1 1 1 light   # an inverse-square glow\n"
+                               "point 2 2 2 2 2 2 linear\n";
 
 SOURCES load(const std::string &path)
 {
@@ -78,7 +83,7 @@ TEST(SourcesFile, TheSizeLineRoundTrip)
    const SOURCES sources = {{GS_POINT, 320, 240, 0, 0, 255, 500}};
    const std::string path = (scratch / "sized.txt").string();
    ASSERT_EQ(velmora::write_sources_file(path, sources, {1280, 720}), "");
-   EXPECT_EQ(slurp(path), "# velmora gradient: one source a line, KIND X Y R G B RADIUS;\n"
+   EXPECT_EQ(slurp(path), "# velmora gradient: one source a line, KIND X Y R G B RADIUS [CURVE];\n"
                           "# the last line is applied first.\n"
                           "size     1280   720\n"
                           "point     320   240   0   0 255   500\n");

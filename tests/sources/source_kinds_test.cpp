@@ -1,5 +1,6 @@
-// The kinds' names as the reader takes them: whole names in any case, from
-// text that need not end where the name does (a field inside a line).
+// The kinds' and the curves' names as the reader takes them: whole names in
+// any case, from text that need not end where the name does (a field inside
+// a line).
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,31 @@ TEST(SourceKinds, EachNameInAnyCaseAndNothingElse)
       EXPECT_EQ(source_kind_named(c.text, c.length, &read), c.kind != -1) << c.text << " " << c.length;
       EXPECT_EQ(read, c.kind) << c.text << " " << c.length << ": left alone when no kind's name";
    }
+}
+
+TEST(SourceKinds, EachCurveByNameInAnyCaseAndNothingElse)
+{
+   const struct {
+      const char *text;
+      std::size_t length;
+      int curve; // -1: no curve's name
+   } cases[] = {
+      {"linear", 6, GRADIENT_CURVE_LINEAR}, {"Smooth", 6, GRADIENT_CURVE_SMOOTH},
+      {"SHARP", 5, GRADIENT_CURVE_SHARP},   {"soft # a comment", 4, GRADIENT_CURVE_SOFT},
+      {"lIgHt", 5, GRADIENT_CURVE_LIGHT},   {"lights", 6, -1},
+      {"smoot", 5, -1},                      {"", 0, -1},
+      {"0", 1, -1},                          {"point", 5, -1},
+   };
+   for (const auto &c : cases) {
+      int read = -1;
+      EXPECT_EQ(velmora::source_curve_named(c.text, c.length, &read), c.curve != -1) << c.text;
+      EXPECT_EQ(read, c.curve) << c.text << ": left alone when no curve's name";
+   }
+   const char *const names[] = {"linear", "smooth", "sharp", "soft", "light"};
+   for (int curve = GRADIENT_CURVE_LINEAR; curve <= GRADIENT_CURVE_LIGHT; curve++)
+      EXPECT_STREQ(velmora::source_curve_name(curve), names[curve]);
+   EXPECT_EQ(velmora::source_curve_name(5), nullptr);
+   EXPECT_EQ(velmora::source_curve_name(-1), nullptr);
 }
 
 } // namespace

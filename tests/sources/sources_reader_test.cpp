@@ -70,7 +70,7 @@ TEST(SourcesReader, PiecesOfAnySizeReadAlike)
                                                       {GS_HLINE, 7, 8, 9, 10, 11, 12},
                                                       {GS_AMBIENT, 50, 0, 1, 1, 1, 0}}));
    EXPECT_EQ(read_in_pieces(texts[1], 1).mistake.message,
-             "expected 7 fields (KIND X Y R G B RADIUS), found 1");
+             "expected 7 fields (KIND X Y R G B RADIUS) or 8 (and CURVE), found 1");
    EXPECT_EQ(read_in_pieces(texts[2], 1).mistake.line, 2u);
    EXPECT_EQ(read_in_pieces(texts[3], 1).mistake.line, 1u);
    EXPECT_EQ(read_in_pieces(texts[4], 1).sources,
@@ -114,6 +114,28 @@ TEST(SourcesReader, TheCapStopsAtTheLineBeyondItAndLinesAreNoted)
    SOURCES_READER reader(nullptr);
    EXPECT_FALSE(reader.read("spot\n", 5));
    EXPECT_FALSE(reader.mistake().too_many);
+}
+
+// The fall-off curve: an optional eighth field, any case; a line without it
+// is linear, whatever the line before had.
+TEST(SourcesReader, TheCurveIsAnEighthField)
+{
+   const Reading r = read_in_pieces("point 1 2 3 4 5 6 Smooth\n"
+                                    "point 1 2 3 4 5 6\n"
+                                    "hline 1 2 3 4 5 6 light # a comment\n"
+                                    "vline 1 2 3 4 5 6\tsoft\n"
+                                    "7 1 2 3 4 5 6 sharp\n"
+                                    "point 1 2 3 4 5 6 linear\n"
+                                    "ambient 40 0 1 2 3 0\n",
+                                    3);
+   EXPECT_EQ(r.mistake.line, 0u) << r.mistake.message;
+   EXPECT_EQ(r.sources, (std::vector<SOURCE>{{GS_POINT, 1, 2, 3, 4, 5, 6, GRADIENT_CURVE_SMOOTH},
+                                             {GS_POINT, 1, 2, 3, 4, 5, 6, GRADIENT_CURVE_LINEAR},
+                                             {GS_HLINE, 1, 2, 3, 4, 5, 6, GRADIENT_CURVE_LIGHT},
+                                             {GS_VLINE, 1, 2, 3, 4, 5, 6, GRADIENT_CURVE_SOFT},
+                                             {7, 1, 2, 3, 4, 5, 6, GRADIENT_CURVE_SHARP},
+                                             {GS_POINT, 1, 2, 3, 4, 5, 6, GRADIENT_CURVE_LINEAR},
+                                             {GS_AMBIENT, 40, 0, 1, 2, 3, 0, GRADIENT_CURVE_LINEAR}}));
 }
 
 // The size line: at most one, anywhere among the sources, in any case, with
