@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the README's pictures again: the five examples, rendered by
 # velmora-render into docs/example-N.png, the slow ramp of samples/ramp.txt
-# with the classic and the fine arithmetic into docs/ramp-*.png (tests fail
+# with the classic and the fine arithmetic into docs/ramp-*.png, the light of
+# samples/glow.txt with each fall-off curve into docs/curve-*.png (tests fail
 # while any of these are stale), and docs/velmora-edit.png, the editor on
 # samples/dusk.txt with its sun selected, captured from a virtual X server (no
 # display of your own needed).
@@ -25,6 +26,14 @@ ramp classic
 ramp dithered --dither
 ramp 16-bit --depth 16
 ramp linear-dithered --dither --light linear
+
+# One light of samples/glow.txt with each fall-off curve: the curve's name
+# after the point's radius.
+for curve in linear smooth sharp soft light; do
+   sed "s/^\(point .*\)\$/\1 $curve/" samples/glow.txt |
+      build-release/src/render/velmora-render - -o "docs/curve-$curve.png"
+   echo "docs/curve-$curve.png"
+done
 
 # The editor's screenshot: a copy of dusk.txt, the sun (its third source)
 # selected with PgDn, the window captured by a small X client.

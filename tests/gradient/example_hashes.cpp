@@ -1,4 +1,6 @@
-// Prints one line per example of the demonstration: its 640x480 picture as the
+// Prints one line per example of the demonstration, and per picture of the
+// curve gallery (a point, a horizontal and a vertical line with each fall-off
+// curve): its 640x480 picture as the
 // canvas call renders it (0x00RRGGBB words), hashed with 64-bit FNV-1a over
 // each word's four bytes, lowest first (frame_hash()), so that the hash does
 // not depend on the processor's byte order; then a line for each mode of the
@@ -19,6 +21,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <velmora/gradient.h>
@@ -80,15 +84,28 @@ std::uint64_t fine_hash(const GRADIENT_LIST &list, const FINE_MODE_NAME &mode, c
    return hash;
 }
 
-// Prints the hash of each fine mode of example n, once every way of
-// computing it agrees; returns 1 where one does not.
-int print_fine_hashes(int n)
+// The curve gallery: with each curve, a point, a horizontal and a vertical
+// line, side by side and overlapping, over dim ambient light.
+std::vector<SOURCE> curve_gallery()
+{
+   std::vector<SOURCE> sources = {{GS_AMBIENT, 15, 0, 60, 80, 160, 0}};
+   for (int c = GRADIENT_CURVE_LINEAR; c <= GRADIENT_CURVE_LIGHT; c++) {
+      sources.push_back({GS_POINT, 64 + 128 * c, 120, 255, 150 + 20 * c, 40, 70 + 25 * c, c});
+      sources.push_back({GS_HLINE, 0, 260 + 40 * c, 20 * c, 200, 255 - 30 * c, 30 + 5 * c, c});
+      sources.push_back({GS_VLINE, 40 + 128 * c, 0, 200, 40 * c, 90, 50, c});
+   }
+   return sources;
+}
+
+// Prints the hash of each fine mode of the list, named as given, once every
+// way of computing it agrees; returns 1 where one does not.
+int print_fine_hashes(const std::string &name, const std::vector<SOURCE> &sources)
 {
    GRADIENT_LIST list;
    init_gradient_list(&list);
-   if (fill_example_list(&list, n - 1) != 0) {
+   if (fill_gradient_list(&list, sources) != 0) {
       free_gradient_list(&list);
-      throw std::runtime_error("the example does not fit in a list");
+      throw std::runtime_error("the sources do not fit in a list");
    }
    int status = 0;
    std::vector<const FINE_KERNELS *> ways = {nullptr}; // pixel by pixel
@@ -99,11 +116,11 @@ int print_fine_hashes(int n)
       const std::uint64_t hash = fine_hash(list, mode, best_fine_kernels());
       for (const FINE_KERNELS *k : ways)
          if (fine_hash(list, mode, k) != hash) {
-            std::fprintf(stderr, "example_hashes: example %d, %s differs with %s\n", n, mode.name,
+            std::fprintf(stderr, "example_hashes: %s, %s differs with %s\n", name.c_str(), mode.name,
                          k ? k->name : "pixel by pixel");
             status = 1;
          }
-      std::printf("example %d %s: %dx%d fnv1a64 %016" PRIx64 "\n", n, mode.name, WIDTH, HEIGHT, hash);
+      std::printf("%s %s: %dx%d fnv1a64 %016" PRIx64 "\n", name.c_str(), mode.name, WIDTH, HEIGHT, hash);
    }
    free_gradient_list(&list);
    return status;
@@ -114,13 +131,17 @@ int print_fine_hashes(int n)
 int main()
 {
    int status = 0;
-   for (int n = 1; n <= EXAMPLE_COUNT; n++) {
+   std::vector<std::pair<std::string, std::vector<SOURCE>>> pictures;
+   for (int n = 1; n <= EXAMPLE_COUNT; n++)
+      pictures.push_back({"example " + std::to_string(n), example_sources(n)});
+   pictures.push_back({"curve gallery", curve_gallery()});
+   for (const auto &[name, sources] : pictures) {
       try {
-         const Frame picture = canvas_frame(example_sources(n), WIDTH, HEIGHT);
-         std::printf("example %d: %dx%d fnv1a64 %016" PRIx64 "\n", n, picture.w, picture.h, frame_hash(picture));
-         status |= print_fine_hashes(n);
+         const Frame picture = canvas_frame(sources, WIDTH, HEIGHT);
+         std::printf("%s: %dx%d fnv1a64 %016" PRIx64 "\n", name.c_str(), picture.w, picture.h, frame_hash(picture));
+         status |= print_fine_hashes(name, sources);
       } catch (const std::exception &e) {
-         std::fprintf(stderr, "example_hashes: example %d: %s\n", n, e.what());
+         std::fprintf(stderr, "example_hashes: %s: %s\n", name.c_str(), e.what());
          return 1;
       }
    }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/fine_reference.h"
+#include "support/reference_render.h"
 #include "support/memory_bitmaps.h"
 #include "support/png_reader.h"
 #include "support/tool_process.h"
@@ -25,33 +26,58 @@ namespace {
 namespace fs = std::filesystem;
 
 const char *const SCENE = "point  20 15  255 128 0   30\n"
-                          "hline  0 40   0 255 255   12\n"
-                          "vline  70 0   40 40 200   25\n"
+                          "hline  0 40   0 255 255   12 smooth\n"
+                          "vline  70 0   40 40 200   25 sharp\n"
                           "ambient 25 0  255 255 255 0\n"
                           "ambient 50 0  3 1 255     0\n"
-                          "point  90 5   10 200 10   40\n"
-                          "point  60 30  128 0 77    80\n"
+                          "point  90 5   10 200 10   40 soft\n"
+                          "point  60 30  128 0 77    80 light\n"
+                          "point  30 50  90 90 0     44 smooth\n"
                           "9 0 0 3 4 5 1\n";
 
-// What the tool must write for the scene: the yardstick's codes.
-std::vector<int> yardstick_codes(const std::string &text, int w, int h, bool linear, REFERENCE_CODES codes)
+// The scene as a list, its curves named after the radius read by hand.
+void fill_scene(const std::string &text, GRADIENT_LIST *list)
 {
-   ScopedList list;
+   const char *const CURVES[] = {"linear", "smooth", "sharp", "soft", "light"};
    std::istringstream lines(text);
-   std::string kind;
-   std::vector<std::vector<int>> sources;
+   std::string kind, curve;
    for (std::string line; std::getline(lines, line);) {
       std::istringstream fields(line);
       std::vector<int> s(7);
       fields >> kind >> s[1] >> s[2] >> s[3] >> s[4] >> s[5] >> s[6];
       s[0] = kind == "point" ? GS_POINT : kind == "hline" ? GS_HLINE : kind == "vline" ? GS_VLINE
              : kind == "ambient" ? GS_AMBIENT : std::stoi(kind);
-      add_gradient_source(&list, s[0], s[1], s[2], s[3], s[4], s[5], s[6]);
+      add_gradient_source(list, s[0], s[1], s[2], s[3], s[4], s[5], s[6]);
+      if (fields >> curve)
+         for (int c = 0; c < 5; c++)
+            if (curve == CURVES[c])
+               set_gradient_source_curve(list->first, c);
    }
+}
+
+// What the tool must write for the scene: the yardstick's codes.
+std::vector<int> yardstick_codes(const std::string &text, int w, int h, bool linear, REFERENCE_CODES codes)
+{
+   ScopedList list;
+   fill_scene(text, &list.list);
    std::vector<int> out;
    for (int y = 0; y < h; y++)
       for (int x = 0; x < w; x++) {
          const REFERENCE_PIXEL p = fine_reference_pixel(&list, x, y, linear, codes);
+         out.insert(out.end(), {p.r, p.g, p.b});
+      }
+   return out;
+}
+
+// The yardstick's classic picture of the scene.
+std::vector<int> yardstick_classic(const std::string &text, int w, int h)
+{
+   ScopedList list;
+   fill_scene(text, &list.list);
+   std::vector<int> out;
+   for (int y = 0; y < h; y++)
+      for (int x = 0; x < w; x++) {
+         const REFERENCE_RGB p = reference_pixel(&list, x, y);
          out.insert(out.end(), {p.r, p.g, p.b});
       }
    return out;
@@ -69,6 +95,8 @@ std::string run_bytes(const Scratch &scratch, std::vector<std::string> args, con
    return bytes;
 }
 
+// The scene, whose sources have each fall-off curve, in the classic
+// arithmetic and every mode of the fine one.
 TEST(RenderFine, EveryModeMatchesTheYardstick)
 {
    struct Case {
@@ -85,6 +113,9 @@ TEST(RenderFine, EveryModeMatchesTheYardstick)
    };
    Scratch scratch;
    scratch.write("scene.txt", SCENE);
+   PngCodes classic;
+   ASSERT_TRUE(read_png_codes(run_bytes(scratch, {"scene.txt", "--size", "120x60"}), &classic));
+   EXPECT_TRUE(classic.codes == yardstick_classic(SCENE, 120, 60)) << "the classic arithmetic";
    for (const Case &c : cases) {
       std::vector<std::string> args = {"scene.txt", "--size", "120x60"};
       args.insert(args.end(), c.options.begin(), c.options.end());
@@ -209,6 +240,27 @@ TEST(RenderFine, GalleryRampIsUpToDate)
       EXPECT_TRUE(fresh.depth == committed.depth && fresh.width == committed.width &&
                   fresh.codes == committed.codes)
          << p.name << " is stale: run bash scripts/gallery.sh";
+   }
+}
+
+// The gallery's fall-off curves (scripts/gallery.sh): the light of
+// samples/glow.txt with each curve after its radius, made again here.
+TEST(RenderFine, GalleryCurvesAreUpToDate)
+{
+   const fs::path docs = GALLERY_DIR;
+   const std::string glow = slurp(docs.parent_path() / "samples" / "glow.txt");
+   const std::string::size_type point = glow.find("\npoint ");
+   ASSERT_NE(point, std::string::npos) << "glow.txt has a point";
+   const std::string::size_type end = glow.find('\n', point + 1);
+   Scratch scratch;
+   for (const char *curve : {"linear", "smooth", "sharp", "soft", "light"}) {
+      scratch.write("glow.txt", glow.substr(0, end) + " " + curve + glow.substr(end));
+      const std::string name = std::string("curve-") + curve + ".png";
+      PngCodes fresh, committed;
+      ASSERT_TRUE(read_png_codes(run_bytes(scratch, {"glow.txt"}), &fresh)) << name;
+      ASSERT_TRUE(read_png_codes(slurp(docs / name), &committed)) << docs / name << " is missing";
+      EXPECT_TRUE(fresh.width == committed.width && fresh.codes == committed.codes)
+         << name << " is stale: run bash scripts/gallery.sh";
    }
 }
 
