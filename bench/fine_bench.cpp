@@ -49,6 +49,15 @@ std::vector<FRAME> frames()
       }
       out.push_back(f);
    }
+#ifdef GRADIENT_CURVES
+   // Example 1's points with the light curve, beside it.
+   FRAME light = out[0];
+   light.name = "Example1Light";
+   for (MixedSource &s : light.sources)
+      if (s.kind != GS_AMBIENT)
+         s.curve = GRADIENT_CURVE_LIGHT;
+   out.push_back(light);
+#endif
    out.push_back({"Mixed64", 1920, 1080, mixed_sources(1920, 1080)});
    return out;
 }
@@ -58,9 +67,14 @@ struct LIST {
    explicit LIST(const FRAME &f)
    {
       init_gradient_list(&list);
-      for (const MixedSource &s : f.sources)
+      for (const MixedSource &s : f.sources) {
          if (add_gradient_source(&list, s.kind, s.x, s.y, s.r, s.g, s.b, s.radius) != 0)
             std::abort();
+#ifdef GRADIENT_CURVES
+         if (set_gradient_source_curve(list.first, s.curve) != 0)
+            std::abort();
+#endif
+      }
    }
    ~LIST() { free_gradient_list(&list); }
 };

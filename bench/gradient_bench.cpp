@@ -76,6 +76,17 @@ std::vector<Source> example_sources(int n)
    return out;
 }
 
+#ifdef GRADIENT_CURVES
+// The sources with the curve on every one that has a fall-off (not ambient light).
+std::vector<Source> with_curve(std::vector<Source> sources, int curve)
+{
+   for (Source &s : sources)
+      if (s.kind != GS_AMBIENT)
+         s.curve = curve;
+   return sources;
+}
+#endif
+
 // n small points (radius 2..12) over 640x480, and with `far`, one more far
 // off the frame whose red is INT_MAX (it reaches nothing).
 std::vector<Source> small_points(int n, bool far)
@@ -148,6 +159,11 @@ const std::vector<FRAME> &frames()
       std::vector<FRAME> f;
       for (int n = 0; n < EXAMPLE_COUNT; n++)
          f.push_back({"Example" + std::to_string(n + 1), 640, 480, [n] { return example_sources(n); }, 0, 0});
+#ifdef GRADIENT_CURVES
+      // Example 1's points with two of the other curves, beside it.
+      f.push_back({"Example1Light", 640, 480, [] { return with_curve(example_sources(0), GRADIENT_CURVE_LIGHT); }, 0, 0});
+      f.push_back({"Example1Smooth", 640, 480, [] { return with_curve(example_sources(0), GRADIENT_CURVE_SMOOTH); }, 0, 0});
+#endif
       f.push_back({"Mixed64", 1920, 1080, [] { return dimmed_mixed_sources(1920, 1080, 8); }, 0, 3});
       f.push_back({"Mixed64", 3840, 2160, [] { return dimmed_mixed_sources(3840, 2160, 8); }, 0, 3});
       f.push_back({"Mixed64Saturated", 1920, 1080, [] { return mixed_sources(1920, 1080); }, 0, 3});
@@ -175,9 +191,14 @@ struct LIST {
    explicit LIST(const FRAME &f)
    {
       init_gradient_list(&list);
-      for (const Source &s : f.sources())
+      for (const Source &s : f.sources()) {
          if (add_gradient_source(&list, s.kind, s.x, s.y, s.r, s.g, s.b, s.radius) != 0)
             std::abort();
+#ifdef GRADIENT_CURVES
+         if (set_gradient_source_curve(list.first, s.curve) != 0)
+            std::abort();
+#endif
+      }
    }
    ~LIST() { free_gradient_list(&list); }
 };

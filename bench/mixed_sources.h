@@ -10,6 +10,7 @@
 
 struct MixedSource {
    int kind, x, y, r, g, b, radius;
+   int curve = 0; // GRADIENT_CURVE_LINEAR
 };
 
 inline std::vector<MixedSource> mixed_sources(int w, int h)

@@ -27,6 +27,34 @@ static int64_t min64(int64_t a, int64_t b)
    return a < b ? a : b;
 }
 
+/* The source's weight at distance d within its radius: 1 - d / radius, or its
+   fall-off curve's, as gradient.h writes them. */
+static double weight_at(const GRADIENT_SOURCE *s, double d)
+{
+   double q, w, a, b;
+   if (s->radius == 0)
+      return 1.0;
+   q = d / (double)s->radius;
+#ifdef GRADIENT_CURVES
+   switch (get_gradient_source_curve(s)) {
+   case GRADIENT_CURVE_SMOOTH:
+      w = 1.0 - q;
+      return (w * w) * (3.0 - 2.0 * w);
+   case GRADIENT_CURVE_SHARP:
+      w = 1.0 - q;
+      return w * w;
+   case GRADIENT_CURVE_SOFT:
+      return 1.0 - q * q;
+   case GRADIENT_CURVE_LIGHT:
+      a = q * q;
+      b = 1.0 - a;
+      return (b * b) / (1.0 + 15.0 * a);
+   }
+#endif
+   (void)w, (void)a, (void)b;
+   return 1.0 - q;
+}
+
 static double distance(const GRADIENT_SOURCE *s, int x, int y)
 {
    float dx, dy;
@@ -72,7 +100,7 @@ void plain_loop_render(const GRADIENT_LIST *list, uint32_t *pixels, int w, int h
             int32_t *sum = sums + 3 * ((size_t)y * (size_t)w + (size_t)x);
             if (d > (double)s->radius)
                continue;
-            weight = s->radius == 0 ? 1.0 : 1.0 - d / (double)s->radius;
+            weight = weight_at(s, d);
             sum[0] = truncate_sum(weight * (double)s->r + (double)sum[0]);
             sum[1] = truncate_sum(weight * (double)s->g + (double)sum[1]);
             sum[2] = truncate_sum(weight * (double)s->b + (double)sum[2]);

@@ -129,6 +129,7 @@ VELMORA_GRADIENT_API double get_source_distance(int px, int py, const GRADIENT_S
    its curve; every curve gives 1 at q = 0 and 0 at q = 1. A list whose
    sources all fall off linearly gives the same pixels as before curves
    existed. Ambient light has no fall-off (its weight is its intensity). */
+#define GRADIENT_CURVES 1 /* this header has the curves: for code that builds against older ones too */
 enum {
    GRADIENT_CURVE_LINEAR = 0,
    GRADIENT_CURVE_SMOOTH = 1, /* no slope at the source nor at the radius: no ring at the edge */
