@@ -24,7 +24,7 @@ consumer_c=(tests/consumers/pkg-config/main.c tests/consumers/check_example.c)
 # The functions of gradient.h, the only symbols a shared build may export.
 public_functions() {
    printf '%s\n' add_gradient_source free_gradient_list get_gradient_source_curve get_source_bounds get_source_distance \
-                 init_gradient_list set_gradient_source_curve \
+                 init_gradient_list render_gradient_layer render_gradient_over set_gradient_source_curve \
                  render_gradient render_gradient_canvas render_gradient_canvas16 render_gradient_canvas_options
 }
 

@@ -311,6 +311,80 @@ VELMORA_GRADIENT_API int render_gradient_canvas16(const GRADIENT_CANVAS16 *canva
                                                   const GRADIENT_LIST *list,
                                                   const GRADIENT_OPTIONS *options);
 
+/* Light over pictures: the list's light laid over a picture of the caller's,
+   or written as a transparent layer, exactly.
+
+   The light g of a pixel, per channel on 0 .. 255: with the classic
+   arithmetic the classic channel (the whole number 0 .. 255 the canvas call
+   writes); with the fine arithmetic the fine sum s clamped to [0, 255].
+   The picture's channel i on 0 .. 255: an 8-bit value as it is, a 16-bit
+   value divided by 257.0; a grey picture gives its one value to red, green
+   and blue. Blends, in double, each operation rounded on its own:
+
+     GRADIENT_BLEND_ADD       v = min(i + g, 255.0)
+     GRADIENT_BLEND_MULTIPLY  v = (i * g) / 255.0          (a light map)
+     GRADIENT_BLEND_SCREEN    v = (i + g) - ((i * g) / 255.0)
+
+   In linear light (GRADIENT_LIGHT_LINEAR, fine arithmetic), i is decoded to
+   linear light as the fine arithmetic decodes a component (the picture must
+   be of 8 bits), g is the fine sum clamped to [0, 1], the blend is done on
+   [0, 1] (add: min(i + g, 1.0); multiply: i * g; screen: (i + g) - (i * g))
+   and the result encoded back as the fine arithmetic encodes a sum.
+
+   The result's codes: 8 bits, v rounded to the nearest whole number, ties to
+   even (the fine arithmetic without dither: min(255, floor(v + 0.5)), as its
+   own codes are), or with dither = 1 min(255, floor(v + t)), t the dither
+   tile's threshold of the pixel's plane position; 16 bits, v * 257.0 rounded
+   to the nearest, ties to even. A picture's alpha is kept as it is (8 to 16 bits:
+   times 257; 16 to 8 bits: a / 257.0 rounded to the nearest, ties to even).
+   Adding over black and multiplying over white give the light's own codes. */
+enum {
+   GRADIENT_BLEND_ADD = 0,
+   GRADIENT_BLEND_MULTIPLY = 1,
+   GRADIENT_BLEND_SCREEN = 2
+};
+
+/* Pixels of 8- or 16-bit values, interleaved, as image files hold them:
+   pixel (i, j) is the `channels` values from values + j * stride + i *
+   channels (uint8_t at depth 8, uint16_t in the processor's byte order at
+   depth 16). */
+typedef struct GRADIENT_PICTURE {
+   void *values;      /* the first pixel (top left); only read where it is the picture under */
+   int width, height; /* in pixels */
+   int stride;        /* values from the start of one row to the next, >= width * channels */
+   int depth;         /* 8 or 16 bits a value */
+   int channels;      /* 1 grey, 2 grey and alpha, 3 red green blue, 4 red green blue alpha */
+} GRADIENT_PICTURE;
+
+/* Lays the list's light over `picture` and writes the blend into `result`:
+   pixel (i, j) of both is plane position (left + i, top + j). result has the
+   picture's width and height, 3 channels where the picture has no alpha (1 or
+   3 channels) and 4 where it has (2 or 4: the alpha kept), and a depth of 8
+   or 16 of its own. Memory, time and threads as for the canvas calls, and a
+   few rows of light at a time.
+
+   Returns 0, or -1 (and writes nothing) for invalid arguments: a NULL
+   pointer, sizes that differ or are negative, a depth other than 8 or 16,
+   channels that do not fit the picture's, a stride too small, left + width
+   or top + height beyond INT_MAX, a blend other than the three, options the
+   canvas calls refuse, dither = 1 for a 16-bit result, or linear light over
+   a 16-bit picture. */
+VELMORA_GRADIENT_API int render_gradient_over(const GRADIENT_PICTURE *result, const GRADIENT_PICTURE *picture,
+                                              int left, int top, const GRADIENT_LIST *list,
+                                              const GRADIENT_OPTIONS *options, int blend);
+
+/* Writes the list's light as a transparent layer into `result` (4 channels,
+   red, green, blue and alpha, 8 or 16 bits): with g on 0 .. 255 as above (in
+   linear light the fine sum clamped to [0, 1] and encoded back to 0 .. 255),
+   A = max(g red, g green, g blue); where A is 0 the pixel is (0, 0, 0, 0),
+   else each colour is C = (g * 255.0) / A. 8 bits: A and each C rounded to
+   the nearest, ties to even; 16 bits: A * 257.0 and C * 257.0 so rounded.
+   Laid "over" black it gives the opaque light back, within rounding.
+   Returns 0, or -1 (and writes nothing) for invalid arguments, as
+   render_gradient_over() has them, and for dither = 1. */
+VELMORA_GRADIENT_API int render_gradient_layer(const GRADIENT_PICTURE *result, int left, int top,
+                                               const GRADIENT_LIST *list, const GRADIENT_OPTIONS *options);
+
 #if VELMORA_GRADIENT_ALLEGRO
 
 struct BITMAP; /* Allegro 4's bitmap; include <allegro.h> to work with one. */

@@ -19,7 +19,8 @@ namespace velmora {
 enum class FINE_CODES {
    NEAREST_8, // min(255, floor(v + 0.5))
    DITHER_8,  // min(255, floor(v + t)), t from the dither tile
-   CODE_16    // v * 257 rounded to nearest, ties to even
+   CODE_16,   // v * 257 rounded to nearest, ties to even
+   SUMS       // no codes: the sums themselves, for a caller that makes codes of its own
 };
 
 struct FINE_MODE {

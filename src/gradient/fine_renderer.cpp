@@ -47,6 +47,15 @@ static_assert(2 * sizeof(PLANNED_SOURCE) + 4 * sizeof(std::size_t) + 3 * sizeof(
 static_assert(sizeof(FINE_ITEM) + sizeof(std::pair<int, int>) + sizeof(FINE_ITEMS::PENDING) <= FINE_ITEM_BYTES,
               "an item's memory is counted");
 
+// A row's output that stores its sums, tile by tile, at `sums`.
+auto stored_into(double *sums)
+{
+   return [sums](FINE_ROW &row) {
+      row.output = FINE_OUTPUT::SUMS;
+      row.sums_out = sums;
+   };
+}
+
 int tiles_of(const REGION &strip, const FINE_KERNELS &kernels)
 {
    return (strip.x1 - strip.x0 + kernels.tile_width - 1) / kernels.tile_width;
@@ -69,15 +78,21 @@ class FINE_STRIP_ROWS {
    void render_row(int y)
    {
       sweep_to_row(sweep_, sources_, y);
+      const bool sums_out = target_.mode.codes == FINE_CODES::SUMS;
       if (k_.reuse_rows && sweep_.invariant) {
-         if (!has_kept_sums(repeated_)) {
-            double *kept = keep_sums(repeated_, sums_values());
-            render_items(y, [kept](FINE_ROW &row) {
-               row.output = FINE_OUTPUT::SUMS;
-               row.sums_out = kept;
-            });
-         }
-         write_repeated_row(repeated_, target_, shape_.strip, y, k_);
+         if (!has_kept_sums(repeated_))
+            render_items(y, stored_into(keep_sums(repeated_, sums_values())));
+         if (sums_out)
+            write_row_sums(target_, shape_.strip, y, repeated_.kept_sums.data(), shape_.tile_width);
+         else
+            write_repeated_row(repeated_, target_, shape_.strip, y, k_);
+         return;
+      }
+      if (sums_out) { // the kernels store them tile by tile; the target holds them pixel by pixel
+         if (row_sums_.empty())
+            row_sums_.resize(sums_values());
+         render_items(y, stored_into(row_sums_.data()));
+         write_row_sums(target_, shape_.strip, y, row_sums_.data(), shape_.tile_width);
          return;
       }
       render_items(y, [this, y](FINE_ROW &row) { set_row_output(row, target_, shape_.strip, y); });
@@ -85,6 +100,7 @@ class FINE_STRIP_ROWS {
 
  private:
    std::size_t sums_values() const { return std::size_t(shape_.tiles) * std::size_t(shape_.tile_width) * 3; }
+
 
    // Row y's items through the kernels, batch by batch: each batch but the
    // last into the batch sums, which the next starts from; the last as
@@ -121,6 +137,7 @@ class FINE_STRIP_ROWS {
    SWEEP sweep_;
    FINE_ITEMS items_;
    std::vector<double> batch_sums_; // a row's sums between its batches
+   std::vector<double> row_sums_;   // FINE_CODES::SUMS: a row's sums, tile by tile
    REPEATED_ROWS repeated_;
 };
 
@@ -132,7 +149,9 @@ void render_pixels(const GRADIENT_LIST &list, const REGION &r, const FINE_TARGET
          double sum[3];
          fine_sums(list, x, y, t.mode.linear, sum);
          const std::ptrdiff_t i = x - r.x0, j = y - r.y0;
-         if (t.mode.codes == FINE_CODES::CODE_16) {
+         if (t.mode.codes == FINE_CODES::SUMS) {
+            std::copy(sum, sum + 3, t.sums + j * t.stride + 3 * i);
+         } else if (t.mode.codes == FINE_CODES::CODE_16) {
             std::uint16_t *pixel = t.channels + j * t.stride + i * t.step;
             for (int ch = 0; ch < 3; ch++)
                pixel[t.offsets[ch]] = std::uint16_t(fine_code(sum[ch], t.mode, x, y));

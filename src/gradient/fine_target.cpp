@@ -51,6 +51,8 @@ FINE_TARGET target_from_column(const FINE_TARGET &target, std::ptrdiff_t columns
       moved.pixels += columns;
    if (moved.channels)
       moved.channels += columns * moved.step;
+   if (moved.sums)
+      moved.sums += columns * 3;
    return moved;
 }
 
@@ -84,11 +86,25 @@ bool rows_copy_whole(const FINE_TARGET &target)
 void copy_target_row(const FINE_TARGET &target, const REGION &strip, int from, int y)
 {
    const std::size_t width = std::size_t(strip.x1 - strip.x0);
-   if (target.mode.codes == FINE_CODES::CODE_16)
+   if (target.mode.codes == FINE_CODES::SUMS)
+      std::memcpy(target.sums + std::ptrdiff_t(y - strip.y0) * target.stride,
+                  target.sums + std::ptrdiff_t(from - strip.y0) * target.stride, width * 3 * sizeof(double));
+   else if (target.mode.codes == FINE_CODES::CODE_16)
       std::memcpy(channel_row(target, strip, y), channel_row(target, strip, from),
                   width * 3 * sizeof(std::uint16_t));
    else
       std::memcpy(pixel_row(target, strip, y), pixel_row(target, strip, from), width * sizeof(std::uint32_t));
+}
+
+void write_row_sums(const FINE_TARGET &target, const REGION &strip, int y, const double *tile_sums, int tile_width)
+{
+   double *out = target.sums + std::ptrdiff_t(y - strip.y0) * target.stride;
+   const int width = strip.x1 - strip.x0;
+   for (int i = 0; i < width; i++) {
+      const double *tile = tile_sums + std::ptrdiff_t(i / tile_width) * 3 * tile_width + i % tile_width;
+      for (int ch = 0; ch < 3; ch++)
+         out[3 * i + ch] = tile[ch * tile_width];
+   }
 }
 
 } // namespace velmora

@@ -15,7 +15,9 @@ namespace velmora {
 
 // Where a region's codes go: pixel (i, j) of the region is
 // pixels[j * stride + i] (32-bit pixels, 8-bit codes), or the values
-// channels + j * stride + i * step (16-bit codes), as the mode says.
+// channels + j * stride + i * step (16-bit codes), or the sums
+// sums[j * stride + 3 * i] (red, then green and blue: FINE_CODES::SUMS), as
+// the mode says.
 struct FINE_TARGET {
    FINE_MODE mode;
    std::ptrdiff_t stride;
@@ -24,6 +26,7 @@ struct FINE_TARGET {
    std::uint32_t fill;
    std::uint16_t *channels;
    int step, offsets[3];
+   double *sums;
 };
 
 // The target moved on by `columns` pixels: where a strip of the region
@@ -41,6 +44,11 @@ bool rows_copy_whole(const FINE_TARGET &target);
 
 // Copies row `from`'s codes to row y (rows of the strip, as set_row_output()).
 void copy_target_row(const FINE_TARGET &target, const REGION &strip, int from, int y);
+
+// Writes the sums of a row as the kernels stored them (tile by tile: a
+// tile's red, then its green, then its blue, tile_width each) to row y of a
+// FINE_CODES::SUMS target, three a pixel.
+void write_row_sums(const FINE_TARGET &target, const REGION &strip, int y, const double *tile_sums, int tile_width);
 
 } // namespace velmora
 

@@ -26,6 +26,15 @@ int render_canvas_options_with(const GRADIENT_CANVAS *canvas, const GRADIENT_LIS
 int render_canvas16_with(const GRADIENT_CANVAS16 *canvas, const GRADIENT_LIST *list,
                          const GRADIENT_OPTIONS *options, const FINE_KERNELS *kernels);
 
+// render_gradient_over() and render_gradient_layer() with the given fine
+// kernels (the classic arithmetic's light with the classic kernels of the
+// same level), or pixel by pixel with no kernels at all (kernels == nullptr).
+int render_over_with(const GRADIENT_PICTURE *result, const GRADIENT_PICTURE *picture, int left, int top,
+                     const GRADIENT_LIST *list, const GRADIENT_OPTIONS *options, int blend,
+                     const FINE_KERNELS *kernels);
+int render_layer_with(const GRADIENT_PICTURE *result, int left, int top, const GRADIENT_LIST *list,
+                      const GRADIENT_OPTIONS *options, const FINE_KERNELS *kernels);
+
 #if VELMORA_GRADIENT_ALLEGRO
 // render_gradient() with the given row kernels, or pixel by pixel with no
 // kernels at all (kernels == nullptr), which is also what render_gradient()
