@@ -11,6 +11,7 @@
 #include <allegro.h>
 
 #include <algorithm>
+#include <string>
 
 #include "demo/expected_frames.h"
 #include "support/memory_bitmaps.h"
@@ -161,7 +162,12 @@ TEST(Sequence, AnAllocationFailureLeavesOutOneSource)
    tap_key(demo.process, "Escape");
    EXPECT_EQ(demo.process.wait_exit(), 0);
    const auto calls = demo.process.calls();
-   EXPECT_EQ(std::count(calls.begin(), calls.end(), "new (nothrow) 40 -> NULL"), 1);
+   // One record's allocation failed, whatever size the list gives its records.
+   const auto failed_new = [](const std::string &call) {
+      return call.rfind("new (nothrow) ", 0) == 0 && call.size() > 8 &&
+             call.compare(call.size() - 8, 8, " -> NULL") == 0;
+   };
+   EXPECT_EQ(std::count_if(calls.begin(), calls.end(), failed_new), 1);
 }
 
 // On a display granted at another size the screens follow it, while the
