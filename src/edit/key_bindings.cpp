@@ -133,7 +133,7 @@ const COMMAND COMMANDS[] = {
    {IN_PICKER, "F1", "show or hide these keys", help_key, {{KEY_F1, PLAIN, 0}}},
    {IN_PICKER, "Esc", "close the picker (so does a click outside it)", picker_close_key, {{KEY_ESC, PLAIN, 0}}},
 
-   {IN_FORM, "letters, digits", "type into the field: a kind, a number, #RRGGBB or R G B", nullptr, {}},
+   {IN_FORM, "letters, digits", "type into the field: a kind, a number, #RRGGBB, R G B or a curve", nullptr, {}},
    {IN_FORM, "Tab Down, Up", "the next field, the one before (Shift+Tab too)", form_field_key,
     {{KEY_TAB, PLAIN, +1}, {KEY_DOWN, PLAIN, +1}, {KEY_UP, PLAIN, -1}}},
    {IN_FORM, "Backspace", "erase the last character", form_erase_key, {{KEY_BACKSPACE, PLAIN, 0}}},

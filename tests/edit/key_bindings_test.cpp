@@ -230,14 +230,14 @@ const KeyCase KEY_CASES[] = {
    {"Enter, Tab: the next field", {KEY(KEY_ENTER), KEY(KEY_TAB)}, [](Seen &s) {
        s.form_open = true, s.form_focus = 1, s.form_field = "100";
     }},
-   {"Enter, Shift+Tab: round to the last field", {KEY(KEY_ENTER), SHIFT(KEY_TAB)}, [](Seen &s) {
-       s.form_open = true, s.form_focus = 4, s.form_field = "50";
+   {"Enter, Shift+Tab: round to the last field, the curve", {KEY(KEY_ENTER), SHIFT(KEY_TAB)}, [](Seen &s) {
+       s.form_open = true, s.form_focus = 5, s.form_field = "linear";
     }},
    {"Enter, Down: the next field", {KEY(KEY_ENTER), KEY(KEY_DOWN)}, [](Seen &s) {
        s.form_open = true, s.form_focus = 1, s.form_field = "100";
     }},
-   {"Enter, Up: the field before", {KEY(KEY_ENTER), KEY(KEY_UP)}, [](Seen &s) {
-       s.form_open = true, s.form_focus = 4, s.form_field = "50";
+   {"Enter, Up: the field before, round to the curve", {KEY(KEY_ENTER), KEY(KEY_UP)}, [](Seen &s) {
+       s.form_open = true, s.form_focus = 5, s.form_field = "linear";
     }},
    {"Enter, Backspace: a letter less", {KEY(KEY_ENTER), KEY(KEY_BACKSPACE)}, [](Seen &s) {
        s.form_open = true, s.form_field = "poin";
