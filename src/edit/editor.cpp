@@ -61,6 +61,19 @@ SOURCE resized(SOURCE s, int notches, bool fine)
    return s;
 }
 
+// The fall-off curves in the order F goes round them.
+const int CURVE_ORDER[] = {GRADIENT_CURVE_LINEAR, GRADIENT_CURVE_SMOOTH, GRADIENT_CURVE_SHARP, GRADIENT_CURVE_SOFT,
+                           GRADIENT_CURVE_LIGHT};
+
+int next_curve(int curve)
+{
+   const std::size_t count = sizeof CURVE_ORDER / sizeof CURVE_ORDER[0];
+   for (std::size_t i = 0; i < count; i++)
+      if (CURVE_ORDER[i] == curve)
+         return CURVE_ORDER[(i + 1) % count];
+   return GRADIENT_CURVE_LINEAR;
+}
+
 std::string step_words(const EDIT_STEP &step)
 {
    switch (step.kind) {
@@ -214,6 +227,23 @@ void change_size(EDITOR *e, int direction, bool fine)
 {
    begin_action(e);
    resize_source(e, e->selected, direction, fine);
+}
+
+void cycle_curve(EDITOR *e)
+{
+   begin_action(e);
+   if (e->selected == NO_SOURCE) {
+      say(e, "no source selected: select one to change its fall-off");
+      return;
+   }
+   SOURCE s = e->document.sources[e->selected];
+   if (s.kind == GS_AMBIENT) { // the engine and the file refuse a curve on it
+      say(e, "ambient light reaches everywhere alike: it has no fall-off curve");
+      return;
+   }
+   s.curve = next_curve(s.curve);
+   change_selected(e, s);
+   say(e, "source " + number(e->selected) + ": " + velmora::source_curve_name(s.curve) + " fall-off");
 }
 
 void delete_selected(EDITOR *e)

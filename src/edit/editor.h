@@ -91,6 +91,9 @@ void select_neighbour(EDITOR *editor, int direction); // +1 the next source, -1 
 void nudge(EDITOR *editor, int dx, int dy, bool fine); // moves the selected source
 void change_channel(EDITOR *editor, int channel, int direction, bool fine); // 0 red, 1 green, 2 blue
 void change_size(EDITOR *editor, int direction, bool fine); // radius, or an ambient intensity
+// F: the selected source's next fall-off curve, linear after light (ambient
+// light has none: it says so and changes nothing).
+void cycle_curve(EDITOR *editor);
 void delete_selected(EDITOR *editor);
 void duplicate_selected(EDITOR *editor);              // Ctrl+D: a copy right after it, selected
 void reorder_selected(EDITOR *editor, int direction); // Ctrl+PgUp -1, Ctrl+PgDn +1: its place in the list

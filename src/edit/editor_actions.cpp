@@ -2,6 +2,7 @@
 // what it did, and keeps the selection and the brush together.
 
 #include "edit/editor_actions.h"
+#include "sources/source_kinds.h"
 
 #include <cstdio>
 
@@ -46,6 +47,20 @@ void finish_drag(EDITING *e)
    e->drag = DRAG();
 }
 
+namespace {
+
+// The fall-off curve where it is not the usual linear one (", smooth"), as
+// a sources file names it only then.
+std::string curve_words(const SOURCE &s)
+{
+   const char *name = velmora::source_curve_name(s.curve);
+   if (s.curve == GRADIENT_CURVE_LINEAR || s.kind == GS_AMBIENT)
+      return "";
+   return std::string(", ") + (name ? std::string(name) : "curve " + std::to_string(s.curve));
+}
+
+} // namespace
+
 std::string describe_source(const SOURCE &s)
 {
    char text[200];
@@ -67,5 +82,5 @@ std::string describe_source(const SOURCE &s)
       std::snprintf(text, sizeof text, "kind %d everywhere, %s", s.kind, colour.c_str());
       break;
    }
-   return text;
+   return text + curve_words(s);
 }

@@ -69,7 +69,8 @@ void select_source(EDITING *editing, std::size_t index);
 // Ends a drag under way: one step to undo.
 void finish_drag(EDITING *editing);
 
-// One source in words: "point at 120, 80, #FF0000, radius 160".
+// One source in words: "point at 120, 80, #FF0000, radius 160", and its
+// fall-off curve where it is not linear (", smooth").
 std::string describe_source(const velmora::SOURCE &source);
 
 #endif // VELMORA_EDIT_EDITOR_ACTIONS_H

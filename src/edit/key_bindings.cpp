@@ -19,6 +19,7 @@ void red_key(EDITOR *e, int argument, bool fine) { change_channel(e, 0, argument
 void green_key(EDITOR *e, int argument, bool fine) { change_channel(e, 1, argument, fine); }
 void blue_key(EDITOR *e, int argument, bool fine) { change_channel(e, 2, argument, fine); }
 void size_key(EDITOR *e, int argument, bool fine) { change_size(e, argument, fine); }
+void curve_key(EDITOR *e, int, bool) { cycle_curve(e); }
 void picker_key(EDITOR *e, int, bool) { toggle_picker(&e->picker, e); }
 void form_key(EDITOR *e, int, bool) { open_form(&e->form, e); }
 void delete_key(EDITOR *e, int, bool) { delete_selected(e); }
@@ -95,6 +96,8 @@ const COMMAND COMMANDS[] = {
    {ON_CANVAS, "E D", "blue, the same way", blue_key, {{KEY_E, PLAIN, UP}, {KEY_D, PLAIN, DOWN}}},
    {ON_CANVAS, "= -", "radius +8 -8, ambient intensity +5 -5 % (Shift: 1)", size_key,
     {{KEY_EQUALS, PLAIN, UP}, {KEY_MINUS, PLAIN, DOWN}, {KEY_PLUS_PAD, PLAIN, UP}, {KEY_MINUS_PAD, PLAIN, DOWN}}},
+   {ON_CANVAS, "F", "the selected source's fall-off: linear, smooth, sharp, soft, light", curve_key,
+    {{KEY_F, PLAIN, 0}}},
    {ON_CANVAS, "C", "colour picker for the selected source (or new ones)", picker_key, {{KEY_C, PLAIN, 0}}},
    {ON_CANVAS, "Enter", "type the selected source's exact values", form_key,
     {{KEY_ENTER, PLAIN, 0}, {KEY_ENTER_PAD, PLAIN, 0}}},
@@ -130,7 +133,7 @@ const COMMAND COMMANDS[] = {
    {IN_PICKER, "F1", "show or hide these keys", help_key, {{KEY_F1, PLAIN, 0}}},
    {IN_PICKER, "Esc", "close the picker (so does a click outside it)", picker_close_key, {{KEY_ESC, PLAIN, 0}}},
 
-   {IN_FORM, "letters, digits", "type into the field: a kind, a number, #RRGGBB or R G B", nullptr, {}},
+   {IN_FORM, "letters, digits", "type into the field: a kind, a number, #RRGGBB, R G B or a curve", nullptr, {}},
    {IN_FORM, "Tab Down, Up", "the next field, the one before (Shift+Tab too)", form_field_key,
     {{KEY_TAB, PLAIN, +1}, {KEY_DOWN, PLAIN, +1}, {KEY_UP, PLAIN, -1}}},
    {IN_FORM, "Backspace", "erase the last character", form_erase_key, {{KEY_BACKSPACE, PLAIN, 0}}},

@@ -53,8 +53,9 @@ GRADIENT_CANVAS canvas_for(std::uint32_t *pixels, int left, int top, int width, 
    return canvas;
 }
 
-// Adds to the list the sources that reach the region, in their order,
-// shrunk for a preview by `factor` (1: as they are). False when memory runs out.
+// Adds to the list the sources that reach the region, in their order, each
+// with its curve, shrunk for a preview by `factor` (1: as they are). False
+// when memory runs out.
 bool fill_reaching(GRADIENT_LIST *list, const RENDER_JOB &job, const PLANE_RECT &region, int factor)
 {
    const LIST_MIRROR &m = *job.mirror;
@@ -66,6 +67,7 @@ bool fill_reaching(GRADIENT_LIST *list, const RENDER_JOB &job, const PLANE_RECT 
       const SOURCE drawn = factor > 1 ? shrunk(s, factor) : s;
       if (add_gradient_source(list, drawn.kind, drawn.x, drawn.y, drawn.r, drawn.g, drawn.b, drawn.radius) != 0)
          return false;
+      set_gradient_source_curve(list->first, drawn.curve); // a curve refused is linear, as in any list
    }
    return true;
 }

@@ -45,6 +45,12 @@ bool read_kind(const std::string &text, int *kind)
    return velmora::source_kind_named(t.data(), t.size(), kind) || read_int(t, INT_MIN, INT_MAX, kind);
 }
 
+bool read_curve(const std::string &text, int *curve)
+{
+   const std::string t = trimmed(text);
+   return velmora::source_curve_named(t.data(), t.size(), curve);
+}
+
 int typed_kind(const VALUE_FORM &form)
 {
    int kind = GS_POINT;
@@ -59,6 +65,8 @@ void fill_fields(VALUE_FORM *form, const SOURCE &s)
    form->fields[FORM_Y] = std::to_string(s.y);
    form->fields[FORM_COLOUR] = hex_text({s.r, s.g, s.b});
    form->fields[FORM_RADIUS] = std::to_string(s.radius);
+   const char *curve = velmora::source_curve_name(s.curve);
+   form->fields[FORM_CURVE] = curve ? curve : std::to_string(s.curve);
 }
 
 } // namespace
@@ -71,7 +79,8 @@ const char *form_label(const VALUE_FORM &form, int field)
    case FORM_X: return kind == GS_AMBIENT ? "intensity %" : kind == GS_HLINE ? "x (ignored)" : "x";
    case FORM_Y: return kind == GS_AMBIENT || kind == GS_VLINE ? "y (ignored)" : "y";
    case FORM_COLOUR: return "colour";
-   default: return kind == GS_AMBIENT ? "radius (ignored)" : "radius";
+   case FORM_RADIUS: return kind == GS_AMBIENT ? "radius (ignored)" : "radius";
+   default: return "curve";
    }
 }
 
@@ -98,6 +107,11 @@ std::string read_form(const VALUE_FORM &form, SOURCE *source, int *wrong)
    *wrong = FORM_RADIUS;
    if (!read_int(f[FORM_RADIUS], 0, INT_MAX, &s.radius))
       return "radius: a whole number, 0 or more";
+   *wrong = FORM_CURVE;
+   if (!read_curve(f[FORM_CURVE], &s.curve))
+      return "curve: linear, smooth, sharp, soft or light";
+   if (s.kind == GS_AMBIENT && s.curve != GRADIENT_CURVE_LINEAR) // the engine and the file refuse it
+      return "curve: linear only, as ambient light has no fall-off";
    *source = s;
    return "";
 }

@@ -1,8 +1,9 @@
-// The exact-value form (Enter): the selected source's kind, position, colour
-// and radius as text fields to type into. Enter checks every field and
-// applies them together, as one step to undo; a field that does not read
-// keeps the form open, says why and takes the cursor. Esc, or a click
-// outside the form, closes it without a change.
+// The exact-value form (Enter): the selected source's kind, position, colour,
+// radius and fall-off curve (by name; ambient light's is linear) as text
+// fields to type into. Enter checks every field and applies them together,
+// as one step to undo; a field that does not read keeps the form open, says
+// why and takes the cursor. Esc, or a click outside the form, closes it
+// without a change.
 #ifndef VELMORA_EDIT_VALUE_FORM_H
 #define VELMORA_EDIT_VALUE_FORM_H
 
@@ -13,7 +14,7 @@
 
 struct EDITING; // the source it changes, and where it speaks (editor_actions.h)
 
-enum FORM_FIELD { FORM_KIND, FORM_X, FORM_Y, FORM_COLOUR, FORM_RADIUS, FORM_FIELDS };
+enum FORM_FIELD { FORM_KIND, FORM_X, FORM_Y, FORM_COLOUR, FORM_RADIUS, FORM_CURVE, FORM_FIELDS };
 
 // The layout, in window pixels from the form's top left corner: a title
 // line, a line a field, and two lines for what is wrong.

@@ -1,5 +1,5 @@
 // velmora-edit's colour picker, value form, reach beyond the canvas, fitted
-// view, size line, list keys and mended faults, as a real program in a real X
+// view, size line, list keys, fall-off curves and mended faults, as a real program in a real X
 // server: driven by real keys and the pointer (each held until the program
 // has seen it, as the Allegro spy tells; a few on purpose as quick as xdotool
 // makes them), checked from window captures against the canvas call's
@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 
 #include "edit/editor_window.h"
 #include "sources/examples.h"
@@ -37,6 +38,22 @@ const SOURCE RED_BAND = {GS_HLINE, 0, 200, 255, 0, 0, 60};
 void write(const std::string &path, const std::string &text)
 {
    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The words of a sources file's lines, but for comments and the size line.
+std::vector<std::vector<std::string>> source_lines(const std::string &text)
+{
+   std::vector<std::vector<std::string>> lines;
+   std::istringstream in(text);
+   for (std::string line; std::getline(in, line);) {
+      std::istringstream words(line);
+      std::vector<std::string> fields;
+      for (std::string word; words >> word;)
+         fields.push_back(word);
+      if (!fields.empty() && fields[0][0] != '#' && fields[0] != "size")
+         lines.push_back(fields);
+   }
+   return lines;
 }
 
 // An xdotool command as quick as xdotool makes it, without waiting for the
@@ -214,6 +231,51 @@ TEST(EditWindow, DuplicateAndReorder)
    editor.type("Prior", {"Control_L"});
    editor.type("s", {"Control_L"});
    EXPECT_TRUE(eventually([&] { return read_file(file) == velmora::sources_text({copy, a, b}, {320, 240}); }));
+}
+
+// F on the selected point: its next fall-off curve, smooth, which the canvas
+// shows as the canvas call draws it, one step to undo; the saved line names
+// it, Ctrl+E writes what velmora-render draws of the saved file, and the file
+// opened again shows it.
+TEST(EditWindow, FGivesTheSelectedPointItsNextCurve)
+{
+   Scratch dir;
+   const std::string file = dir.file("glow.txt"), png = dir.file("glow.png"), rendered = dir.file("rendered.png");
+   const SOURCE linear = {GS_POINT, 160, 120, 255, 160, 40, 150}, band = {GS_HLINE, 0, 180, 40, 60, 200, 70};
+   SOURCE smooth = linear;
+   smooth.curve = GRADIENT_CURVE_SMOOTH;
+   ASSERT_NE(frame_difference(canvas_frame({smooth, band}, 320, 240), canvas_frame({linear, band}, 320, 240)), "")
+      << "the curve must change the picture for this test to see it";
+   write(file, velmora::sources_text({linear, band}, {320, 240}));
+   Editor editor({file}, "velmora-edit - glow.txt");
+   ASSERT_NE(editor.window, 0u) << editor.process.err();
+   editor.click_at(160, 120); // on its handle: selected
+   editor.type("f");
+   EXPECT_EQ(editor.says("source 1: smooth fall-off"), "");
+   EXPECT_EQ(editor.shows_exactly({smooth, band}), "");
+   editor.type("z", {"Control_L"});
+   EXPECT_EQ(editor.shows_exactly({linear, band}), "") << "undone: linear again";
+   editor.type("y", {"Control_L"});
+   EXPECT_EQ(editor.shows_exactly({smooth, band}), "") << "redone";
+
+   editor.type("s", {"Control_L"});
+   ASSERT_TRUE(editor.titled("velmora-edit - glow.txt"));
+   const std::string text = read_file(file);
+   const std::vector<std::vector<std::string>> lines = source_lines(text);
+   const std::vector<std::vector<std::string>> expected = {{"point", "160", "120", "255", "160", "40", "150", "smooth"},
+                                                           {"hline", "0", "180", "40", "60", "200", "70"}};
+   EXPECT_EQ(lines, expected) << text << "the point's line names its curve, the linear line none";
+
+   editor.type("e", {"Control_L"});
+   ASSERT_EQ(editor.says("exported glow.png (320x240)"), "");
+   ASSERT_EQ(std::system((std::string(VELMORA_RENDER) + " -q " + file + " -o " + rendered).c_str()), 0);
+   EXPECT_EQ(frame_difference(read_png_frame(png), read_png_frame(rendered)), "");
+   editor.type("Escape");
+   EXPECT_EQ(editor.process.wait_exit(), 0);
+
+   Editor again({file}, "velmora-edit - glow.txt");
+   ASSERT_NE(again.window, 0u) << again.process.err();
+   EXPECT_EQ(again.shows_exactly({smooth, band}), "") << "opened with its curve";
 }
 
 // A click while the help is shown closes it and adds nothing.

@@ -125,6 +125,42 @@ const KeyCase KEY_CASES[] = {
    {"-: radius down 8", {KEY(KEY_MINUS)}, [](Seen &s) { s.sources[0].radius = s.brush.radius = 42; }},
    {"keypad +: radius up 8", {KEY(KEY_PLUS_PAD)}, [](Seen &s) { s.sources[0].radius = s.brush.radius = 58; }},
    {"keypad -: radius down 8", {KEY(KEY_MINUS_PAD)}, [](Seen &s) { s.sources[0].radius = s.brush.radius = 42; }},
+   {"F: the point falls off smooth", {KEY(KEY_F)}, [](Seen &s) {
+       s.sources[0].curve = GRADIENT_CURVE_SMOOTH, s.message = "source 1: smooth fall-off";
+    }},
+   {"F twice: sharp", {KEY(KEY_F), KEY(KEY_F)}, [](Seen &s) {
+       s.sources[0].curve = GRADIENT_CURVE_SHARP, s.message = "source 1: sharp fall-off";
+    }},
+   {"F four times: light", {KEY(KEY_F), KEY(KEY_F), KEY(KEY_F), KEY(KEY_F)}, [](Seen &s) {
+       s.sources[0].curve = GRADIENT_CURVE_LIGHT, s.message = "source 1: light fall-off";
+    }},
+   {"F five times: round to linear", {KEY(KEY_F), KEY(KEY_F), KEY(KEY_F), KEY(KEY_F), KEY(KEY_F)}, [](Seen &s) {
+       s.message = "source 1: linear fall-off";
+    }},
+   {"PgUp, F: a line falls off smooth too", {KEY(KEY_PGUP), KEY(KEY_F)}, [](Seen &s) {
+       s.selected = 2, s.brush.r = 200, s.brush.g = 0, s.brush.b = 0, s.brush.radius = 20;
+       s.sources[2].curve = GRADIENT_CURVE_SMOOTH, s.message = "source 3: smooth fall-off";
+    }},
+   {"PgDn, F: ambient light has no curve, nothing changes", {KEY(KEY_PGDN), KEY(KEY_F)}, [](Seen &s) {
+       s.selected = 1, s.brush.r = 10, s.brush.g = 20, s.brush.b = 30, s.brush.intensity = 40;
+       s.message = "ambient light reaches everywhere alike: it has no fall-off curve";
+    }},
+   {"Delete, F: nothing selected", {KEY(KEY_DEL), KEY(KEY_F)}, [](Seen &s) {
+       s.sources = {KEYS_AMBIENT, KEYS_LINE}, s.selected = NO_SOURCE,
+       s.message = "no source selected: select one to change its fall-off";
+    }},
+   {"F, Ctrl+Z: linear again, one step", {KEY(KEY_F), CTRL(KEY_Z)}, [](Seen &s) {
+       s.message = "undid changing source 1";
+    }},
+   {"F, F, Ctrl+Z: smooth again, one step a press", {KEY(KEY_F), KEY(KEY_F), CTRL(KEY_Z)}, [](Seen &s) {
+       s.sources[0].curve = GRADIENT_CURVE_SMOOTH, s.message = "undid changing source 1";
+    }},
+   {"F, Ctrl+Z, Ctrl+Y: smooth redone", {KEY(KEY_F), CTRL(KEY_Z), CTRL(KEY_Y)}, [](Seen &s) {
+       s.sources[0].curve = GRADIENT_CURVE_SMOOTH, s.message = "redid changing source 1";
+    }},
+   {"F, Ctrl+S: saved with its curve", {KEY(KEY_F), CTRL(KEY_S)}, [](Seen &s) {
+       s.sources[0].curve = GRADIENT_CURVE_SMOOTH, s.unsaved = false, s.message = "saved 3 sources to keys.txt";
+    }, "keys.txt"},
    {"PgDn then =: ambient intensity up 5", {KEY(KEY_PGDN), KEY(KEY_EQUALS)}, [](Seen &s) {
        s.selected = 1, s.sources[1].x = 45, s.brush.r = 10, s.brush.g = 20, s.brush.b = 30, s.brush.intensity = 45;
     }},
@@ -194,14 +230,14 @@ const KeyCase KEY_CASES[] = {
    {"Enter, Tab: the next field", {KEY(KEY_ENTER), KEY(KEY_TAB)}, [](Seen &s) {
        s.form_open = true, s.form_focus = 1, s.form_field = "100";
     }},
-   {"Enter, Shift+Tab: round to the last field", {KEY(KEY_ENTER), SHIFT(KEY_TAB)}, [](Seen &s) {
-       s.form_open = true, s.form_focus = 4, s.form_field = "50";
+   {"Enter, Shift+Tab: round to the last field, the curve", {KEY(KEY_ENTER), SHIFT(KEY_TAB)}, [](Seen &s) {
+       s.form_open = true, s.form_focus = 5, s.form_field = "linear";
     }},
    {"Enter, Down: the next field", {KEY(KEY_ENTER), KEY(KEY_DOWN)}, [](Seen &s) {
        s.form_open = true, s.form_focus = 1, s.form_field = "100";
     }},
-   {"Enter, Up: the field before", {KEY(KEY_ENTER), KEY(KEY_UP)}, [](Seen &s) {
-       s.form_open = true, s.form_focus = 4, s.form_field = "50";
+   {"Enter, Up: the field before, round to the curve", {KEY(KEY_ENTER), KEY(KEY_UP)}, [](Seen &s) {
+       s.form_open = true, s.form_focus = 5, s.form_field = "linear";
     }},
    {"Enter, Backspace: a letter less", {KEY(KEY_ENTER), KEY(KEY_BACKSPACE)}, [](Seen &s) {
        s.form_open = true, s.form_field = "poin";

@@ -1,8 +1,8 @@
 // The live picture without a window: fed the document's journal after runs
-// of random changes (moves, recolouring, resizing, adding, deleting and
-// reordering sources of every kind, on and off the canvas, some extreme),
-// it settles on exactly the picture the canvas call gives for the sources
-// as they end up, on one thread and on several, for canvases whose sides are
+// of random changes (moves, recolouring, resizing, new fall-off curves,
+// adding, deleting and reordering sources of every kind, on and off the
+// canvas, some extreme), it settles on exactly the picture the canvas call
+// gives for the sources as they end up, on one thread and on several, for canvases whose sides are
 // no multiple of its tiles, slow enough to be previewed first or quick.
 
 #include <gtest/gtest.h>
@@ -57,11 +57,6 @@ std::string difference(const std::vector<std::uint32_t> &got, const std::vector<
    return got.size() == expected.size() ? "" : "sizes differ";
 }
 
-SOURCE from(const Source &s)
-{
-   return {s.kind, s.x, s.y, s.r, s.g, s.b, s.radius};
-}
-
 // One random source (the maker's lists may be empty); with `small`, only a
 // point or a line whose reach is a small part of the canvas, so that every
 // change leaves most of the canvas alone.
@@ -73,7 +68,7 @@ SOURCE random_source(SourceMaker &maker, int width, int height, bool small)
    for (;;) {
       const std::vector<Source> list = maker.list(width, height);
       if (!list.empty())
-         return from(list[std::size_t(maker.pick(0, int(list.size()) - 1))]);
+         return list[std::size_t(maker.pick(0, int(list.size()) - 1))]; // half of them with a curve
    }
 }
 
@@ -103,6 +98,8 @@ void change_at_random(DOCUMENT *d, SourceMaker &maker, int width, int height, bo
    case 3:
       moved.r = maker.pick(0, 255);
       moved.radius = maker.pick(0, small ? width / 6 : width);
+      if (moved.kind != GS_AMBIENT) // as F does; ambient light has no fall-off
+         moved.curve = maker.pick(GRADIENT_CURVE_LINEAR, GRADIENT_CURVE_LIGHT);
       change_source(d, index, moved);
       break;
    case 4: move_source(d, index, std::size_t(maker.pick(0, int(count) - 1))); break;

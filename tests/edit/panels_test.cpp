@@ -190,6 +190,42 @@ TEST_F(Panels, TheFormAppliesEveryFieldAsOneStep)
    EXPECT_EQ(e.document.sources[0], (SOURCE{GS_AMBIENT, 30, 80, 255, 255, 255, 160}));
 }
 
+// The curve is typed by its name, in any case, and shown by its name.
+TEST_F(Panels, TheFormTypesTheCurveByName)
+{
+   const struct {
+      const char *typed;
+      int curve;
+   } cases[] = {
+      {"smooth", GRADIENT_CURVE_SMOOTH}, {"SHARP", GRADIENT_CURVE_SHARP}, {"Soft", GRADIENT_CURVE_SOFT},
+      {" light ", GRADIENT_CURVE_LIGHT}, {"linear", GRADIENT_CURVE_LINEAR},
+   };
+   select(1); // the band
+   for (const auto &c : cases) {
+      key(KEY_ENTER);
+      key(KEY_UP); // round to the last field: the curve
+      ASSERT_EQ(e.form.focus, FORM_CURVE);
+      EXPECT_STREQ(form_label(e.form, FORM_CURVE), "curve");
+      while (!e.form.fields[FORM_CURVE].empty())
+         key(KEY_BACKSPACE);
+      type(c.typed);
+      key(KEY_ENTER);
+      ASSERT_FALSE(e.form.open) << c.typed << ": " << e.form.problem;
+      SOURCE band = BAND;
+      band.curve = c.curve;
+      EXPECT_EQ(e.document.sources[1], band) << c.typed;
+   }
+   EXPECT_EQ(e.document.done.size(), 5u) << "one step each";
+
+   // Opened again, the form shows the source's curve by its name; applied,
+   // the message names it too.
+   e.document.sources[1].curve = GRADIENT_CURVE_SOFT;
+   key(KEY_ENTER);
+   EXPECT_EQ(e.form.fields[FORM_CURVE], "soft");
+   key(KEY_ENTER);
+   EXPECT_EQ(e.message, "source 2: hline at row 150, #0A141E, radius 40, soft");
+}
+
 // A field that does not read keeps the form open, says why, takes the
 // cursor, and changes nothing; Esc then closes it without a change.
 TEST_F(Panels, TheFormRefusesWhatDoesNotRead)
@@ -205,6 +241,9 @@ TEST_F(Panels, TheFormRefusesWhatDoesNotRead)
       {FORM_COLOUR, "#12345", "colour: #RRGGBB, or R G B from 0 to 255"},
       {FORM_RADIUS, "-1", "radius: a whole number, 0 or more"},
       {FORM_RADIUS, "", "radius: a whole number, 0 or more"},
+      {FORM_CURVE, "bright", "curve: linear, smooth, sharp, soft or light"},
+      {FORM_CURVE, "smoothly", "curve: linear, smooth, sharp, soft or light"},
+      {FORM_CURVE, "", "curve: linear, smooth, sharp, soft or light"},
    };
    select(0);
    for (const auto &c : cases) {
@@ -228,6 +267,31 @@ TEST_F(Panels, TheFormRefusesWhatDoesNotRead)
    e.form.fields[FORM_X] = "101";
    key(KEY_ENTER);
    EXPECT_EQ(e.form.problem, "intensity: a whole number from 0 to 100");
+
+   // Ambient light has no fall-off: linear only, whether it was ambient
+   // already or is typed ambient now.
+   const SOURCE SMOOTH_POINT = {GS_POINT, 10, 20, 1, 2, 3, 50, GRADIENT_CURVE_SMOOTH};
+   const struct {
+      SOURCE source;
+      int field;
+      const char *text;
+   } ambient_cases[] = {
+      {{GS_AMBIENT, 40, 0, 1, 2, 3, 0}, FORM_CURVE, "smooth"},
+      {{GS_AMBIENT, 40, 0, 1, 2, 3, 0}, FORM_CURVE, "LIGHT"},
+      {SMOOTH_POINT, FORM_KIND, "ambient"},
+   };
+   for (const auto &c : ambient_cases) {
+      start_editor(&e, {c.source}, "", 640, 480);
+      select(0);
+      key(KEY_ENTER);
+      e.form.fields[c.field] = c.text;
+      e.form.fields[FORM_X] = "40";
+      key(KEY_ENTER);
+      EXPECT_TRUE(e.form.open) << c.text;
+      EXPECT_EQ(e.form.problem, "curve: linear only, as ambient light has no fall-off") << c.text;
+      EXPECT_EQ(e.form.focus, FORM_CURVE) << c.text;
+      EXPECT_EQ(e.document.sources[0], c.source) << c.text;
+   }
 
    // With nothing selected there is no form, only a word why.
    select_source(&e, NO_SOURCE);

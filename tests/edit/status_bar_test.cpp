@@ -54,4 +54,31 @@ TEST_F(Editing, TheStatusBarShowsEveryMessageWhole)
    }
 }
 
+// The selected source's line names its fall-off curve where it is not
+// linear, as a sources file does.
+TEST_F(Editing, TheSelectedSourceNamesItsCurve)
+{
+   const struct {
+      SOURCE source;
+      const char *line;
+   } cases[] = {
+      {{GS_POINT, 100, 80, 255, 255, 255, 300, GRADIENT_CURVE_SMOOTH},
+       "selected: 1 of 1: point at 100, 80, #FFFFFF, radius 300, smooth"},
+      {{GS_POINT, -5, 7, 1, 2, 3, 0, GRADIENT_CURVE_SHARP}, "selected: 1 of 1: point at -5, 7, #010203, radius 0, sharp"},
+      {{GS_HLINE, 0, 150, 10, 20, 30, 40, GRADIENT_CURVE_LIGHT},
+       "selected: 1 of 1: hline at row 150, #0A141E, radius 40, light"},
+      {{GS_VLINE, 7, 0, 0, 0, 0, 5, GRADIENT_CURVE_SOFT}, "selected: 1 of 1: vline at column 7, #000000, radius 5, soft"},
+      {{GS_POINT, 100, 80, 255, 255, 255, 160}, "selected: 1 of 1: point at 100, 80, #FFFFFF, radius 160"},
+   };
+   for (const auto &c : cases) {
+      start_editor(&e, {c.source}, "", 320, 240);
+      select_source(&e, 0);
+      const std::vector<std::string> lines = status_lines(e, PICTURE_STATUS(), 200);
+      const auto selected = std::find_if(lines.begin(), lines.end(),
+                                         [](const std::string &line) { return line.rfind("selected:", 0) == 0; });
+      ASSERT_NE(selected, lines.end()) << c.line;
+      EXPECT_EQ(*selected, c.line);
+   }
+}
+
 } // namespace
