@@ -3,16 +3,29 @@
 /** "ambient", "point", "hline", "vline" (any case), or any whole number. */
 export type Kind = "ambient" | "point" | "hline" | "vline" | string | number;
 
-/** A source as the engine adds it; for ambient, x is the intensity in percent. */
-export interface SourceObject { kind: Kind; x: number; y: number; r: number; g: number; b: number; radius: number; }
+/** A fall-off curve, as sources files name it (any case is taken, too). */
+export type Curve = "linear" | "smooth" | "sharp" | "soft" | "light";
 
-/** [kind, x, y, r, g, b, radius] */
-export type SourceTuple = readonly [Kind, number, number, number, number, number, number];
+/** A source as the engine adds it; for ambient, x is the intensity in percent.
+    curve: linear where left out, by name or by its code 0 to 4 (never other
+    than linear on ambient light). */
+export interface SourceObject {
+  kind: Kind; x: number; y: number; r: number; g: number; b: number; radius: number; curve?: Curve | number;
+}
+
+/** [kind, x, y, r, g, b, radius] or [kind, x, y, r, g, b, radius, curve] */
+export type SourceTuple = readonly [Kind, number, number, number, number, number, number] |
+  readonly [Kind, number, number, number, number, number, number, Curve | number];
 
 export type Source = SourceObject | SourceTuple | Int32Array;
 
+/** A source as the package gives it: curve only where it is not linear. */
+export interface SourceRead {
+  kind: Kind; x: number; y: number; r: number; g: number; b: number; radius: number; curve?: Exclude<Curve, "linear">;
+}
+
 /** A source read from text, with the line it is on (from 1). */
-export interface ParsedSource extends SourceObject { line: number; }
+export interface ParsedSource extends SourceRead { line: number; }
 
 export interface Mode { depth: 8 | 16; dither: boolean; light: "srgb" | "linear"; }
 
@@ -43,13 +56,15 @@ export interface Velmora {
   readonly memoryBytes: number;
   /** The modes this build renders in, the classic arithmetic first. */
   modes(): Mode[];
+  /** The curves' names, each at its code: ["linear", "smooth", "sharp", "soft", "light"]. */
+  curves(): Curve[];
   /** RGBA with alpha 255 at depth 8; RGB in a Uint16Array at depth 16. */
   render<T extends Uint8ClampedArray | Uint8Array>(sources: Iterable<Source>, options: RenderOptions & { depth?: 8; output: T }): T;
   render(sources: Iterable<Source>, options: RenderOptions & { depth?: 8 }): Uint8ClampedArray;
   render(sources: Iterable<Source>, options: RenderOptions & { depth: 16 }): Uint16Array;
   render(sources: Iterable<Source>, options: RenderOptions): Uint8ClampedArray | Uint16Array;
   parseSources(text: string): ParsedSource[];
-  example(n: number): SourceObject[];
+  example(n: number): SourceRead[];
 }
 
 export default function createVelmora(): Promise<Velmora>;

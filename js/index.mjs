@@ -12,11 +12,21 @@
 // kind is "ambient", "point", "hline", "vline" (any case) or a whole number.
 // For an ambient source x is its intensity in percent and radius is ignored.
 // The numbers go to the engine as they are, whole numbers that fit 32 bits.
+// An eighth element, or the key curve, is the source's fall-off curve:
+// "linear" (as when it is left out), "smooth", "sharp", "soft" or "light"
+// (any case), or its code 0 to 4; ambient light takes none but linear.
 
 import createVelmoraEngine from "./dist/velmora-engine.mjs";
 
-const SOURCE_FIELDS = 7;
-const FIELD_NAMES = ["kind", "x", "y", "r", "g", "b", "radius"];
+const SOURCE_FIELDS = 8; // a source in the engine's list: the seven given, and the curve
+const FIELD_NAMES = ["kind", "x", "y", "r", "g", "b", "radius", "curve"];
+const CURVE_FIELD = 7; // a source may leave it out: linear
+const AMBIENT = 0; // GS_AMBIENT of gradient.h
+const LINEAR = 0; // GRADIENT_CURVE_LINEAR
+// The sources reader's reason for a curve on ambient light, and the bytes of
+// a wrong name it quotes.
+const CURVE_ON_AMBIENT = "ambient light has no fall-off: no CURVE on an ambient line";
+const QUOTED_BYTES = 40;
 const INT_MIN = -(2 ** 31);
 const INT_MAX = 2 ** 31 - 1;
 const LIGHTS = { srgb: 0, linear: 1 };
@@ -108,6 +118,8 @@ class Velmora {
   #engine;
   #kindCodes = new Map(); // name -> code
   #kindNames = new Map(); // code -> name
+  #curveNames = []; // each curve's name at its code
+  #curveCodes = new Map(); // name -> code
   #modes = [];
   #decoder = new TextDecoder();
   #encoder = new TextEncoder();
@@ -121,6 +133,10 @@ class Velmora {
         this.#kindCodes.set(name, code);
         this.#kindNames.set(code, name);
       }
+    }
+    for (let code = 0, name; (name = this.#string(engine._vb_curve_name(code))) !== null; code++) {
+      this.#curveNames.push(name);
+      this.#curveCodes.set(name, code);
     }
     const count = engine._vb_modes(0, 0);
     const at = this.#alloc(count * MODE_BYTES);
@@ -139,6 +155,11 @@ class Velmora {
   /** The modes this build renders in, the classic arithmetic first. */
   modes() {
     return this.#modes.map((m) => ({ ...m }));
+  }
+
+  /** The fall-off curves' names, each at its code: ["linear", "smooth", ...]. */
+  curves() {
+    return [...this.#curveNames];
   }
 
   /**
@@ -217,10 +238,11 @@ class Velmora {
 
   /**
    * Reads sources from text in the sources file format, one source a line,
-   * `KIND X Y R G B RADIUS`, `#` comments and blank lines allowed (the rules
-   * of velmora-render and velmora-edit). Returns
-   * [{ kind, x, y, r, g, b, radius, line }], kind by its name where it has
-   * one. Throws SourcesError at the first mistake.
+   * `KIND X Y R G B RADIUS [CURVE]`, `#` comments and blank lines allowed
+   * (the rules of velmora-render and velmora-edit). Returns
+   * [{ kind, x, y, r, g, b, radius, curve, line }], kind by its name where it
+   * has one, curve (by its name in lower case) only where it is not linear.
+   * Throws SourcesError at the first mistake.
    */
   parseSources(text) {
     if (typeof text !== "string") throw new TypeError(`text must be a string, not ${describe(text)}`);
@@ -291,20 +313,57 @@ class Velmora {
     list.forEach((source, i) => {
       let values;
       if (Array.isArray(source) || ArrayBuffer.isView(source)) {
-        if (source.length !== SOURCE_FIELDS)
-          throw new RangeError(`sources[${i}] has ${source.length} fields; a source has 7: ` +
-                               "[kind, x, y, r, g, b, radius]");
+        if (source.length !== CURVE_FIELD && source.length !== CURVE_FIELD + 1)
+          throw new RangeError(`sources[${i}] has ${source.length} fields; a source has 7 or 8: ` +
+                               "[kind, x, y, r, g, b, radius, curve]");
         values = Array.from(source);
       } else if (source !== null && typeof source === "object") {
         values = FIELD_NAMES.map((name) => source[name]);
       } else {
         throw new TypeError(`sources[${i}] must be an array or an object, not ${describe(source)}`);
       }
-      fields[i * SOURCE_FIELDS] = this.#kindCode(`sources[${i}].kind`, values[0]);
-      for (let f = 1; f < SOURCE_FIELDS; f++)
+      const kind = this.#kindCode(`sources[${i}].kind`, values[0]);
+      fields[i * SOURCE_FIELDS] = kind;
+      for (let f = 1; f < CURVE_FIELD; f++)
         fields[i * SOURCE_FIELDS + f] = wholeNumber(`sources[${i}].${FIELD_NAMES[f]}`, values[f]);
+      fields[i * SOURCE_FIELDS + CURVE_FIELD] = this.#curveCode(i, kind, values[CURVE_FIELD]);
     });
     return fields;
+  }
+
+  // Source i's curve by name (any case) or code, linear where it is left
+  // out; RangeError with the sources reader's reason for a curve it has not,
+  // or one other than linear on ambient light.
+  #curveCode(i, kind, curve) {
+    if (curve === undefined) return LINEAR;
+    let code;
+    if (typeof curve === "string")
+      code = /^[\x00-\x7f]*$/.test(curve) ? this.#curveCodes.get(curve.toLowerCase()) : undefined;
+    else if (typeof curve === "number" && Number.isInteger(curve))
+      code = curve >= 0 && curve < this.#curveNames.length ? curve : undefined;
+    else
+      throw new TypeError(`sources[${i}].curve must be a name or a whole number, not ${describe(curve)}`);
+    if (code === undefined) {
+      const names = this.#curveNames;
+      throw new RangeError(`sources[${i}]: unknown curve ${this.#quoted(String(curve))} ` +
+                           `(use ${names.slice(0, -1).join(", ")} or ${names.at(-1)})`);
+    }
+    if (kind === AMBIENT && code !== LINEAR) throw new RangeError(`sources[${i}]: ${CURVE_ON_AMBIENT}`);
+    return code;
+  }
+
+  // The text quoted as the sources reader quotes a field: its first bytes of
+  // UTF-8, each one that is not printable ASCII as \xhh and a backslash
+  // doubled, and "..." where it is cut.
+  #quoted(text) {
+    const bytes = this.#encoder.encode(text);
+    let shown = "";
+    for (const b of bytes.subarray(0, QUOTED_BYTES)) {
+      if (b === 0x5c) shown += "\\\\";
+      else if (b >= 0x20 && b < 0x7f) shown += String.fromCharCode(b);
+      else shown += `\\x${b.toString(16).padStart(2, "0")}`;
+    }
+    return `'${shown}${bytes.length > QUOTED_BYTES ? "..." : ""}'`;
   }
 
   #kindCode(what, kind) {
@@ -318,8 +377,12 @@ class Velmora {
     return wholeNumber(what, kind);
   }
 
+  // A source of the engine's list as the package gives it: the kind by name
+  // where it has one, the curve by name where it is not linear.
   #source(f) {
-    return { kind: this.#kindNames.get(f[0]) ?? f[0], x: f[1], y: f[2], r: f[3], g: f[4], b: f[5], radius: f[6] };
+    const source = { kind: this.#kindNames.get(f[0]) ?? f[0], x: f[1], y: f[2], r: f[3], g: f[4], b: f[5], radius: f[6] };
+    if (f[CURVE_FIELD] !== LINEAR) source.curve = this.#curveNames[f[CURVE_FIELD]];
+    return source;
   }
 
   // count ints at byte address `at`, copied out of the engine's memory.

@@ -31,7 +31,7 @@ cmake --build "$tree" --target velmora_bindings -j "$(nproc)"
 
 exports=(vb_modes vb_renderer_new vb_renderer_render vb_renderer_free vb_parse_text vb_parsed_mistake_line
          vb_parsed_mistake vb_parsed_count vb_parsed_sources vb_parsed_line vb_parsed_free
-         vb_example_count vb_example vb_kind_name malloc free)
+         vb_example_count vb_example vb_kind_name vb_curve_name malloc free)
 mkdir -p js/dist
 emcc -O3 -fexceptions -o js/dist/velmora-engine.mjs \
    "$tree/src/bindings/libvelmora_bindings.a" "$tree/src/sources/libvelmora_sources.a" \

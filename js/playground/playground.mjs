@@ -1,7 +1,8 @@
 // The playground: sources text on the left, the picture on the right,
 // rendered again as you type; points and lines dragged on the picture move
-// their line in the text (a drag is one step of the text's undo history;
-// while the text has a mistake, nothing can be dragged). ?example=N starts
+// their line in the text, which keeps its kind, curve and comment as written
+// (a drag is one step of the text's undo history; while the text has a
+// mistake, nothing can be dragged). ?example=N starts
 // from example N, &dither=1 and &light=linear in those modes (the fine
 // arithmetic's 8-bit channels).
 //
@@ -31,16 +32,17 @@ let frames = 0;
 let scheduled = false;
 let image = null; // the ImageData the engine renders into, kept while the size stays
 
-// A source's line as the sources files write it, in columns.
-function sourceLine(kind, s) {
+// A source's line as the sources files write it, in columns, with the kind
+// and the curve (if any) as given.
+function sourceLine(kind, s, curve) {
   return String(kind).padEnd(8) + String(s.x).padStart(4) + String(s.y).padStart(6) +
          String(s.r).padStart(4) + String(s.g).padStart(4) + String(s.b).padStart(4) +
-         String(s.radius).padStart(6);
+         String(s.radius).padStart(6) + (curve ? ` ${curve}` : "");
 }
 
 function exampleText(n) {
-  return `# example ${n}: KIND X Y R G B RADIUS, the last line applied first\n` +
-         velmora.example(n).map((s) => sourceLine(s.kind, s)).join("\n") + "\n";
+  return `# example ${n}: KIND X Y R G B RADIUS [CURVE], the last line applied first\n` +
+         velmora.example(n).map((s) => sourceLine(s.kind, s, s.curve)).join("\n") + "\n";
 }
 
 function mode() {
@@ -198,8 +200,9 @@ function picturePixel(event) {
   };
 }
 
-// The source's line with its new place, keeping the line's kind as written
-// and any comment after it; and where the line's text begins and ends.
+// The source's line with its new place, keeping the line's kind and curve
+// as written and any comment after it; and where the line's text begins and
+// ends.
 function movedLine(source) {
   const lines = text.value.split("\n");
   const start = lines.slice(0, source.line - 1).reduce((at, line) => at + line.length + 1, 0);
@@ -207,8 +210,9 @@ function movedLine(source) {
   const body = old.endsWith("\r") ? old.slice(0, -1) : old;
   const hash = body.indexOf("#");
   const comment = hash >= 0 ? "  " + body.slice(hash) : "";
-  const kind = body.trim().split(/[ \t]+/)[0];
-  return { start, end: start + body.length, before: body, after: sourceLine(kind, source) + comment };
+  const fields = (hash >= 0 ? body.slice(0, hash) : body).trim().split(/[ \t]+/);
+  const [kind, curve] = [fields[0], fields[7]];
+  return { start, end: start + body.length, before: body, after: sourceLine(kind, source, curve) + comment };
 }
 
 // Replaces the text from start to end as typing would: the browser's undo

@@ -1,9 +1,10 @@
 // What render() and example() refuse, and with which error: never a crash,
-// never a picture of something else.
+// never a picture of something else. A curve is refused for the reason the
+// sources reader gives for the same mistake in a text.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 
-import createVelmora from "../index.mjs";
+import createVelmora, { SourcesError } from "../index.mjs";
 
 const v = await createVelmora();
 const POINT = ["point", 5, 5, 255, 0, 0, 10];
@@ -15,6 +16,16 @@ const BAD_CALLS = [
   ["sources a string", "point 1 2 3 4 5 6", size, TypeError, "sources"],
   ["no sources at all", undefined, size, TypeError, "sources"],
   ["a source of six fields", [POINT.slice(0, 6)], size, RangeError, "sources[0] has 6 fields"],
+  ["a source of nine fields", [POINT, [...POINT, "smooth", 1]], size, RangeError, "sources[1] has 9 fields"],
+  ["a curve of no name", [[...POINT, "bright"]], size, RangeError,
+   "sources[0]: unknown curve 'bright' (use linear, smooth, sharp, soft or light)"],
+  ["a curve code past the last", [POINT, [...POINT, 5]], size, RangeError, "sources[1]: unknown curve '5'"],
+  ["a curve on ambient light", [{ kind: "ambient", x: 40, y: 0, r: 1, g: 2, b: 3, radius: 0, curve: "smooth" }], size,
+   RangeError, "sources[0]: ambient light has no fall-off: no CURVE on an ambient line"],
+  ["a curve that is null", [{ kind: "point", x: 1, y: 1, r: 1, g: 1, b: 1, radius: 1, curve: null }], size, TypeError,
+   "sources[0].curve"],
+  ["a fractional curve", [[...POINT, 1.5]], size, TypeError, "sources[0].curve"],
+  ["a curve that is true", [[...POINT, true]], size, TypeError, "sources[0].curve"],
   ["a source that is a number", [7], size, TypeError, "sources[0]"],
   ["a source that is null", [POINT, null], size, TypeError, "sources[1]"],
   ["a kind of no name", [["star", ...POINT.slice(1)]], size, RangeError, '"star"'],
@@ -52,6 +63,31 @@ test("render refuses", async (t) => {
         return true;
       });
     });
+});
+
+// [a source, a line of a sources text with the same mistake]
+const CURVE_MISTAKES = [
+  [[...POINT, "bright"], "point 5 5 255 0 0 10 bright"],
+  [["Ambient", 40, 0, 1, 2, 3, 0, "Smooth"], "Ambient 40 0 1 2 3 0 Smooth"],
+  [{ kind: 0, x: 40, y: 0, r: 1, g: 2, b: 3, radius: 0, curve: 4 }, "ambient 40 0 1 2 3 0 light"],
+  [[...POINT, 9], "point 5 5 255 0 0 10 9"],
+  // Quoted as the reader quotes: at most 40 bytes, all but printable ASCII escaped.
+  [["hline", 1, 2, 3, 4, 5, 6, "x".repeat(50)], `hline 1 2 3 4 5 6 ${"x".repeat(50)}`],
+  [["vline", 1, 2, 3, 4, 5, 6, "s\\oft\u00e9"], "vline 1 2 3 4 5 6 s\\oft\u00e9"],
+];
+
+test("curve mistakes give the reader's reason", () => {
+  for (const [source, line] of CURVE_MISTAKES) {
+    let reason;
+    assert.throws(() => v.parseSources(line), (e) => {
+      reason = e.reason;
+      return e instanceof SourcesError;
+    });
+    assert.throws(() => v.render([POINT, source], size), (e) => {
+      assert.equal(e.message, `sources[1]: ${reason}`);
+      return e instanceof RangeError;
+    }, line);
+  }
 });
 
 test("the engine still renders after refusing", () => {

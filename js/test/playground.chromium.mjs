@@ -1,10 +1,11 @@
 // The playground in headless Chromium (Debian's chromium, or the one
 // VELMORA_CHROMIUM names), served over HTTP from js/: the five examples on
 // screen, and one in each of the fine arithmetic's 8-bit modes, are the C
-// renders byte for byte, at their own size; a bad line shows its message
-// beside it; dragging a point rewrites its line, as one step that Ctrl+Z
-// takes back, and nothing is dragged while the text has a mistake; the PNG
-// downloads are the picture and its 16-bit channels.
+// renders byte for byte, at their own size, and so are the curve galleries
+// typed in; a bad line shows its message beside it; dragging a point rewrites
+// its line (its curve and comment kept), as one step that Ctrl+Z takes back,
+// and nothing is dragged while the text has a mistake; the PNG downloads are
+// the picture and its 16-bit channels.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { createServer } from "node:http";
@@ -109,6 +110,19 @@ test("each example on screen is the C render, shown at its own size", async () =
   }
 });
 
+test("texts with curves are read and drawn as the C library draws them", async () => {
+  const galleries = cRenderCases().filter((c) => c.example === null && c.depth === 8 && !c.dither && c.light === "srgb");
+  assert.ok(galleries.length >= 2);
+  const page = await openPlayground("?example=1");
+  for (const c of galleries) {
+    const frames = await frameCount(page);
+    await page.fill("#sources", c.sourcesText());
+    await nextFrame(page, frames);
+    assert.equal(firstDifference(await screenPixels(page), asPackageGivesIt(c)), -1, c.name);
+  }
+  await page.close();
+});
+
 test("a bad line shows its message beside it, and the last picture stays", async () => {
   const page = await openPlayground("?example=3");
   const before = await screenPixels(page);
@@ -176,6 +190,28 @@ async function dragRedPoint(page) {
   await page.mouse.move(box.x + 350.5, box.y + 380.5, { steps: 3 });
   await page.mouse.up();
 }
+
+test("a dragged point keeps its curve, as written, and its comment", async () => {
+  const v = await createVelmora();
+  const page = await openPlayground("?example=2");
+  const lines = await textLines(page);
+  const line = lines.findIndex((l) => /^point\s+300\s+400\s/.test(l));
+  lines[line] = "point 300 400 255 32 32 180 Sharp # the red one";
+  let frames = await frameCount(page);
+  await page.fill("#sources", lines.join("\n"));
+  await nextFrame(page, frames);
+  frames = await frameCount(page);
+  await dragRedPoint(page);
+  await page.waitForFunction((n) => /^point\s+350\s+380\s+255\s+32\s+32\s+180\s+Sharp\s+# the red one$/.test(
+    document.getElementById("sources").value.split("\n")[n]), line);
+  await page.waitForFunction(() => !document.getElementById("picture").dataset.pending);
+  assert.ok(await frameCount(page) > frames);
+  const moved = v.parseSources(await page.inputValue("#sources"));
+  assert.equal(moved.find((s) => s.line === line + 1).curve, "sharp");
+  const expected = v.render(moved, { width: 640, height: 480 });
+  assert.equal(firstDifference(await screenPixels(page), expected), -1);
+  await page.close();
+});
 
 test("while the text has a mistake nothing is dragged, not even by the last good lines", async () => {
   const page = await openPlayground("?example=2");

@@ -1,6 +1,7 @@
 // render() gives the C library's pixels: every C render (the examples, a
-// region, the modes this build has) byte for byte, and pixels worked out by
-// hand from the arithmetic (weight 1 - d / radius, sums truncated).
+// region, galleries of every fall-off curve, the modes this build has) byte
+// for byte, and pixels worked out by hand from the arithmetic (weight
+// 1 - d / radius or its curve's, sums truncated).
 import { test } from "node:test";
 import assert from "node:assert/strict";
 
@@ -12,8 +13,11 @@ const v = await createVelmora();
 test("every C render is matched byte for byte", () => {
   const cases = cRenderCases();
   assert.deepEqual([1, 2, 3, 4, 5].filter((n) => !cases.some((c) => c.example === n)), []);
+  const galleries = cases.filter((c) => c.example === null).map((c) => c.sources(v));
+  const curves = new Set(galleries.flat().map((s) => s.curve).filter((curve) => curve !== undefined));
+  assert.deepEqual([...curves].sort(), ["light", "sharp", "smooth", "soft"], "the curves of the galleries, as read");
   for (const c of cases) {
-    const got = v.render(v.example(c.example), c);
+    const got = v.render(c.sources(v), c);
     const expected = asPackageGivesIt(c);
     assert.equal(got.constructor, expected.constructor, c.name);
     assert.equal(firstDifference(got, expected), -1, c.name);
@@ -37,6 +41,15 @@ const HAND_WORKED = [
    [[0, 0, [0, 100, 0]], [1, 0, [127, 100, 0]], [2, 0, [255, 100, 0]]]],
   // Nothing at all is black, and opaque.
   [[], 2, 2, 0, 0, [[1, 1, [0, 0, 0]]]],
+  // The point's curves at distance 5 (dx 4, dy 3), q = 0.5: smooth
+  // 0.25 * (3 - 1) = 0.5, sharp 0.25, soft 0.75, light 0.5625 / 4.75 =
+  // 0.1184..., times 200, 100 and 40, truncated; at the centre all of it.
+  [[{ kind: "point", x: 10, y: 5, r: 200, g: 100, b: 40, radius: 10, curve: "smooth" }], 20, 10, 0, 0,
+   [[10, 5, [200, 100, 40]], [14, 8, [100, 50, 20]]]],
+  [[["point", 10, 5, 200, 100, 40, 10, "sharp"]], 20, 10, 0, 0, [[14, 8, [50, 25, 10]]]],
+  [[["point", 10, 5, 200, 100, 40, 10, "soft"]], 20, 10, 0, 0, [[14, 8, [150, 75, 30]]]],
+  [[["point", 10, 5, 200, 100, 40, 10, "light"]], 21, 10, 0, 0,
+   [[10, 5, [200, 100, 40]], [14, 8, [23, 11, 4]], [20, 5, [0, 0, 0]]]],
 ];
 
 test("pixels worked out by hand", () => {
@@ -84,6 +97,27 @@ test("kinds by name in any case, by code, as arrays, objects or typed arrays", (
   ];
   for (const sources of forms)
     assert.equal(firstDifference(v.render(sources, { width: 64, height: 48, left: 290, top: 220 }), expected), -1);
+});
+
+test("curves by name in any case or by code, and linear as when left out", () => {
+  const sources = [["point", 40, 30, 255, 128, 0, 40, "smooth"], ["hline", 0, 10, 0, 0, 255, 25, "light"],
+                   ["ambient", 20, 0, 9, 9, 9, 0]];
+  const where = { width: 80, height: 60 };
+  const expected = v.render(sources, where);
+  const forms = [
+    [["point", 40, 30, 255, 128, 0, 40, "SMOOTH"],
+     { kind: "hline", x: 0, y: 10, r: 0, g: 0, b: 255, radius: 25, curve: "Light" },
+     { kind: "ambient", x: 20, y: 0, r: 9, g: 9, b: 9, radius: 0, curve: "linear" }],
+    [[1, 40, 30, 255, 128, 0, 40, 1], [2, 0, 10, 0, 0, 255, 25, 4], [0, 20, 0, 9, 9, 9, 0, 0]],
+    [Int32Array.of(1, 40, 30, 255, 128, 0, 40, 1), Int32Array.of(2, 0, 10, 0, 0, 255, 25, 4),
+     Int32Array.of(0, 20, 0, 9, 9, 9, 0)],
+  ];
+  for (const form of forms) assert.equal(firstDifference(v.render(form, where), expected), -1, JSON.stringify(form));
+  const linear = sources.map((s) => s.slice(0, 7));
+  assert.notEqual(firstDifference(v.render(linear, where), expected), -1);
+  const writtenOut = linear.map((s) => [...s, "linear"]);
+  assert.equal(firstDifference(v.render(writtenOut, where), v.render(linear, where)), -1);
+  assert.deepEqual(v.curves(), ["linear", "smooth", "sharp", "soft", "light"]);
 });
 
 test("rendering into an array of one's own gives the same values", () => {

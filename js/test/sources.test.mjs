@@ -1,12 +1,16 @@
-// parseSources() and example(): the sources reader's rules and messages, the
-// line of every source and of a mistake.
+// parseSources() and example(): the sources reader's rules and messages (the
+// list of mistakes velmora-render and velmora-edit are tested with, and a few
+// more), curves where a line names one, the line of every source and of a
+// mistake.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 
 import createVelmora, { SourcesError } from "../index.mjs";
+import { sourcesMistakes } from "./c-renders.mjs";
 
 const v = await createVelmora();
-const source = (kind, x, y, r, g, b, radius, line) => ({ kind, x, y, r, g, b, radius, line });
+const source = (kind, x, y, r, g, b, radius, line, curve) =>
+  ({ kind, x, y, r, g, b, radius, ...(curve === undefined ? {} : { curve }), line });
 
 // [text, sources read]
 const GOOD_TEXTS = [
@@ -18,6 +22,11 @@ const GOOD_TEXTS = [
     source(9, 1, 1, 1, 1, 1, 1, 4)]],
   ["point -2147483648 2147483647 0 0 0 2147483647 # é ✓\n",
    [source("point", -2147483648, 2147483647, 0, 0, 0, 2147483647, 1)]],
+  // A curve by its name in any case, where it is not linear.
+  ["point 1 2 3 4 5 6 SMOOTH\nhline 0 9 1 2 3 4 linear\nvline 5 0 1 1 1 9 Light # l\n0 50 0 1 2 3 0\n7 1 1 1 1 1 1 sharp\n",
+   [source("point", 1, 2, 3, 4, 5, 6, 1, "smooth"), source("hline", 0, 9, 1, 2, 3, 4, 2),
+    source("vline", 5, 0, 1, 1, 1, 9, 3, "light"), source("ambient", 50, 0, 1, 2, 3, 0, 4),
+    source(7, 1, 1, 1, 1, 1, 1, 5, "sharp")]],
 ];
 
 test("texts are read, each source with its line", () => {
@@ -26,7 +35,7 @@ test("texts are read, each source with its line", () => {
 
 // [text, line of the mistake, the reader's message]
 const MISTAKES = [
-  ["point 1 2 3 4 5", 1, "expected 7 fields (KIND X Y R G B RADIUS), found 6"],
+  ["point 1 2 3 4 5", 1, "expected 7 fields (KIND X Y R G B RADIUS) or 8 (and CURVE), found 6"],
   ["point 1 2 3 4 5 6\n\n# x\nstar 1 2 3 4 5 6\n", 4, "unknown kind 'star' (use ambient, point, hline, vline or a number)"],
   ["point 1 2 300 4 5 6", 1, "R 300 is out of range 0..255"],
   ["point 1 2 3 4 5 -6", 1, "RADIUS -6 is negative"],
@@ -44,6 +53,17 @@ test("mistakes name their line", () => {
       assert.deepEqual([e.line, e.reason, e.message], [line, reason, `line ${line}: ${reason}`]);
       return true;
     }, JSON.stringify(text));
+});
+
+test("the mistakes velmora-render and velmora-edit are tested with", () => {
+  const mistakes = sourcesMistakes();
+  assert.ok(mistakes.some((m) => m.reason.includes("curve")));
+  for (const { what, text, line, reason } of mistakes)
+    assert.throws(() => v.parseSources(text), (e) => {
+      assert.ok(e instanceof SourcesError, `${what}: ${e}`);
+      assert.deepEqual([e.line, e.reason], [line, reason], what);
+      return true;
+    }, what);
 });
 
 test("text must be a string", () => {

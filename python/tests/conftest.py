@@ -1,27 +1,39 @@
 """What the tests share: the C library's own renders to hold the module
-against, made by the reference_renders program of the C build
-(scripts/test-bindings.sh makes them and sets VELMORA_C_RENDERS)."""
+against, and the sources reader's mistakes that velmora-render and
+velmora-edit are tested with, made by the reference_renders program of the C
+build (scripts/test-bindings.sh makes them and sets VELMORA_C_RENDERS)."""
 
+import json
 import os
 from pathlib import Path
 
 import numpy
 import pytest
 
+import velmora
+
 
 class Case:
-    """One picture of the C renders: which example, where, in which mode."""
+    """One picture of the C renders: which sources (an example, or a sources
+    file beside the renders), where, in which mode."""
 
     def __init__(self, folder, line):
-        name, example, width, height, left, top, depth, dither, light = line.split()
+        name, sources, width, height, left, top, depth, dither, light = line.split()
         self.name = name
-        self.example = int(example)
+        self.example = int(sources) if sources.isdigit() else None
+        self.sources_path = None if self.example else Path(folder) / sources
         self.width, self.height = int(width), int(height)
         self.left, self.top = int(left), int(top)
         self.depth = int(depth)
         self.dither = dither == "1"
         self.light = light
         self.path = Path(folder) / (name + ".rgb")
+
+    def sources(self):
+        """The sources as the module gives them: example() or read_sources()."""
+        if self.example:
+            return velmora.example(self.example)
+        return velmora.read_sources(self.sources_path)
 
     def expected(self):
         """The C render as an array like render()'s."""
@@ -33,16 +45,28 @@ class Case:
         return self.name
 
 
-def c_render_cases():
+def c_renders_folder():
     folder = os.environ.get("VELMORA_C_RENDERS")
     if not folder:
         raise RuntimeError("VELMORA_C_RENDERS is not set: run the tests with "
                            "scripts/test-bindings.sh, or point it at the output of "
                            "build/tests/bindings/reference_renders DIR")
-    lines = (Path(folder) / "cases.txt").read_text().splitlines()
+    return Path(folder)
+
+
+def c_render_cases():
+    folder = c_renders_folder()
+    lines = (folder / "cases.txt").read_text().splitlines()
     return [Case(folder, line) for line in lines if line.strip()]
 
 
 @pytest.fixture(scope="session")
 def c_renders():
     return c_render_cases()
+
+
+@pytest.fixture(scope="session")
+def sources_mistakes():
+    """[{"what", "text", "line", "reason"}]: texts with a mistake, the line
+    of it and the reader's reason, as velmora-render and velmora-edit say."""
+    return json.loads((c_renders_folder() / "sources-mistakes.json").read_text(encoding="utf-8"))

@@ -1,5 +1,6 @@
 """What render() and example() refuse, and with which exception: never a
-crash, never a picture of something else."""
+crash, never a picture of something else. A curve is refused for the reason
+the sources reader gives for the same mistake in a text."""
 
 import sys
 
@@ -14,7 +15,8 @@ BAD_CALLS = [
     ("sources not a sequence", (5, 4, 4), {}, TypeError, "sources"),
     ("sources a string", ("point 1 2 3 4 5 6", 4, 4), {}, TypeError, "sources"),
     ("a source of six fields", ([POINT[:6]], 4, 4), {}, ValueError, "sources[0] has 6 fields"),
-    ("a source of eight fields", ([POINT, POINT + (1,)], 4, 4), {}, ValueError, "sources[1] has 8"),
+    ("a source of nine fields", ([POINT, POINT + ("smooth", 1)], 4, 4), {}, ValueError,
+     "sources[1] has 9 fields"),
     ("a source that is a number", ([7], 4, 4), {}, TypeError, "sources[0]"),
     ("a source that is a string", (["point 1 2 3 4 5 6"], 4, 4), {}, TypeError, "sources[0]"),
     ("a kind of no name", ([("star",) + POINT[1:]], 4, 4), {}, ValueError, "'star'"),
@@ -24,6 +26,15 @@ BAD_CALLS = [
     ("a radius beyond int", ([POINT[:6] + (2**31,)], 4, 4), {}, ValueError, "sources[0] radius"),
     ("a red below int", ([POINT[:3] + (-2**31 - 1,) + POINT[4:]], 4, 4), {}, ValueError,
      "sources[0] r"),
+    ("a curve of no name", ([POINT + ("bright",)], 4, 4), {}, ValueError,
+     "sources[0]: unknown curve 'bright' (use linear, smooth, sharp, soft or light)"),
+    ("a curve code past the last", ([POINT, POINT + (5,)], 4, 4), {}, ValueError,
+     "sources[1]: unknown curve '5'"),
+    ("a negative curve code", ([POINT + (-1,)], 4, 4), {}, ValueError, "unknown curve '-1'"),
+    ("a curve on ambient light", ([("ambient", 40, 0, 1, 2, 3, 0, "smooth")], 4, 4), {}, ValueError,
+     "sources[0]: ambient light has no fall-off: no CURVE on an ambient line"),
+    ("a curve that is None", ([POINT + (None,)], 4, 4), {}, TypeError, "sources[0] curve"),
+    ("a curve that is a float", ([POINT + (1.0,)], 4, 4), {}, TypeError, "sources[0] curve"),
     ("a negative width", ([POINT], -1, 4), {}, ValueError, "negative"),
     ("a negative height", ([POINT], 4, -2), {}, ValueError, "negative"),
     ("a fractional width", ([POINT], 4.0, 4), {}, TypeError, "width"),
@@ -48,6 +59,27 @@ def test_render_refuses(what, args, keywords, error, words):
     with pytest.raises(error) as raised:
         velmora.render(*args, **keywords)
     assert words in str(raised.value)
+
+
+# (a source, a line of a sources text with the same mistake)
+CURVE_MISTAKES = [
+    (("point", 1, 2, 3, 4, 5, 6, "bright"), "point 1 2 3 4 5 6 bright"),
+    (("Ambient", 40, 0, 1, 2, 3, 0, "Smooth"), "Ambient 40 0 1 2 3 0 Smooth"),
+    ((velmora.AMBIENT, 40, 0, 1, 2, 3, 0, velmora.CURVE_LIGHT), "ambient 40 0 1 2 3 0 light"),
+    (("point", 1, 2, 3, 4, 5, 6, 9), "point 1 2 3 4 5 6 9"),
+    # Quoted as the reader quotes: at most 40 bytes, all but printable ASCII escaped.
+    (("hline", 1, 2, 3, 4, 5, 6, "x" * 50), "hline 1 2 3 4 5 6 " + "x" * 50),
+    (("vline", 1, 2, 3, 4, 5, 6, "s\\oft\u00e9"), "vline 1 2 3 4 5 6 s\\oft\u00e9"),
+]
+
+
+@pytest.mark.parametrize("source, line", CURVE_MISTAKES, ids=[m[1] for m in CURVE_MISTAKES])
+def test_curve_mistakes_give_the_readers_reason(source, line):
+    with pytest.raises(velmora.SourcesError) as read:
+        velmora.parse_sources(line)
+    with pytest.raises(ValueError) as rendered:
+        velmora.render([POINT, source], 4, 4)
+    assert str(rendered.value) == "sources[1]: " + read.value.reason
 
 
 def test_modes_this_build_lacks_are_refused_and_the_classic_one_listed_first():

@@ -1,6 +1,7 @@
-"""render() gives the C library's pixels: the examples and a region of one
-against the C renders, in every mode this build has, and a few pixels worked
-out by hand from the arithmetic (weight 1 - d / radius, sums truncated)."""
+"""render() gives the C library's pixels: the examples, a region of one and
+galleries of every fall-off curve against the C renders, in every mode this
+build has, and a few pixels worked out by hand from the arithmetic (weight
+1 - d / radius or its curve's, sums truncated)."""
 
 import numpy
 import pytest
@@ -10,8 +11,11 @@ import velmora
 
 def test_every_c_render_is_matched_byte_for_byte(c_renders):
     assert {c.example for c in c_renders} >= set(range(1, 6)), "the C renders lack an example"
+    galleries = [c.sources() for c in c_renders if c.sources_path]
+    curves = {s[7] for sources in galleries for s in sources if len(s) == 8}
+    assert curves == {"smooth", "sharp", "soft", "light"}, "the curves of the galleries, as read"
     for case in c_renders:
-        got = velmora.render(velmora.example(case.example), case.width, case.height,
+        got = velmora.render(case.sources(), case.width, case.height,
                              left=case.left, top=case.top, depth=case.depth,
                              dither=case.dither, light=case.light)
         expected = case.expected()
@@ -44,6 +48,15 @@ HAND_WORKED = [
      {(0, 0): (0, 100, 0), (0, 1): (127, 100, 0), (0, 2): (255, 100, 0)}),
     # Nothing at all is black.
     ([], 2, 2, 0, 0, {(1, 1): (0, 0, 0)}),
+    # The point's curves at distance 5 (dx 4, dy 3), q = 0.5: smooth
+    # 0.25 * (3 - 1) = 0.5, sharp 0.25, soft 0.75, light 0.5625 / 4.75 =
+    # 0.1184..., times 200, 100 and 40, truncated; at the centre all of it.
+    ([("point", 10, 5, 200, 100, 40, 10, "smooth")], 20, 10, 0, 0,
+     {(5, 10): (200, 100, 40), (8, 14): (100, 50, 20)}),
+    ([("point", 10, 5, 200, 100, 40, 10, "sharp")], 20, 10, 0, 0, {(8, 14): (50, 25, 10)}),
+    ([("point", 10, 5, 200, 100, 40, 10, "soft")], 20, 10, 0, 0, {(8, 14): (150, 75, 30)}),
+    ([("point", 10, 5, 200, 100, 40, 10, "light")], 21, 10, 0, 0,
+     {(5, 10): (200, 100, 40), (8, 14): (23, 11, 4), (5, 20): (0, 0, 0)}),
 ]
 
 
@@ -67,6 +80,30 @@ def test_kinds_by_name_any_case_by_code_and_in_numpy_rows():
     assert expected[24, 30].tolist() != [0, 0, 0]
     for sources in forms:
         assert velmora.render(sources, 64, 48, left=290, top=220).tobytes() == expected.tobytes()
+
+
+def test_curves_by_name_in_any_case_or_code_and_linear_as_when_left_out():
+    sources = [("point", 40, 30, 255, 128, 0, 40, "smooth"), ("hline", 0, 10, 0, 0, 255, 25, "light"),
+               ("ambient", 20, 0, 9, 9, 9, 0)]
+    expected = velmora.render(sources, 80, 60)
+    forms = [
+        [("point", 40, 30, 255, 128, 0, 40, "SMOOTH"), ["hline", 0, 10, 0, 0, 255, 25, "Light"],
+         ("ambient", 20, 0, 9, 9, 9, 0, "linear")],
+        [(velmora.POINT, 40, 30, 255, 128, 0, 40, velmora.CURVE_SMOOTH),
+         (velmora.HLINE, 0, 10, 0, 0, 255, 25, velmora.CURVE_LIGHT),
+         (velmora.AMBIENT, 20, 0, 9, 9, 9, 0, velmora.CURVE_LINEAR)],
+        numpy.array([[1, 40, 30, 255, 128, 0, 40, 1], [2, 0, 10, 0, 0, 255, 25, 4],
+                     [0, 20, 0, 9, 9, 9, 0, 0]], dtype=numpy.int32),
+    ]
+    for sources_form in forms:
+        assert velmora.render(sources_form, 80, 60).tobytes() == expected.tobytes()
+    linear = [s[:7] for s in sources]
+    assert velmora.render(linear, 80, 60).tobytes() != expected.tobytes()
+    written_out = [s + ("linear",) for s in linear]
+    assert velmora.render(written_out, 80, 60).tobytes() == velmora.render(linear, 80, 60).tobytes()
+    assert velmora.CURVES == ("linear", "smooth", "sharp", "soft", "light")
+    assert [velmora.CURVES[c] for c in (velmora.CURVE_LINEAR, velmora.CURVE_SMOOTH, velmora.CURVE_SHARP,
+                                        velmora.CURVE_SOFT, velmora.CURVE_LIGHT)] == list(velmora.CURVES)
 
 
 def test_empty_pictures_have_their_shape():

@@ -1,5 +1,7 @@
 """parse_sources(), read_sources() and example(): the sources reader's rules
-and messages, the line of a mistake, files that cannot be read."""
+and messages (the list of mistakes velmora-render and velmora-edit are tested
+with, and a few more), curves where a line names one, the line of a mistake,
+files that cannot be read."""
 
 import errno
 import os
@@ -22,6 +24,11 @@ GOOD_TEXTS = [
      [("vline", 5, 0, 255, 255, 255, 640), ("ambient", 100, 0, 0, 0, 0, 0), (9, 1, 1, 1, 1, 1, 1)]),
     (b"point -2147483648 2147483647 0 0 0 2147483647\n",
      [("point", -2147483648, 2147483647, 0, 0, 0, 2147483647)]),
+    # A curve by its name in any case, where it is not linear.
+    ("point 1 2 3 4 5 6 SMOOTH\nhline 0 9 1 2 3 4 linear\nvline 5 0 1 1 1 9 Light # l\n"
+     "0 50 0 1 2 3 0\n7 1 1 1 1 1 1 sharp\n",
+     [("point", 1, 2, 3, 4, 5, 6, "smooth"), ("hline", 0, 9, 1, 2, 3, 4),
+      ("vline", 5, 0, 1, 1, 1, 9, "light"), ("ambient", 50, 0, 1, 2, 3, 0), (7, 1, 1, 1, 1, 1, 1, "sharp")]),
 ]
 
 
@@ -32,7 +39,7 @@ def test_texts_are_read(text, sources):
 
 # (text, line of the mistake, the reader's message)
 MISTAKES = [
-    ("point 1 2 3 4 5", 1, "expected 7 fields (KIND X Y R G B RADIUS), found 6"),
+    ("point 1 2 3 4 5", 1, "expected 7 fields (KIND X Y R G B RADIUS) or 8 (and CURVE), found 6"),
     ("point 1 2 3 4 5 6\n\n# x\nstar 1 2 3 4 5 6\n", 4,
      "unknown kind 'star' (use ambient, point, hline, vline or a number)"),
     ("point 1 2 300 4 5 6", 1, "R 300 is out of range 0..255"),
@@ -57,6 +64,15 @@ def test_mistakes_name_their_line(text, line, reason):
     assert raised.value.filename is None
 
 
+def test_the_mistakes_velmora_render_and_velmora_edit_are_tested_with(sources_mistakes):
+    assert any("curve" in m["reason"] for m in sources_mistakes)
+    for mistake in sources_mistakes:
+        with pytest.raises(velmora.SourcesError) as raised:
+            velmora.parse_sources(mistake["text"])
+        assert (raised.value.line, raised.value.reason) == (mistake["line"], mistake["reason"]), \
+            mistake["what"]
+
+
 def test_text_must_be_str_or_bytes():
     for text in (None, 5, ["point 1 2 3 4 5 6"]):
         with pytest.raises(TypeError):
@@ -77,7 +93,8 @@ def test_a_mistake_in_a_file_names_the_file_and_line(tmp_path):
     path.write_text("point 1 2 3 4 5 6\nvline 1 2 3 4 5\n")
     with pytest.raises(velmora.SourcesError) as raised:
         velmora.read_sources(path)
-    assert str(raised.value) == "%s:2: expected 7 fields (KIND X Y R G B RADIUS), found 6" % path
+    assert str(raised.value) == ("%s:2: expected 7 fields (KIND X Y R G B RADIUS) or 8 (and CURVE), "
+                                 "found 6" % path)
     assert (raised.value.filename, raised.value.line) == (str(path), 2)
 
 

@@ -2,7 +2,7 @@
 
 A gradient is a list of colour sources. Each source is a tuple
 
-    (kind, x, y, r, g, b, radius)
+    (kind, x, y, r, g, b, radius)   or   (kind, x, y, r, g, b, radius, curve)
 
 in the order the sources are added (the last one added is applied first), with
 ``kind`` one of ``"ambient"``, ``"point"``, ``"hline"``, ``"vline"`` (or its
@@ -10,6 +10,12 @@ code, ``velmora.AMBIENT`` ... ``velmora.VLINE``; any other whole number is a
 kind too, whose full colour reaches everywhere). For an ambient source ``x`` is
 its intensity in percent and ``radius`` is ignored. The numbers go to the
 engine as they are, as ``add_gradient_source()`` takes them in C.
+
+``curve`` is how the source's weight falls off to its radius: ``"linear"``
+(the default, as when it is left out), ``"smooth"``, ``"sharp"``, ``"soft"``
+or ``"light"`` (any case; ``velmora.CURVES``), or its code
+(``velmora.CURVE_LINEAR`` ... ``velmora.CURVE_LIGHT``). Ambient light has no
+fall-off: it takes no curve but linear.
 
     >>> import velmora
     >>> picture = velmora.render(velmora.example(1), 640, 480)
@@ -33,7 +39,8 @@ from . import _velmora
 
 __all__ = [
     "render", "modes", "parse_sources", "read_sources", "example", "SourcesError",
-    "AMBIENT", "POINT", "HLINE", "VLINE", "EXAMPLE_COUNT",
+    "AMBIENT", "POINT", "HLINE", "VLINE", "EXAMPLE_COUNT", "CURVES",
+    "CURVE_LINEAR", "CURVE_SMOOTH", "CURVE_SHARP", "CURVE_SOFT", "CURVE_LIGHT",
 ]
 
 __version__ = _velmora.VERSION
@@ -43,10 +50,21 @@ POINT = _velmora.POINT
 HLINE = _velmora.HLINE
 VLINE = _velmora.VLINE
 EXAMPLE_COUNT = _velmora.EXAMPLE_COUNT
+CURVE_LINEAR = _velmora.CURVE_LINEAR
+CURVE_SMOOTH = _velmora.CURVE_SMOOTH
+CURVE_SHARP = _velmora.CURVE_SHARP
+CURVE_SOFT = _velmora.CURVE_SOFT
+CURVE_LIGHT = _velmora.CURVE_LIGHT
+CURVES = tuple(_velmora.curve_names())  # each curve's name at its code
 
 _KIND_NAMES = _velmora.kind_names()  # {code: name}
 _KIND_CODES = {name: code for code, name in _KIND_NAMES.items()}
-_FIELDS = ("kind", "x", "y", "r", "g", "b", "radius")
+_CURVE_CODES = {name: code for code, name in enumerate(CURVES)}
+_FIELDS = ("kind", "x", "y", "r", "g", "b", "radius")  # and, where given, the curve
+# The sources reader's reasons, for the same mistakes in a source's tuple.
+_UNKNOWN_CURVE = "unknown curve %%s (use %s or %s)" % (", ".join(CURVES[:-1]), CURVES[-1])
+_CURVE_ON_AMBIENT = "ambient light has no fall-off: no CURVE on an ambient line"
+_QUOTED_BYTES = 40  # of a wrong name, as the reader quotes it
 _INT_MIN, _INT_MAX = -2**31, 2**31 - 1
 _LIGHTS = {"srgb": False, "linear": True}
 
@@ -85,8 +103,40 @@ def _kind_code(what, kind):
     return _c_int(what, kind)
 
 
+def _quoted(text):
+    """text quoted as the sources reader quotes a field: its first bytes of
+    UTF-8, each one that is not printable ASCII as \\xhh and a backslash
+    doubled, and "..." where it is cut."""
+    data = text.encode("utf-8", "surrogatepass")
+    shown = "".join("\\\\" if b == 0x5C else chr(b) if 0x20 <= b < 0x7F else "\\x%02x" % b
+                    for b in data[:_QUOTED_BYTES])
+    return "'%s%s'" % (shown, "..." if len(data) > _QUOTED_BYTES else "")
+
+
+def _curve_code(i, kind, curve):
+    """The code of source i's curve, by name (any case) or code; ValueError
+    with the sources reader's reason for a curve it has not, or one other than
+    linear on ambient light."""
+    if isinstance(curve, str):
+        code = _CURVE_CODES.get(curve.lower()) if curve.isascii() else None
+        text = curve
+    else:
+        try:
+            code = operator.index(curve)
+        except TypeError:
+            raise TypeError("sources[%d] curve must be a name or a whole number, not %s"
+                            % (i, type(curve).__name__)) from None
+        text = str(code)
+        code = code if 0 <= code < len(CURVES) else None
+    if code is None:
+        raise ValueError("sources[%d]: %s" % (i, _UNKNOWN_CURVE % _quoted(text)))
+    if kind == AMBIENT and code != CURVE_LINEAR:
+        raise ValueError("sources[%d]: %s" % (i, _CURVE_ON_AMBIENT))
+    return code
+
+
 def _flat_sources(sources):
-    """The sources as C ints, seven a source."""
+    """The sources as C ints, eight a source (the curve last)."""
     if isinstance(sources, (str, bytes)):
         raise TypeError("sources must be a sequence of (kind, x, y, r, g, b, radius)")
     try:
@@ -97,19 +147,22 @@ def _flat_sources(sources):
     flat = array("i")
     for i, source in enumerate(items):
         if isinstance(source, (str, bytes)):
-            raise TypeError("sources[%d] must be a sequence of 7 fields, not %s"
+            raise TypeError("sources[%d] must be a sequence of 7 or 8 fields, not %s"
                             % (i, type(source).__name__))
         try:
             fields = tuple(source)
         except TypeError:
-            raise TypeError("sources[%d] must be a sequence of 7 fields, not %s"
+            raise TypeError("sources[%d] must be a sequence of 7 or 8 fields, not %s"
                             % (i, type(source).__name__)) from None
-        if len(fields) != len(_FIELDS):
-            raise ValueError("sources[%d] has %d fields; a source has 7: "
-                             "(kind, x, y, r, g, b, radius)" % (i, len(fields)))
-        flat.append(_kind_code("sources[%d] kind" % i, fields[0]))
+        if len(fields) not in (len(_FIELDS), len(_FIELDS) + 1):
+            raise ValueError("sources[%d] has %d fields; a source has 7 or 8: "
+                             "(kind, x, y, r, g, b, radius[, curve])" % (i, len(fields)))
+        kind = _kind_code("sources[%d] kind" % i, fields[0])
+        flat.append(kind)
         for name, value in zip(_FIELDS[1:], fields[1:]):
             flat.append(_c_int("sources[%d] %s" % (i, name), value))
+        curve = fields[len(_FIELDS)] if len(fields) > len(_FIELDS) else CURVE_LINEAR
+        flat.append(_curve_code(i, kind, curve))
     return flat
 
 
@@ -157,7 +210,9 @@ def render(sources, width, height, *, left=0, top=0, depth=8, dither=False, ligh
     at the same time; the picture is computed in bands of a few hundredths of
     a second, between which Ctrl+C raises KeyboardInterrupt. Raises TypeError
     or ValueError for arguments it cannot take (a picture beyond the address
-    space is a ValueError), MemoryError when memory runs out.
+    space is a ValueError; so is a curve the sources reader would refuse,
+    with its reason: ``sources[2]: unknown curve 'bright' (use linear, ...)``),
+    MemoryError when memory runs out.
     """
     mode = _mode(depth, dither, light)
     flat = _flat_sources(sources)
@@ -195,8 +250,12 @@ def modes():
 
 
 def _named(source):
+    """A source of the C calls as the module gives it: its kind by name where
+    it has one, and its curve by name where it is not linear."""
     kind = _KIND_NAMES.get(source[0], source[0])
-    return (kind,) + tuple(source[1:])
+    named = (kind,) + tuple(source[1:7])
+    curve = source[7]
+    return named if curve == CURVE_LINEAR else named + (CURVES[curve],)
 
 
 def _sources_or_mistake(parsed, filename=None):
@@ -208,10 +267,12 @@ def _sources_or_mistake(parsed, filename=None):
 
 def parse_sources(text):
     """Reads sources from text in the sources file format, one source a line,
-    ``KIND X Y R G B RADIUS``, ``#`` comments and blank lines allowed (the
-    rules of velmora-render and velmora-edit). ``text`` is a str or bytes
+    ``KIND X Y R G B RADIUS [CURVE]``, ``#`` comments and blank lines allowed
+    (the rules of velmora-render and velmora-edit). ``text`` is a str or bytes
     (UTF-8). Returns a list of (kind, x, y, r, g, b, radius) tuples, each
-    kind by its name ("point") or, where it has none, its number.
+    kind by its name ("point") or, where it has none, its number; a source
+    whose curve is not linear has it as an eighth element, by its name in
+    lower case ("smooth"), as the line has it written.
 
     Raises SourcesError (a ValueError) at the first mistake, whose message
     names the line: ``line 3: R 300 is out of range 0..255``.

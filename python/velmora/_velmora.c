@@ -149,7 +149,7 @@ static PyObject *render(PyObject *self, PyObject *args)
       result = result_of(sized);
    } else if (sources.len % ((Py_ssize_t)sizeof(int) * VB_SOURCE_FIELDS) != 0 ||
               ((uintptr_t)sources.buf & (sizeof(int) - 1)) != 0) {
-      PyErr_SetString(PyExc_ValueError, "sources must be C ints, seven a source");
+      PyErr_SetString(PyExc_ValueError, "sources must be C ints, eight a source");
    } else if ((size_t)out.len < bytes || ((uintptr_t)out.buf & 3) != 0) {
       PyErr_SetString(PyExc_ValueError, "the output buffer is too small or not aligned");
    } else {
@@ -164,7 +164,13 @@ static PyObject *render(PyObject *self, PyObject *args)
    return result;
 }
 
-/* (sources, lines, mistake_line, mistake): the sources as 7-tuples of ints. */
+/* A source's VB_SOURCE_FIELDS ints as a tuple. */
+static PyObject *source_tuple(const int *f)
+{
+   return Py_BuildValue("(iiiiiiii)", f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]);
+}
+
+/* (sources, lines, mistake_line, mistake): the sources as 8-tuples of ints. */
 static PyObject *parsed_result(VB_PARSED *parsed)
 {
    const size_t count = vb_parsed_count(parsed);
@@ -176,7 +182,7 @@ static PyObject *parsed_result(VB_PARSED *parsed)
       goto done;
    for (size_t i = 0; i < count; i++) {
       const int *f = fields + i * VB_SOURCE_FIELDS;
-      PyObject *s = Py_BuildValue("(iiiiiii)", f[0], f[1], f[2], f[3], f[4], f[5], f[6]);
+      PyObject *s = source_tuple(f);
       PyObject *line = PyLong_FromSize_t(vb_parsed_line(parsed, i));
       if (!s || !line) {
          Py_XDECREF(s);
@@ -211,7 +217,7 @@ static PyObject *parse_text(PyObject *self, PyObject *args)
    return result;
 }
 
-/* example(n): a list of 7-tuples of ints, empty for no such example. */
+/* example(n): a list of 8-tuples of ints, empty for no such example. */
 static PyObject *example(PyObject *self, PyObject *args)
 {
    int number;
@@ -225,7 +231,7 @@ static PyObject *example(PyObject *self, PyObject *args)
    PyObject *out = PyList_New((Py_ssize_t)count);
    for (size_t i = 0; out && i < count; i++) {
       const int *f = fields + i * VB_SOURCE_FIELDS;
-      PyObject *s = Py_BuildValue("(iiiiiii)", f[0], f[1], f[2], f[3], f[4], f[5], f[6]);
+      PyObject *s = source_tuple(f);
       if (!s)
          Py_CLEAR(out);
       else
@@ -252,6 +258,19 @@ static PyObject *kind_names(PyObject *self, PyObject *unused)
    return out;
 }
 
+/* curve_names(): the curves' names, in the order of their codes (from 0). */
+static PyObject *curve_names(PyObject *self, PyObject *unused)
+{
+   PyObject *out = PyList_New(0);
+   for (int code = 0; out && vb_curve_name(code); code++) {
+      PyObject *name = PyUnicode_FromString(vb_curve_name(code));
+      if (!name || PyList_Append(out, name) < 0)
+         Py_CLEAR(out);
+      Py_XDECREF(name);
+   }
+   return out;
+}
+
 static PyMethodDef METHODS[] = {
    {"modes", modes, METH_NOARGS, "The modes this build renders in: (depth, dither, linear) tuples."},
    {"buffer_size", buffer_size, METH_VARARGS,
@@ -262,6 +281,7 @@ static PyMethodDef METHODS[] = {
     "parse_text(bytes) -> (sources, lines, mistake_line, mistake)."},
    {"example", example, METH_VARARGS, "example(n) -> the sources of example n (empty if none)."},
    {"kind_names", kind_names, METH_NOARGS, "{kind code: name} for the named kinds."},
+   {"curve_names", curve_names, METH_NOARGS, "The curves' names, in the order of their codes."},
    {NULL, NULL, 0, NULL},
 };
 
@@ -280,7 +300,12 @@ PyMODINIT_FUNC PyInit__velmora(void)
        PyModule_AddIntConstant(m, "AMBIENT", GS_AMBIENT) < 0 ||
        PyModule_AddIntConstant(m, "POINT", GS_POINT) < 0 ||
        PyModule_AddIntConstant(m, "HLINE", GS_HLINE) < 0 ||
-       PyModule_AddIntConstant(m, "VLINE", GS_VLINE) < 0) {
+       PyModule_AddIntConstant(m, "VLINE", GS_VLINE) < 0 ||
+       PyModule_AddIntConstant(m, "CURVE_LINEAR", GRADIENT_CURVE_LINEAR) < 0 ||
+       PyModule_AddIntConstant(m, "CURVE_SMOOTH", GRADIENT_CURVE_SMOOTH) < 0 ||
+       PyModule_AddIntConstant(m, "CURVE_SHARP", GRADIENT_CURVE_SHARP) < 0 ||
+       PyModule_AddIntConstant(m, "CURVE_SOFT", GRADIENT_CURVE_SOFT) < 0 ||
+       PyModule_AddIntConstant(m, "CURVE_LIGHT", GRADIENT_CURVE_LIGHT) < 0) {
       Py_DECREF(m);
       return NULL;
    }

@@ -4,9 +4,11 @@
    the other side. Nothing here keeps state between calls; every call may be
    made from any thread.
 
-   A source is VB_SOURCE_FIELDS ints in a row, the arguments of one
-   add_gradient_source() call: kind, x, y, r, g, b, radius. A list of them is
-   in the order the sources are added (the last one is applied first). */
+   A source is VB_SOURCE_FIELDS ints in a row: the arguments of one
+   add_gradient_source() call, kind, x, y, r, g, b, radius, and its fall-off
+   curve (GRADIENT_CURVE_..., 0 for linear), which set_gradient_source_curve()
+   gives it. A list of them is in the order the sources are added (the last
+   one is applied first). */
 #ifndef VELMORA_BINDINGS_H
 #define VELMORA_BINDINGS_H
 
@@ -16,7 +18,7 @@
 extern "C" {
 #endif
 
-enum { VB_SOURCE_FIELDS = 7 };
+enum { VB_SOURCE_FIELDS = 8 };
 
 /* What the calls return. */
 enum {
@@ -54,7 +56,9 @@ int vb_render_buffer_size(int width, int height, int channels, const VB_MODE *mo
    depth 16 and to none for RGB at depth 8: width * height * channels channels
    (uint8_t at depth 8, uint16_t in the machine's byte order at depth 16),
    row after row, each pixel red, green, blue, and with 4 channels an opaque
-   alpha (255 or 65535). Returns VB_OK, VB_INVALID (nothing written),
+   alpha (255 or 65535). Returns VB_OK, VB_INVALID (nothing written; also
+   for a curve that set_gradient_source_curve() refuses: one that is none of
+   the GRADIENT_CURVE_ codes, or one other than linear on ambient light),
    VB_NO_MEMORY (the list could not be built) or VB_UNAVAILABLE. */
 int vb_render(const int *sources, size_t count, int width, int height, int left, int top,
               int channels, const VB_MODE *mode, void *pixels);
@@ -65,8 +69,9 @@ int vb_render(const int *sources, size_t count, int width, int height, int left,
 typedef struct VB_RENDERER VB_RENDERER;
 
 /* Makes *renderer for the count sources. Returns VB_OK, VB_INVALID (channels
-   other than 3 or 4, no sources where count is not 0), VB_NO_MEMORY or
-   VB_UNAVAILABLE; *renderer is set only for VB_OK. */
+   other than 3 or 4, no sources where count is not 0, a curve refused as by
+   vb_render()), VB_NO_MEMORY or VB_UNAVAILABLE; *renderer is set only for
+   VB_OK. */
 int vb_renderer_new(const int *sources, size_t count, int channels, const VB_MODE *mode,
                     VB_RENDERER **renderer);
 
@@ -114,8 +119,9 @@ int vb_parsed_error(const VB_PARSED *parsed);
 size_t vb_parsed_mistake_line(const VB_PARSED *parsed);
 const char *vb_parsed_mistake(const VB_PARSED *parsed);
 
-/* The sources read, in the order of their lines: count * VB_SOURCE_FIELDS ints,
-   and the line each one is on. */
+/* The sources read, in the order of their lines: count * VB_SOURCE_FIELDS ints
+   (each with its curve, linear where its line names none), and the line each
+   one is on. */
 size_t vb_parsed_count(const VB_PARSED *parsed);
 const int *vb_parsed_sources(const VB_PARSED *parsed);
 size_t vb_parsed_line(const VB_PARSED *parsed, size_t index);
@@ -132,6 +138,12 @@ size_t vb_example(int number, int *sources, size_t capacity);
 /* The name sources files give the kind ("ambient", "point", "hline",
    "vline"), or NULL for a kind written as its number. */
 const char *vb_kind_name(int kind);
+
+/* The name sources files give a fall-off curve ("linear", "smooth", "sharp",
+   "soft", "light"), or NULL for a code that is none. The codes run from 0
+   (GRADIENT_CURVE_LINEAR) without a gap: the first code with no name is past
+   the last curve. */
+const char *vb_curve_name(int curve);
 
 #ifdef __cplusplus
 }

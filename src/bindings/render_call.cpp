@@ -159,8 +159,10 @@ bool region_valid(int width, int height, int left, int top)
           std::int64_t{top} + height <= INT_MAX;
 }
 
-// The list of the sources and, for RGB at depth 8, the scratch tile (asked
-// for first); what it holds is released by release() whatever it returns.
+// The list of the sources, each with its curve, and, for RGB at depth 8, the
+// scratch tile (asked for first); what it holds is released by release()
+// whatever it returns. The engine judges the curves: VB_INVALID for one it
+// refuses.
 int prepare(VB_RENDERER &r, const int *sources, size_t count, int channels, const VB_MODE &mode)
 {
    r.mode = mode;
@@ -173,6 +175,8 @@ int prepare(VB_RENDERER &r, const int *sources, size_t count, int channels, cons
       const int *s = sources + i * VB_SOURCE_FIELDS;
       if (add_gradient_source(&r.list, s[0], s[1], s[2], s[3], s[4], s[5], s[6]) != 0)
          return VB_NO_MEMORY;
+      if (set_gradient_source_curve(r.list.first, s[7]) != 0)
+         return VB_INVALID;
    }
    return VB_OK;
 }

@@ -1,4 +1,5 @@
-// The sources reader, the examples and the kinds' names behind plain C calls.
+// The sources reader, the examples and the names of kinds and curves behind
+// plain C calls.
 //
 // The text goes to the reader a line at a time, so that the line each source
 // came from is known (the playground moves a source by rewriting its line);
@@ -29,11 +30,11 @@ struct VB_PARSED {
 
 namespace {
 
-static_assert(VB_SOURCE_FIELDS == 7, "a source is the seven fields of velmora::SOURCE");
+static_assert(VB_SOURCE_FIELDS == 8, "a source is the eight fields of velmora::SOURCE");
 
 void append_fields(std::vector<int> &fields, const velmora::SOURCE &s)
 {
-   fields.insert(fields.end(), {s.kind, s.x, s.y, s.r, s.g, s.b, s.radius});
+   fields.insert(fields.end(), {s.kind, s.x, s.y, s.r, s.g, s.b, s.radius, s.curve});
 }
 
 // The reader, told where each line ends so that each source read gets its line.
@@ -192,7 +193,7 @@ size_t vb_example(int number, int *sources, size_t capacity)
    const velmora::EXAMPLE &e = velmora::examples[number - 1];
    for (size_t i = 0; i < size_t(e.count) && i < capacity; i++) {
       const velmora::SOURCE &s = e.sources[i];
-      const int fields[VB_SOURCE_FIELDS] = {s.kind, s.x, s.y, s.r, s.g, s.b, s.radius};
+      const int fields[VB_SOURCE_FIELDS] = {s.kind, s.x, s.y, s.r, s.g, s.b, s.radius, s.curve};
       std::memcpy(sources + i * VB_SOURCE_FIELDS, fields, sizeof fields);
    }
    return size_t(e.count);
@@ -201,4 +202,9 @@ size_t vb_example(int number, int *sources, size_t capacity)
 const char *vb_kind_name(int kind)
 {
    return velmora::source_kind_name(kind);
+}
+
+const char *vb_curve_name(int curve)
+{
+   return velmora::source_curve_name(curve);
 }

@@ -1,7 +1,7 @@
 // The plain C calls under the Python module and the WebAssembly package:
-// pictures against the canvas call's own (packed another way), the arguments
-// they refuse, memory running out, and the sources text with the line of
-// every source.
+// pictures against the canvas call's own (packed another way), with every
+// fall-off curve, the arguments they refuse, memory running out, and the
+// sources text with the line and curve of every source.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bindings/bindings.h"
+#include "bindings/curve_gallery.h"
 #include "bindings/pack_rgb.h"
 #include "sources/examples.h"
 #include "support/allocation_failures.h"
@@ -27,12 +28,17 @@ namespace {
 
 const VB_MODE CLASSIC = {8, 0, 0};
 
-std::vector<int> flat_example(int number)
+std::vector<int> flat(const std::vector<velmora::SOURCE> &sources)
 {
    std::vector<int> fields;
-   for (const velmora::SOURCE &s : velmora::example_sources(number))
-      fields.insert(fields.end(), {s.kind, s.x, s.y, s.r, s.g, s.b, s.radius});
+   for (const velmora::SOURCE &s : sources)
+      fields.insert(fields.end(), {s.kind, s.x, s.y, s.r, s.g, s.b, s.radius, s.curve});
    return fields;
+}
+
+std::vector<int> flat_example(int number)
+{
+   return flat(velmora::example_sources(number));
 }
 
 // The library's options for a mode, written out here from its header.
@@ -45,15 +51,16 @@ GRADIENT_OPTIONS library_options(const VB_MODE &m)
    return o;
 }
 
-// The region of the example as the library's calls give it, packed another
+// The region of the sources as the library's calls give it, packed another
 // way than the bindings pack it (0x00RRGGBB pixels, or 16-bit BGRA), taken
 // apart into what vb_render() must write: RGB or RGBA, bytes at depth 8,
 // 16-bit values in the machine's byte order at 16.
-std::vector<unsigned char> canvas_bytes(int example, int w, int h, int left, int top, int channels,
-                                        const VB_MODE &mode = CLASSIC)
+std::vector<unsigned char> canvas_bytes(const std::vector<velmora::SOURCE> &sources, int w, int h,
+                                        int left, int top, int channels, const VB_MODE &mode = CLASSIC)
 {
    GRADIENT_LIST list;
-   EXPECT_EQ(velmora::fill_example_list(&list, example - 1), 0);
+   init_gradient_list(&list);
+   EXPECT_EQ(velmora::fill_gradient_list(&list, sources), 0);
    const GRADIENT_OPTIONS options = library_options(mode);
    const std::size_t count = std::size_t(w) * std::size_t(h);
    std::vector<unsigned char> bytes;
@@ -99,6 +106,12 @@ std::vector<unsigned char> canvas_bytes(int example, int w, int h, int left, int
    return bytes;
 }
 
+std::vector<unsigned char> canvas_bytes(int example, int w, int h, int left, int top, int channels,
+                                        const VB_MODE &mode = CLASSIC)
+{
+   return canvas_bytes(velmora::example_sources(example), w, h, left, top, channels, mode);
+}
+
 struct Region {
    int example, width, height, left, top;
 };
@@ -108,6 +121,26 @@ std::vector<VB_MODE> modes()
    std::vector<VB_MODE> m(vb_modes(nullptr, 0));
    vb_modes(m.data(), int(m.size()));
    return m;
+}
+
+// vb_render() of the sources over the region, against the canvas call's.
+void expect_canvas_pixels(const std::vector<velmora::SOURCE> &sources, const Region &r, int channels,
+                          const VB_MODE &mode)
+{
+   SCOPED_TRACE(::testing::Message() << r.width << "x" << r.height << " at " << r.left << "," << r.top
+                                     << ", " << channels << " channels, depth " << mode.depth << " dither "
+                                     << mode.dither << " linear " << mode.linear_light);
+   std::size_t bytes = 0;
+   ASSERT_EQ(vb_render_buffer_size(r.width, r.height, channels, &mode, &bytes), VB_OK);
+   std::vector<std::uint32_t> buffer(bytes / 4 + 1); // aligned to 4 bytes
+   const std::vector<int> fields = flat(sources);
+   ASSERT_EQ(vb_render(fields.data(), sources.size(), r.width, r.height, r.left, r.top, channels, &mode,
+                       buffer.data()),
+             VB_OK);
+   const std::vector<unsigned char> expected =
+      canvas_bytes(sources, r.width, r.height, r.left, r.top, channels, mode);
+   ASSERT_EQ(expected.size(), bytes);
+   EXPECT_TRUE(bytes == 0 || std::memcmp(expected.data(), buffer.data(), bytes) == 0);
 }
 
 // Whole examples, regions off the picture and beyond it, one pixel, one row,
@@ -123,22 +156,62 @@ TEST(Bindings, RenderGivesTheCanvasCallsPixels)
    for (const VB_MODE &mode : modes())
       for (const Region &r : regions)
          for (const int channels : {3, 4}) {
-            SCOPED_TRACE(::testing::Message()
-                         << "example " << r.example << " " << r.width << "x" << r.height << " at "
-                         << r.left << "," << r.top << ", " << channels << " channels, depth "
-                         << mode.depth << " dither " << mode.dither << " linear " << mode.linear_light);
-            std::size_t bytes = 0;
-            ASSERT_EQ(vb_render_buffer_size(r.width, r.height, channels, &mode, &bytes), VB_OK);
-            std::vector<std::uint32_t> buffer(bytes / 4 + 1); // aligned to 4 bytes
-            const std::vector<int> sources = flat_example(r.example);
-            ASSERT_EQ(vb_render(sources.data(), sources.size() / VB_SOURCE_FIELDS, r.width, r.height,
-                                r.left, r.top, channels, &mode, buffer.data()),
-                      VB_OK);
-            const std::vector<unsigned char> expected =
-               canvas_bytes(r.example, r.width, r.height, r.left, r.top, channels, mode);
-            ASSERT_EQ(expected.size(), bytes);
-            EXPECT_TRUE(bytes == 0 || std::memcmp(expected.data(), buffer.data(), bytes) == 0);
+            SCOPED_TRACE(::testing::Message() << "example " << r.example);
+            expect_canvas_pixels(velmora::example_sources(r.example), r, channels, mode);
          }
+}
+
+// Each source's curve reaches the engine: the galleries of every curve, whole
+// and in a region across their lines, in every mode. (The canvas call's
+// picture of a gallery is not that of its sources all linear.)
+TEST(Bindings, CurvesReachTheEngine)
+{
+   const Region regions[] = {{0, 640, 480, 0, 0}, {0, 201, 93, 97, 61}};
+   for (const CurveGallery &g : CURVE_GALLERIES) {
+      SCOPED_TRACE(g.name);
+      std::vector<velmora::SOURCE> linear = g.sources;
+      for (velmora::SOURCE &s : linear)
+         s.curve = GRADIENT_CURVE_LINEAR;
+      EXPECT_NE(canvas_bytes(g.sources, 640, 480, 0, 0, 3), canvas_bytes(linear, 640, 480, 0, 0, 3));
+      for (const VB_MODE &mode : modes())
+         for (const Region &r : regions)
+            for (const int channels : {3, 4})
+               expect_canvas_pixels(g.sources, r, channels, mode);
+   }
+}
+
+// A curve the engine refuses is refused by vb_render() and vb_renderer_new(),
+// which write nothing; linear on ambient light, and a curve on a kind of no
+// name (whose distance is always 0), are taken.
+TEST(Bindings, CurvesTheEngineRefusesAreRefused)
+{
+   const struct {
+      const char *what;
+      velmora::SOURCE source;
+      int expected;
+   } cases[] = {
+      {"a curve past the last", {GS_POINT, 1, 1, 255, 0, 0, 5, GRADIENT_CURVE_LIGHT + 1}, VB_INVALID},
+      {"a negative curve", {GS_HLINE, 1, 1, 255, 0, 0, 5, -1}, VB_INVALID},
+      {"smooth ambient light", {GS_AMBIENT, 40, 0, 255, 0, 0, 0, GRADIENT_CURVE_SMOOTH}, VB_INVALID},
+      {"linear ambient light", {GS_AMBIENT, 40, 0, 255, 0, 0, 0, GRADIENT_CURVE_LINEAR}, VB_OK},
+      {"a sharp kind 7", {7, 0, 0, 255, 0, 0, 0, GRADIENT_CURVE_SHARP}, VB_OK},
+   };
+   const velmora::SOURCE good = {GS_POINT, 2, 2, 0, 255, 0, 9, GRADIENT_CURVE_SOFT};
+   for (const auto &c : cases) {
+      SCOPED_TRACE(c.what);
+      const std::vector<int> fields = flat({good, c.source, good});
+      for (const int channels : {3, 4}) {
+         std::vector<unsigned char> buffer(4 * 4 * 4, 0xA5);
+         EXPECT_EQ(vb_render(fields.data(), 3, 4, 4, 0, 0, channels, &CLASSIC, buffer.data()), c.expected);
+         if (c.expected != VB_OK) {
+            EXPECT_EQ(std::vector<unsigned char>(buffer.size(), 0xA5), buffer);
+         }
+         VB_RENDERER *renderer = nullptr;
+         EXPECT_EQ(vb_renderer_new(fields.data(), 3, channels, &CLASSIC, &renderer), c.expected);
+         EXPECT_EQ(renderer != nullptr, c.expected == VB_OK);
+         vb_renderer_free(renderer);
+      }
+   }
 }
 
 // Without memory for its scratch tile, RGB still comes out right, in small
@@ -454,17 +527,24 @@ TEST(Bindings, ParsedSourcesKeepTheirLines)
       std::string mistake;
    } cases[] = {
       {"", {}, {}, 0, ""},
-      {"point 1 2 3 4 5 6", {1, 1, 2, 3, 4, 5, 6}, {1}, 0, ""},
+      {"point 1 2 3 4 5 6", {1, 1, 2, 3, 4, 5, 6, 0}, {1}, 0, ""},
       {"# a\n\nHLINE 0 9 1 2 3 4 # b\r\n\n7 50 0 0 0 0 1\n",
-       {2, 0, 9, 1, 2, 3, 4, 7, 50, 0, 0, 0, 0, 1},
+       {2, 0, 9, 1, 2, 3, 4, 0, 7, 50, 0, 0, 0, 0, 1, 0},
        {3, 5},
        0,
        ""},
       {"vline 5 0 1 1 1 9\n\nvline 5 0 1 256 1 9\npoint 0 0 0 0 0 0\n",
-       {3, 5, 0, 1, 1, 1, 9},
+       {3, 5, 0, 1, 1, 1, 9, 0},
        {1},
        3,
        "G 256 is out of range 0..255"},
+      // Curves by name in any case; linear where a line names none.
+      {"point 1 2 3 4 5 6 SMOOTH\nhline 0 9 1 2 3 4\nvline 0 9 1 2 3 4 Light # c\n",
+       {1, 1, 2, 3, 4, 5, 6, GRADIENT_CURVE_SMOOTH, 2, 0, 9, 1, 2, 3, 4, GRADIENT_CURVE_LINEAR,
+        3, 0, 9, 1, 2, 3, 4, GRADIENT_CURVE_LIGHT},
+       {1, 2, 3},
+       0,
+       ""},
    };
    for (const auto &c : cases) {
       SCOPED_TRACE(c.text);
@@ -511,7 +591,7 @@ TEST(Bindings, FilesAreReadLikeTextOrSayWhyNot)
    rmdir(dir.c_str());
 }
 
-TEST(Bindings, ExamplesAndKindNames)
+TEST(Bindings, ExamplesAndNames)
 {
    EXPECT_EQ(vb_example_count(), velmora::EXAMPLE_COUNT);
    for (int n = 1; n <= velmora::EXAMPLE_COUNT; n++) {
@@ -536,6 +616,16 @@ TEST(Bindings, ExamplesAndKindNames)
                 {GS_VLINE, "vline"},     {4, nullptr},        {-1, nullptr}};
    for (const auto &k : kinds)
       EXPECT_STREQ(vb_kind_name(k.kind), k.name) << k.kind;
+
+   const struct {
+      int curve;
+      const char *name;
+   } curves[] = {{GRADIENT_CURVE_LINEAR, "linear"}, {GRADIENT_CURVE_SMOOTH, "smooth"},
+                 {GRADIENT_CURVE_SHARP, "sharp"},   {GRADIENT_CURVE_SOFT, "soft"},
+                 {GRADIENT_CURVE_LIGHT, "light"},   {GRADIENT_CURVE_LIGHT + 1, nullptr},
+                 {-1, nullptr}};
+   for (const auto &c : curves)
+      EXPECT_STREQ(vb_curve_name(c.curve), c.name) << c.curve;
 }
 
 } // namespace

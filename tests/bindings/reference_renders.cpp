@@ -2,19 +2,29 @@
 // playground must give, byte for byte, rendered here by the C library's own
 // canvas calls: reference_renders DIR writes DIR/cases.txt, one line a picture,
 //
-//     NAME EXAMPLE WIDTH HEIGHT LEFT TOP DEPTH DITHER LIGHT
+//     NAME SOURCES WIDTH HEIGHT LEFT TOP DEPTH DITHER LIGHT
 //
-// and each picture as DIR/NAME.rgb: its rows from the top, each pixel red,
-// green, blue, one byte a channel at DEPTH 8, two (little-endian) at 16.
-// Every example in every mode, and a region of example 2 that lies partly
-// off its picture, for where the region lies on the plane.
+// where SOURCES is the number of an example or the name of a sources file in
+// DIR, and each picture as DIR/NAME.rgb: its rows from the top, each pixel
+// red, green, blue, one byte a channel at DEPTH 8, two (little-endian) at 16.
+// Every example in every mode, a region of example 2 that lies partly off its
+// picture, for where the region lies on the plane, and the galleries of every
+// fall-off curve (curve_gallery.h), each written as DIR/NAME.txt.
+//
+// And DIR/sources-mistakes.json: the mistakes in sources files that
+// velmora-render and velmora-edit are tested with (support/sources_mistakes.h),
+// [{"what", "text", "line", "reason"}, ...], for the bindings' readers.
 
 #include <velmora/gradient.h>
+#include "bindings/curve_gallery.h"
 #include "sources/examples.h"
+#include "sources/sources_writer.h"
+#include "support/sources_mistakes.h"
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -39,7 +49,8 @@ const MODE MODES[] = {
 
 struct CASE {
    std::string name;
-   int example;
+   std::string sources_name; // the example's number, or the sources file's name
+   std::vector<velmora::SOURCE> sources;
    int width, height, left, top;
    MODE mode;
 };
@@ -49,8 +60,12 @@ std::vector<CASE> cases()
    std::vector<CASE> all;
    for (const MODE &m : MODES) {
       for (int n = 1; n <= velmora::EXAMPLE_COUNT; n++)
-         all.push_back({"example-" + std::to_string(n) + m.suffix, n, 640, 480, 0, 0, m});
-      all.push_back({std::string("example-2-region") + m.suffix, 2, 333, 77, -37, 431, m});
+         all.push_back({"example-" + std::to_string(n) + m.suffix, std::to_string(n),
+                        velmora::example_sources(n), 640, 480, 0, 0, m});
+      all.push_back({std::string("example-2-region") + m.suffix, "2", velmora::example_sources(2), 333, 77,
+                     -37, 431, m});
+      for (const CurveGallery &g : CURVE_GALLERIES)
+         all.push_back({g.name + m.suffix, g.name + ".txt", g.sources, 640, 480, 0, 0, m});
    }
    return all;
 }
@@ -112,20 +127,127 @@ bool render_16(const CASE &c, const GRADIENT_LIST &list, std::vector<unsigned ch
 bool render(const CASE &c, std::vector<unsigned char> *rgb)
 {
    GRADIENT_LIST list;
-   if (velmora::fill_example_list(&list, c.example - 1) != 0)
-      return false;
-   const bool rendered = c.mode.depth == 8 ? render_8(c, list, rgb) : render_16(c, list, rgb);
+   init_gradient_list(&list);
+   bool rendered = velmora::fill_gradient_list(&list, c.sources) == 0;
+   if (rendered)
+      rendered = c.mode.depth == 8 ? render_8(c, list, rgb) : render_16(c, list, rgb);
    free_gradient_list(&list);
    return rendered;
+}
+
+// Whether the bytes are UTF-8, as the text of a JSON string must be: each
+// sequence whole, none overlong, no surrogate, nothing past U+10FFFF.
+bool is_utf8(const std::string &text)
+{
+   std::size_t i = 0;
+   while (i < text.size()) {
+      const unsigned char c = (unsigned char)text[i++];
+      std::size_t more = 0;           // continuation bytes to follow
+      unsigned char low = 0x80, high = 0xBF; // the first one's range
+      if (c >= 0xC2 && c <= 0xDF) {
+         more = 1;
+      } else if (c >= 0xE0 && c <= 0xEF) {
+         more = 2;
+         low = c == 0xE0 ? 0xA0 : 0x80;
+         high = c == 0xED ? 0x9F : 0xBF;
+      } else if (c >= 0xF0 && c <= 0xF4) {
+         more = 3;
+         low = c == 0xF0 ? 0x90 : 0x80;
+         high = c == 0xF4 ? 0x8F : 0xBF;
+      } else if (c >= 0x80) {
+         return false;
+      }
+      if (text.size() - i < more)
+         return false;
+      for (std::size_t k = 0; k < more; k++, i++) {
+         const unsigned char b = (unsigned char)text[i];
+         if (b < (k == 0 ? low : 0x80) || b > (k == 0 ? high : 0xBF))
+            return false;
+      }
+   }
+   return true;
+}
+
+// The UTF-8 text as a JSON string.
+std::string json_string(const std::string &text)
+{
+   std::string out = "\"";
+   for (const char c : text) {
+      if (c == '"' || c == '\\') {
+         out += '\\';
+         out += c;
+      } else if ((unsigned char)c < 0x20) {
+         char escape[8];
+         std::snprintf(escape, sizeof escape, "\\u%04x", (unsigned)(unsigned char)c);
+         out += escape;
+      } else {
+         out += c;
+      }
+   }
+   return out + "\"";
+}
+
+// The shared list of sources-file mistakes as JSON, each message ("3: unknown
+// kind ...") split into its line and its reason; false if a text is not UTF-8
+// or a message names no line.
+bool mistakes_json(std::string *json)
+{
+   *json = "[\n";
+   for (const SourcesMistake &m : SOURCES_MISTAKES) {
+      const std::size_t colon = m.message.find(": ");
+      const unsigned long line = std::strtoul(m.message.c_str(), nullptr, 10);
+      if (!is_utf8(m.text) || colon == std::string::npos || line == 0) {
+         std::fprintf(stderr, "reference_renders: the mistake %s cannot be written as JSON\n", m.what);
+         return false;
+      }
+      *json += std::string(json->size() > 2 ? ",\n" : "") + "{\"what\": " + json_string(m.what) +
+               ", \"text\": " + json_string(m.text) + ", \"line\": " + std::to_string(line) +
+               ", \"reason\": " + json_string(m.message.substr(colon + 2)) + "}";
+   }
+   *json += "\n]\n";
+   return true;
 }
 
 bool write_file(const std::string &path, const void *bytes, std::size_t count)
 {
    FILE *f = std::fopen(path.c_str(), "wb");
-   if (!f)
+   if (!f || std::fwrite(bytes, 1, count, f) != count) {
+      std::fprintf(stderr, "reference_renders: %s: %s\n", path.c_str(), std::strerror(errno));
+      if (f)
+         std::fclose(f);
       return false;
-   const bool written = std::fwrite(bytes, 1, count, f) == count;
-   return std::fclose(f) == 0 && written;
+   }
+   if (std::fclose(f) != 0) {
+      std::fprintf(stderr, "reference_renders: %s: %s\n", path.c_str(), std::strerror(errno));
+      return false;
+   }
+   return true;
+}
+
+bool write_text(const std::string &path, const std::string &text)
+{
+   return write_file(path, text.data(), text.size());
+}
+
+// Each case's picture, and the manifest of them all.
+bool write_renders(const std::string &dir)
+{
+   std::string manifest;
+   for (const CASE &c : cases()) {
+      std::vector<unsigned char> rgb;
+      if (!render(c, &rgb)) {
+         std::fprintf(stderr, "reference_renders: %s could not be rendered\n", c.name.c_str());
+         return false;
+      }
+      if (!write_file(dir + "/" + c.name + ".rgb", rgb.data(), rgb.size()))
+         return false;
+      char line[256];
+      std::snprintf(line, sizeof line, "%s %s %d %d %d %d %d %d %s\n", c.name.c_str(), c.sources_name.c_str(),
+                    c.width, c.height, c.left, c.top, c.mode.depth, c.mode.dither ? 1 : 0,
+                    c.mode.linear ? "linear" : "srgb");
+      manifest += line;
+   }
+   return write_text(dir + "/cases.txt", manifest);
 }
 
 } // namespace
@@ -137,27 +259,11 @@ int main(int argc, char **argv)
       return 2;
    }
    const std::string dir = argv[1];
-   std::string manifest;
-   for (const CASE &c : cases()) {
-      std::vector<unsigned char> rgb;
-      if (!render(c, &rgb)) {
-         std::fprintf(stderr, "reference_renders: %s could not be rendered\n", c.name.c_str());
+   for (const CurveGallery &g : CURVE_GALLERIES)
+      if (!write_text(dir + "/" + g.name + ".txt", velmora::sources_text(g.sources)))
          return 1;
-      }
-      const std::string path = dir + "/" + c.name + ".rgb";
-      if (!write_file(path, rgb.data(), rgb.size())) {
-         std::fprintf(stderr, "reference_renders: %s: %s\n", path.c_str(), std::strerror(errno));
-         return 1;
-      }
-      char line[256];
-      std::snprintf(line, sizeof line, "%s %d %d %d %d %d %d %d %s\n", c.name.c_str(), c.example,
-                    c.width, c.height, c.left, c.top, c.mode.depth, c.mode.dither ? 1 : 0,
-                    c.mode.linear ? "linear" : "srgb");
-      manifest += line;
-   }
-   if (!write_file(dir + "/cases.txt", manifest.data(), manifest.size())) {
-      std::fprintf(stderr, "reference_renders: %s/cases.txt: %s\n", dir.c_str(), std::strerror(errno));
+   std::string mistakes;
+   if (!mistakes_json(&mistakes) || !write_text(dir + "/sources-mistakes.json", mistakes))
       return 1;
-   }
-   return 0;
+   return write_renders(dir) ? 0 : 1;
 }
