@@ -1,11 +1,12 @@
 // render_gradient_over() and render_gradient_layer(): the light of a band of
 // rows at a time (the canvas call's classic channels, or the fine
 // renderer's sums), then each row of the band blended with the picture's,
-// value by value, into the result.
+// value by value, into the result. The classic light over an 8-bit picture
+// takes its codes from a table of every (i, g), made by the same arithmetic.
 
 #include <velmora/gradient.h>
 #include "gradient/dither_tile.h"
-#include "gradient/fine_renderer.h"
+#include "gradient/light_bands.h"
 #include "gradient/light_over.h"
 #include "gradient/render_internal.h"
 #include "gradient/srgb_tables.h"
@@ -19,9 +20,6 @@
 namespace velmora {
 
 namespace {
-
-// About this many pixels of light at a time: 24 bytes each.
-const std::int64_t BAND_PIXELS = std::int64_t{1} << 16;
 
 bool depth_valid(int depth)
 {
@@ -60,66 +58,6 @@ bool linear_light(const GRADIENT_OPTIONS &o)
 
 const GRADIENT_OPTIONS CLASSIC = {GRADIENT_CLASSIC, 0, GRADIENT_LIGHT_SRGB};
 
-// The light of the region's rows, a band at a time: g of each pixel, red,
-// green and blue, on 0 .. 255 (classic: whole numbers; fine: the sums
-// clamped), or in linear light on [0, 1].
-class LIGHT_BANDS {
- public:
-   LIGHT_BANDS(const GRADIENT_LIST &list, const GRADIENT_OPTIONS &options, int left, int top, int width,
-               const FINE_KERNELS *kernels)
-      : list_(list), options_(options), left_(left), top_(top), width_(width), kernels_(kernels),
-        rows_(int(std::max<std::int64_t>(1, BAND_PIXELS / std::max(width, 1)))),
-        light_(std::size_t(width) * std::size_t(rows_) * 3)
-   {
-      if (options.arithmetic == GRADIENT_CLASSIC)
-         pixels_.resize(std::size_t(width) * std::size_t(rows_));
-   }
-
-   int rows() const { return rows_; }
-
-   // Makes the light of rows first .. first + count - 1 of the region
-   // (count <= rows()).
-   void render(int first, int count)
-   {
-      const int y = top_ + first;
-      if (options_.arithmetic == GRADIENT_CLASSIC) {
-         GRADIENT_CANVAS canvas = {};
-         canvas.pixels = pixels_.data();
-         canvas.width = canvas.stride = width_;
-         canvas.height = count;
-         canvas.left = left_;
-         canvas.top = y;
-         canvas.red_shift = 16;
-         canvas.green_shift = 8;
-         render_canvas_with(&canvas, &list_, kernels_ ? row_kernels(kernels_->level) : nullptr);
-         for (std::size_t p = 0; p < std::size_t(width_) * std::size_t(count); p++)
-            for (int ch = 0; ch < 3; ch++)
-               light_[3 * p + std::size_t(ch)] = double(pixels_[p] >> (16 - 8 * ch) & 255);
-         return;
-      }
-      FINE_TARGET target = FINE_TARGET();
-      target.mode.linear = linear_light(options_);
-      target.mode.codes = FINE_CODES::SUMS;
-      target.stride = std::ptrdiff_t(width_) * 3;
-      target.sums = light_.data();
-      render_fine_region(list_, {left_, left_ + width_, y, y + count}, target, kernels_);
-      const double top = target.mode.linear ? 1.0 : 255.0;
-      for (std::size_t k = 0; k < std::size_t(width_) * std::size_t(count) * 3; k++)
-         light_[k] = std::min(std::max(light_[k], 0.0), top);
-   }
-
-   // Row j of the band made last.
-   const double *row(int j) const { return light_.data() + std::size_t(j) * std::size_t(width_) * 3; }
-
- private:
-   const GRADIENT_LIST &list_;
-   const GRADIENT_OPTIONS options_;
-   const int left_, top_, width_;
-   const FINE_KERNELS *const kernels_;
-   const int rows_;
-   std::vector<double> light_;
-   std::vector<std::uint32_t> pixels_; // classic: the canvas call's pixels
-};
 
 // A row's values of a picture, at depth 8 or 16.
 template <class T> const T *row_of(const GRADIENT_PICTURE &p, int j)
@@ -264,6 +202,82 @@ void blend_row(const GRADIENT_PICTURE &result, const GRADIENT_PICTURE &picture, 
       write_row<std::uint16_t>(result, picture, j, s.codes.data());
 }
 
+// The classic light over an 8-bit picture: both i and g are whole numbers
+// 0 .. 255, so every code the blend can give is in a table of 256 x 256,
+// made once for each blend and result depth from the same arithmetic.
+template <int BLEND, int DEPTH> const std::uint16_t *classic_codes()
+{
+   static const std::vector<std::uint16_t> table = [] {
+      std::vector<std::uint16_t> codes(256 * 256);
+      for (int i = 0; i < 256; i++)
+         for (int g = 0; g < 256; g++) {
+            const double v = blend_255<BLEND>(double(i), double(g));
+            codes[std::size_t(i) * 256 + std::size_t(g)] =
+               std::uint16_t(DEPTH == 16 ? result_code_16(v) : nearest_even(v));
+         }
+      return codes;
+   }();
+   return table.data();
+}
+
+template <int BLEND> const std::uint16_t *classic_codes(int depth)
+{
+   return depth == 16 ? classic_codes<BLEND, 16>() : classic_codes<BLEND, 8>();
+}
+
+// Row j of the region from the classic light's pixels, through the table.
+template <class R, int CHANNELS>
+void table_row_of(const GRADIENT_PICTURE &result, const GRADIENT_PICTURE &picture, int j, const std::uint32_t *light,
+                  const std::uint16_t *codes)
+{
+   const std::uint8_t *under = row_of<std::uint8_t>(picture, j);
+   R *out = row_of_result<R>(result, j);
+   const bool grey = CHANNELS <= 2, alpha = CHANNELS % 2 == 0;
+   const int out_channels = alpha ? 4 : 3;
+   for (int i = 0; i < picture.width; i++, under += CHANNELS, out += out_channels) {
+      const std::uint32_t g = light[i];
+      out[0] = R(codes[std::size_t(under[0]) << 8 | (g >> 16 & 255)]);
+      out[1] = R(codes[std::size_t(under[grey ? 0 : 1]) << 8 | (g >> 8 & 255)]);
+      out[2] = R(codes[std::size_t(under[grey ? 0 : 2]) << 8 | (g & 255)]);
+      if (alpha)
+         out[3] = R(sizeof(R) == 1 ? under[CHANNELS - 1] : under[CHANNELS - 1] * 257);
+   }
+}
+
+template <class R>
+void table_row(const GRADIENT_PICTURE &result, const GRADIENT_PICTURE &picture, int j, const std::uint32_t *light,
+               const std::uint16_t *codes)
+{
+   switch (picture.channels) {
+   case 1: table_row_of<R, 1>(result, picture, j, light, codes); return;
+   case 2: table_row_of<R, 2>(result, picture, j, light, codes); return;
+   case 3: table_row_of<R, 3>(result, picture, j, light, codes); return;
+   default: table_row_of<R, 4>(result, picture, j, light, codes); return;
+   }
+}
+
+// The classic light over an 8-bit picture, a band of light at a time.
+void classic_over(const GRADIENT_PICTURE &r, const GRADIENT_PICTURE &p, int left, int top, const GRADIENT_LIST &list,
+                  int blend, const FINE_KERNELS *kernels)
+{
+   if (p.width == 0 || p.height == 0)
+      return;
+   const std::uint16_t *codes = blend == GRADIENT_BLEND_MULTIPLY ? classic_codes<GRADIENT_BLEND_MULTIPLY>(r.depth)
+                                : blend == GRADIENT_BLEND_SCREEN ? classic_codes<GRADIENT_BLEND_SCREEN>(r.depth)
+                                                                 : classic_codes<GRADIENT_BLEND_ADD>(r.depth);
+   LIGHT_BANDS light(list, CLASSIC, left, top, p.width, kernels, true);
+   for (int first = 0; first < p.height; first += light.rows()) {
+      const int count = std::min(light.rows(), p.height - first);
+      light.render(first, count);
+      for (int j = 0; j < count; j++) {
+         if (r.depth == 8)
+            table_row<std::uint8_t>(r, p, first + j, light.classic_row(j), codes);
+         else
+            table_row<std::uint16_t>(r, p, first + j, light.classic_row(j), codes);
+      }
+   }
+}
+
 void put(const GRADIENT_PICTURE &r, int i, int j, int c, int code)
 {
    const std::ptrdiff_t at = std::ptrdiff_t(j) * r.stride + std::ptrdiff_t(i) * r.channels + c;
@@ -321,6 +335,10 @@ int render_over_with(const GRADIENT_PICTURE *result, const GRADIENT_PICTURE *pic
        !options_valid(o, r.depth) || (linear_light(o) && p.depth != 8) || !plane_fits(left, p.width, top, p.height))
       return -1;
    try {
+      if (o.arithmetic == GRADIENT_CLASSIC && p.depth == 8) {
+         classic_over(r, p, left, top, *list, blend, kernels);
+         return 0;
+      }
       ROW_SCRATCH scratch(p.width);
       over_rows(*list, o, left, top, p.width, p.height, kernels, [&](int j, const double *light) {
          switch (blend) {

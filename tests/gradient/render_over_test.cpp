@@ -159,6 +159,30 @@ TEST(RenderOver, EveryBlendPictureAndModeMatchesTheYardstick)
       }
 }
 
+// A picture taller than one band of light (the light is made a few rows at
+// a time: here 16 rows of 4099 pixels) is blended row for row with the
+// light of its own rows, in every mode.
+TEST(RenderOver, PicturesOfManyBandsOfLight)
+{
+   SourceMaker maker(5209);
+   const int W = 4099, H = 37, LEFT = -1000, TOP = 11;
+   ScopedList list;
+   std::vector<Source> sources = maker.list(W, H);
+   sources.push_back({GS_HLINE, 0, 20, 90, 255, 30, 12, GRADIENT_CURVE_LIGHT});
+   fill(&list.list, sources);
+   for (int channels : {3, 2}) {
+      const Picture picture = random_picture(maker, W, H, 8, channels);
+      for (std::size_t k = 0; k < sizeof MODES / sizeof MODES[0]; k++) {
+         const Mode &m = MODES[k];
+         const int blend = BLENDS[k % 3];
+         Picture result(W, H, m.result_depth, channels == 2 ? 4 : 3);
+         ASSERT_EQ(render_gradient_over(&result.p, &picture.p, LEFT, TOP, &list.list, &m.options, blend), 0);
+         EXPECT_EQ(over_difference(result, picture, &list.list, LEFT, TOP, blend, m), "")
+            << m.name << ", blend " << blend << ", " << channels << " channels";
+      }
+   }
+}
+
 // Adding over black and multiplying over white give the light's own codes,
 // the canvas calls' of the same mode, byte for byte.
 TEST(RenderOver, AddOverBlackAndMultiplyOverWhiteAreTheLight)
