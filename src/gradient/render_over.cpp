@@ -203,32 +203,36 @@ void blend_row(const GRADIENT_PICTURE &result, const GRADIENT_PICTURE &picture, 
 }
 
 // The classic light over an 8-bit picture: both i and g are whole numbers
-// 0 .. 255, so every code the blend can give is in a table of 256 x 256,
-// made once for each blend and result depth from the same arithmetic.
-template <int BLEND, int DEPTH> const std::uint16_t *classic_codes()
+// 0 .. 255, so every code the blend can give is in a table of 256 x 256
+// codes of the result's type R, made once for each blend and type from the
+// same arithmetic.
+template <int BLEND, class R> const R *classic_codes()
 {
-   static const std::vector<std::uint16_t> table = [] {
-      std::vector<std::uint16_t> codes(256 * 256);
+   static const std::vector<R> table = [] {
+      std::vector<R> codes(256 * 256);
       for (int i = 0; i < 256; i++)
          for (int g = 0; g < 256; g++) {
             const double v = blend_255<BLEND>(double(i), double(g));
-            codes[std::size_t(i) * 256 + std::size_t(g)] =
-               std::uint16_t(DEPTH == 16 ? result_code_16(v) : nearest_even(v));
+            codes[std::size_t(i) * 256 + std::size_t(g)] = R(sizeof(R) == 2 ? result_code_16(v) : nearest_even(v));
          }
       return codes;
    }();
    return table.data();
 }
 
-template <int BLEND> const std::uint16_t *classic_codes(int depth)
+template <class R> const R *classic_codes(int blend)
 {
-   return depth == 16 ? classic_codes<BLEND, 16>() : classic_codes<BLEND, 8>();
+   switch (blend) {
+   case GRADIENT_BLEND_MULTIPLY: return classic_codes<GRADIENT_BLEND_MULTIPLY, R>();
+   case GRADIENT_BLEND_SCREEN: return classic_codes<GRADIENT_BLEND_SCREEN, R>();
+   default: return classic_codes<GRADIENT_BLEND_ADD, R>();
+   }
 }
 
 // Row j of the region from the classic light's pixels, through the table.
 template <class R, int CHANNELS>
 void table_row_of(const GRADIENT_PICTURE &result, const GRADIENT_PICTURE &picture, int j, const std::uint32_t *light,
-                  const std::uint16_t *codes)
+                  const R *codes)
 {
    const std::uint8_t *under = row_of<std::uint8_t>(picture, j);
    R *out = row_of_result<R>(result, j);
@@ -236,45 +240,33 @@ void table_row_of(const GRADIENT_PICTURE &result, const GRADIENT_PICTURE &pictur
    const int out_channels = alpha ? 4 : 3;
    for (int i = 0; i < picture.width; i++, under += CHANNELS, out += out_channels) {
       const std::uint32_t g = light[i];
-      out[0] = R(codes[std::size_t(under[0]) << 8 | (g >> 16 & 255)]);
-      out[1] = R(codes[std::size_t(under[grey ? 0 : 1]) << 8 | (g >> 8 & 255)]);
-      out[2] = R(codes[std::size_t(under[grey ? 0 : 2]) << 8 | (g & 255)]);
+      out[0] = codes[std::size_t(under[0]) << 8 | (g >> 16 & 255)];
+      out[1] = codes[std::size_t(under[grey ? 0 : 1]) << 8 | (g >> 8 & 255)];
+      out[2] = codes[std::size_t(under[grey ? 0 : 2]) << 8 | (g & 255)];
       if (alpha)
          out[3] = R(sizeof(R) == 1 ? under[CHANNELS - 1] : under[CHANNELS - 1] * 257);
    }
 }
 
-template <class R>
-void table_row(const GRADIENT_PICTURE &result, const GRADIENT_PICTURE &picture, int j, const std::uint32_t *light,
-               const std::uint16_t *codes)
-{
-   switch (picture.channels) {
-   case 1: table_row_of<R, 1>(result, picture, j, light, codes); return;
-   case 2: table_row_of<R, 2>(result, picture, j, light, codes); return;
-   case 3: table_row_of<R, 3>(result, picture, j, light, codes); return;
-   default: table_row_of<R, 4>(result, picture, j, light, codes); return;
-   }
-}
-
 // The classic light over an 8-bit picture, a band of light at a time.
+template <class R>
 void classic_over(const GRADIENT_PICTURE &r, const GRADIENT_PICTURE &p, int left, int top, const GRADIENT_LIST &list,
                   int blend, const FINE_KERNELS *kernels)
 {
    if (p.width == 0 || p.height == 0)
       return;
-   const std::uint16_t *codes = blend == GRADIENT_BLEND_MULTIPLY ? classic_codes<GRADIENT_BLEND_MULTIPLY>(r.depth)
-                                : blend == GRADIENT_BLEND_SCREEN ? classic_codes<GRADIENT_BLEND_SCREEN>(r.depth)
-                                                                 : classic_codes<GRADIENT_BLEND_ADD>(r.depth);
+   const R *codes = classic_codes<R>(blend);
+   void (*const row)(const GRADIENT_PICTURE &, const GRADIENT_PICTURE &, int, const std::uint32_t *, const R *) =
+      p.channels == 1 ? table_row_of<R, 1>
+      : p.channels == 2 ? table_row_of<R, 2>
+      : p.channels == 3 ? table_row_of<R, 3>
+                        : table_row_of<R, 4>;
    LIGHT_BANDS light(list, CLASSIC, left, top, p.width, kernels, true);
    for (int first = 0; first < p.height; first += light.rows()) {
       const int count = std::min(light.rows(), p.height - first);
       light.render(first, count);
-      for (int j = 0; j < count; j++) {
-         if (r.depth == 8)
-            table_row<std::uint8_t>(r, p, first + j, light.classic_row(j), codes);
-         else
-            table_row<std::uint16_t>(r, p, first + j, light.classic_row(j), codes);
-      }
+      for (int j = 0; j < count; j++)
+         row(r, p, first + j, light.classic_row(j), codes);
    }
 }
 
@@ -336,7 +328,10 @@ int render_over_with(const GRADIENT_PICTURE *result, const GRADIENT_PICTURE *pic
       return -1;
    try {
       if (o.arithmetic == GRADIENT_CLASSIC && p.depth == 8) {
-         classic_over(r, p, left, top, *list, blend, kernels);
+         if (r.depth == 8)
+            classic_over<std::uint8_t>(r, p, left, top, *list, blend, kernels);
+         else
+            classic_over<std::uint16_t>(r, p, left, top, *list, blend, kernels);
          return 0;
       }
       ROW_SCRATCH scratch(p.width);
