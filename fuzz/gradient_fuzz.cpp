@@ -30,6 +30,7 @@
 
 #include <velmora/gradient.h>
 #include "support/fine_reference.h"
+#include "support/reference_over.h"
 #include "support/reference_render.h"
 #include "gradient/render_internal.h"
 
@@ -216,6 +217,51 @@ void expect_fine_equal(const GRADIENT_LIST &list, const FuzzCase &c, bool linear
    }
 }
 
+// Light over a picture of the drawn part's size (its kind, values, blend and
+// mode chosen from the case): the yardstick of the header's formulas.
+void expect_over_equal(const GRADIENT_LIST &list, const FuzzCase &c, bool linear)
+{
+   const int x0 = c.clip ? c.cl : 0, y0 = c.clip ? c.ct : 0;
+   const int w = (c.clip ? c.cr + 1 : c.w) - x0, h = (c.clip ? c.cb + 1 : c.h) - y0;
+   const int depth = linear || (c.w + c.h) % 2 ? 8 : 16, channels = 1 + (c.w * 3 + c.h) % 4;
+   const int blend = (c.w + 2 * c.h) % 3, result_depth = (c.h % 3 == 0) ? 16 : 8;
+   const bool classic = !linear && c.w % 4 == 0, dither = !classic && result_depth == 8 && c.h % 2 == 0;
+   const REFERENCE_LIGHT light = classic ? REFERENCE_CLASSIC : linear ? REFERENCE_FINE_LINEAR : REFERENCE_FINE;
+   const GRADIENT_OPTIONS options = {classic ? GRADIENT_CLASSIC : GRADIENT_FINE, dither ? 1 : 0,
+                                     linear ? GRADIENT_LIGHT_LINEAR : GRADIENT_LIGHT_SRGB};
+   const int out_channels = channels % 2 == 0 ? 4 : 3;
+   std::vector<std::uint16_t> under(std::size_t(w) * h * channels), out(std::size_t(w) * h * out_channels);
+   std::vector<std::uint8_t> under8(under.size()), out8(out.size());
+   std::uint32_t state = 0x2545F491u ^ std::uint32_t(w * 131 + h);
+   for (std::size_t k = 0; k < under.size(); k++) {
+      state ^= state << 13;
+      state ^= state >> 17;
+      state ^= state << 5;
+      under[k] = std::uint16_t(depth == 8 ? state % 256 : state % 65536);
+      under8[k] = std::uint8_t(under[k]);
+   }
+   const GRADIENT_PICTURE picture = {depth == 8 ? static_cast<void *>(under8.data()) : under.data(), w, h, w * channels,
+                                     depth, channels};
+   const GRADIENT_PICTURE result = {result_depth == 8 ? static_cast<void *>(out8.data()) : out.data(), w, h,
+                                    w * out_channels, result_depth, out_channels};
+   if (render_over_with(&result, &picture, x0, y0, &list, &options, blend, fine_kernels_like(c.kernels, false)) != 0)
+      std::abort();
+   for (int j = 0; j < h; j++)
+      for (int i = 0; i < w; i++)
+         for (int ch = 0; ch < 3; ch++) {
+            const std::size_t at = (std::size_t(j) * w + i) * channels + (channels <= 2 ? 0 : ch);
+            const double g = reference_light(&list, x0 + i, y0 + j, ch, light);
+            const int want =
+               reference_over_code(under[at], depth, g, blend, light, result_depth, dither, x0 + i, y0 + j);
+            const std::size_t o = (std::size_t(j) * w + i) * out_channels + ch;
+            if (int(result_depth == 8 ? out8[o] : out[o]) != want) {
+               std::fprintf(stderr, "light over a picture: pixel (%d, %d) channel %d differs from the yardstick\n",
+                            x0 + i, y0 + j, ch);
+               std::abort();
+            }
+         }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -267,8 +313,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
    BITMAP *got = make_target(c);
    render_gradient_with(got, &list, c.kernels);
    expect_canvas_equal(got, list, c);
-   if (options & 0x20)
+   if (options & 0x20) {
       expect_fine_equal(list, c, options & 0x40, options & 0x80);
+      expect_over_equal(list, c, options & 0x40);
+   }
    BITMAP *expected = make_target(c);
    reference_render(expected, &list);
    for (int y = 0; y < c.h; y++)
