@@ -11,6 +11,8 @@
 #include "common/memory_budget.h"
 #include "files/png_encoder.h"
 
+#include <strings.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -68,6 +70,9 @@ const char *const HELP_TEXT =
    "  -q, --quiet          no progress line and no warnings\n"
    "  -h, --help           show this text\n"
    "      --version        show the version\n"
+   "\n"
+   "Long options may be cut to a prefix no other option shares (--ex 2); values\n"
+   "that are names take any case (--light Linear, --format PNG).\n"
    "\n"
    "Without --depth 16 or --dither, each channel's sum is truncated after every\n"
    "source, as in the demonstration. The fine sums give the same bytes on every\n"
@@ -183,9 +188,10 @@ std::string read_dither(const std::string &, OPTIONS *o, GIVEN *)
 
 std::string read_light(const std::string &v, OPTIONS *o, GIVEN *)
 {
-   if (v != "srgb" && v != "linear")
+   const bool linear = strcasecmp(v.c_str(), "linear") == 0;
+   if (!linear && strcasecmp(v.c_str(), "srgb") != 0)
       return "--light " + quoted_argument(v) + " is not srgb or linear";
-   o->linear = v == "linear";
+   o->linear = linear;
    return "";
 }
 
@@ -228,16 +234,19 @@ const struct {
    {{"version", 0, false, true}, read_version},
 };
 
-// Reads every argument into options and operands.
+// Reads every argument into options and operands, with GNU's habits: unique
+// prefixes of long options, and the nearest name for a slip of the keys.
 std::string read_arguments(int argc, char **argv, OPTIONS *o, GIVEN *g)
 {
    std::vector<velmora::GNU_OPTION> spellings;
    for (const auto &option : OPTION_TABLE)
       spellings.push_back(option.spelling);
+   velmora::GNU_HABITS habits;
+   habits.prefixes = habits.suggestions = true;
    return velmora::read_gnu_command_line(
       argc, argv, spellings,
       [o, g](std::size_t index, const std::string &value) { return OPTION_TABLE[index].read(value, o, g); },
-      &g->operands);
+      &g->operands, habits);
 }
 
 // The extension of a file name in lower case ("png"), or "" if it has none.
