@@ -49,8 +49,9 @@ const char *const HELP_TEXT =
    "                       the sources file's size line, else 640x480; times\n"
    "                       the scale)\n"
    "      --scale=K        multiply positions, radii and the default size by K\n"
-   "                       (a positive number; rounded half away from zero);\n"
-   "                       ambient intensities stay as they are\n"
+   "                       (a positive decimal, taken exactly as written;\n"
+   "                       rounded half away from zero); ambient intensities\n"
+   "                       stay as they are\n"
    "      --compression=L  PNG compression, 0 (none, fastest) to 9 (smallest);\n"
    "                       default 6\n"
    "      --threads=N      render (and compress PNG) on N threads (default: one\n"
@@ -303,6 +304,12 @@ std::string choose_scale(const GIVEN &g, OPTIONS *o)
       return scale + " is beyond the largest number (about 1.8e+308)";
    if (k == 0)
       return scale + " is below the least positive number (about 4.9e-324)";
+   // The scale is the decimal as written, exactly (0.7 is 7/10, never the
+   // double nearest to it). One whose fraction has larger terms is refused
+   // where it is used: a picture it makes far too large or small is told as
+   // that first.
+   if (!velmora::decimal_scale_factor(g.scale, &o->scaling.factor, &o->scale_exact) && o->scale_exact)
+      return scale + " is not a decimal number such as 1.5 or 0.25";
    o->scale = k;
    o->scale_text = g.scale;
    return "";
@@ -320,7 +327,8 @@ std::string choose_size(const GIVEN &g, OPTIONS *o)
    if (wl < 1 || hl < 1)
       return "--size " + g.size + ": width and height must be at least 1";
    o->size_given = true;
-   return set_picture_size(wl, hl, o);
+   const std::string inexact = inexact_scale_problem(*o); // --scale is for the sources alone
+   return inexact.empty() ? set_picture_size(wl, hl, o) : inexact;
 }
 
 // --depth, --dither and --light together.

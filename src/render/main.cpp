@@ -227,7 +227,7 @@ int load_sources(const OPTIONS &o, std::uint64_t max_sources, std::uint64_t budg
 int scale(const OPTIONS &o, const std::vector<std::uint64_t> &lines, std::vector<SOURCE> *sources)
 {
    std::size_t which = 0;
-   const std::string problem = scale_sources(sources, o.scale, &which);
+   const std::string problem = scale_sources(sources, o.scaling, &which);
    if (problem.empty())
       return 0;
    if (o.example)
