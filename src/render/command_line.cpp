@@ -42,7 +42,7 @@ const char *const HELP_TEXT =
    "                       sources file itself, nor a path into /proc such as\n"
    "                       /dev/stdout (use -o -)\n"
    "      --format=FORMAT  png, bmp or tga; by default OUT's extension says\n"
-   "                       (needed with -o -); an extension that says another\n"
+   "                       (png with -o -); an extension that says another\n"
    "                       format is a mistake\n"
    "      --example=N      render example N of the demonstration\n"
    "      --size=WxH       the picture's width and height in pixels (default:\n"
@@ -67,7 +67,8 @@ const char *const HELP_TEXT =
    "      --dither         8-bit channels from the fine sums, dithered with a\n"
    "                       fixed tile: smooth ramps without bands\n"
    "      --light=LIGHT    srgb (default) or linear: the fine sums added in\n"
-   "                       linear light (with --depth 16 or --dither)\n"
+   "                       linear light; 8-bit codes are the nearest\n"
+   "                       (min(255, floor(v + 0.5))) unless --dither\n"
    "  -q, --quiet          no progress line and no warnings\n"
    "  -h, --help           show this text\n"
    "      --version        show the version\n"
@@ -75,8 +76,8 @@ const char *const HELP_TEXT =
    "Long options may be cut to a prefix no other option shares (--ex 2); values\n"
    "that are names take any case (--light Linear, --format PNG).\n"
    "\n"
-   "Without --depth 16 or --dither, each channel's sum is truncated after every\n"
-   "source, as in the demonstration. The fine sums give the same bytes on every\n"
+   "Without --depth 16, --dither or --light linear, each channel's sum is\n"
+   "truncated after every source, as in the demonstration. The fine sums give the same bytes on every\n"
    "machine too, and the dither follows the picture, not the threads.\n"
    "\n"
    "Coordinates are absolute pixels: the examples are made for 640x480, and\n"
@@ -267,7 +268,7 @@ std::string choose_format(const GIVEN &g, OPTIONS *o)
       return "";
    }
    if (o->output == "-")
-      return "-o - needs --format png, bmp or tga";
+      return ""; // PNG, the default
    const std::string extension = file_extension(o->output);
    if (!velmora::image_format_named(extension, &o->format))
       return quoted_argument(o->output) + ": unknown image format " +
@@ -341,8 +342,6 @@ std::string choose_arithmetic(const OPTIONS &o)
    const std::string too_wide = sixteen_bit_width_problem(o);
    if (!too_wide.empty())
       return too_wide;
-   if (o.linear && o.depth != 16 && !o.dither)
-      return "--light linear needs --depth 16 or --dither";
    return "";
 }
 

@@ -311,7 +311,7 @@ EXPORT_SETTINGS export_settings(const OPTIONS &options)
    settings.compression = options.compression;
    settings.threads = options.threads;
    settings.depth = options.depth;
-   if (options.depth == 16 || options.dither)
+   if (options.depth == 16 || options.dither || options.linear)
       settings.options = {GRADIENT_FINE, options.dither ? 1 : 0,
                           options.linear ? GRADIENT_LIGHT_LINEAR : GRADIENT_LIGHT_SRGB};
    return settings;
