@@ -98,6 +98,8 @@ std::string nearest_names(const std::string &written, const std::vector<GNU_OPTI
    std::vector<std::string> nearest;
    for (const GNU_OPTION &o : options) {
       const std::size_t distance = edit_distance(written, o.name);
+      if (distance > reach)
+         continue; // another word, however near the others are
       if (distance < best) {
          nearest.clear();
          best = distance;

@@ -67,6 +67,7 @@ TEST(RenderCommandLine, AmbiguousPrefixesAndSlipsOfTheKeys)
       {{"--example=2", "--sise=8x8"}, "unknown option '--sise'; did you mean --size?"},
       {{"--example=2", "--Threads=2"}, "unknown option '--Threads'; did you mean --threads?"},
       {{"--example=2", "--colour=red"}, "unknown option '--colour'"},
+      {{"--example=2", "--dpeht=8"}, "unknown option '--dpeht'"}, // two slips from --depth: beyond the reach
       {{"--ex=1", "--example", "2"}, "--example is given more than once"},
       {{"--example=2", "--qu=yes"}, "--quiet takes no value"},
       {{"--example=2", "--thr"}, "--threads needs a value"},
