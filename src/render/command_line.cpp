@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 using velmora::IMAGE_FORMAT;
@@ -52,6 +53,12 @@ const char *const HELP_TEXT =
    "                       (a positive decimal, taken exactly as written;\n"
    "                       rounded half away from zero); ambient intensities\n"
    "                       stay as they are\n"
+   "      --fit=WxH        a W x H picture of the design (its size, as --scale\n"
+   "                       has it) scaled uniformly to fit and centred: the\n"
+   "                       factor p/q is the smaller of W/w and H/h, each\n"
+   "                       position and radius v * p / q rounded half away\n"
+   "                       from zero, then moved to the middle; not with\n"
+   "                       --size or --scale\n"
    "      --compression=L  PNG compression, 0 (none, fastest) to 9 (smallest);\n"
    "                       default 6\n"
    "      --threads=N      render (and compress PNG) on N threads (default: one\n"
@@ -115,7 +122,7 @@ using velmora::EXAMPLE_COUNT;
 // What was given, before the options are checked against each other.
 struct GIVEN {
    std::vector<std::string> operands;
-   std::string format, size, scale;
+   std::string format, size, scale, fit;
    bool compression = false;
 };
 
@@ -144,6 +151,7 @@ std::string read_later(const std::string &v, std::string *into)
 std::string read_size(const std::string &v, OPTIONS *, GIVEN *g) { return read_later(v, &g->size); }
 std::string read_scale(const std::string &v, OPTIONS *, GIVEN *g) { return read_later(v, &g->scale); }
 std::string read_format(const std::string &v, OPTIONS *, GIVEN *g) { return read_later(v, &g->format); }
+std::string read_fit(const std::string &v, OPTIONS *, GIVEN *g) { return read_later(v, &g->fit); }
 
 std::string read_compression(const std::string &v, OPTIONS *o, GIVEN *g)
 {
@@ -225,6 +233,7 @@ const struct {
    {{"example", 0, true, false}, read_example},
    {{"size", 0, true, false}, read_size},
    {{"scale", 0, true, false}, read_scale},
+   {{"fit", 0, true, false}, read_fit},
    {{"compression", 0, true, false}, read_compression},
    {{"threads", 0, true, false}, read_threads},
    {{"memory", 0, true, false}, read_memory},
@@ -316,17 +325,48 @@ std::string choose_scale(const GIVEN &g, OPTIONS *o)
    return "";
 }
 
+// --size's or --fit's WxH; "" or what is wrong with it.
+std::string read_picture_size(const char *option, const std::string &text, long *w, long *h)
+{
+   if (!velmora::read_size(text, velmora::PNG_MAX_SIDE, w, h))
+      return std::string(option) + " " + quoted_argument(text) +
+             " is not WIDTHxHEIGHT, such as 640x480 (each at most 2147483647)";
+   if (*w < 1 || *h < 1)
+      return std::string(option) + " " + text + ": width and height must be at least 1";
+   return "";
+}
+
+// --fit: the picture is W x H whatever the design; the scale follows from
+// the design's size, the examples' now, a sources file's once it is read.
+std::string choose_fit(const GIVEN &g, OPTIONS *o)
+{
+   for (const auto &other : {std::make_pair(&g.size, "--size"), std::make_pair(&g.scale, "--scale")})
+      if (!other.first->empty())
+         return std::string("give either --fit or ") + other.second + ", not both";
+   long wl = 0, hl = 0;
+   std::string problem = read_picture_size("--fit", g.fit, &wl, &hl);
+   if (problem.empty())
+      problem = set_picture_size(wl, hl, o);
+   if (!problem.empty())
+      return problem;
+   o->fit = true;
+   if (o->example)
+      fit_design(DESIGN_WIDTH, DESIGN_HEIGHT, o);
+   return "";
+}
+
 std::string choose_size(const GIVEN &g, OPTIONS *o)
 {
+   if (!g.fit.empty())
+      return choose_fit(g, o);
    if (g.size.empty())
       // A sources file may name its own size, known once it is read
       // (take_design_size()); the examples are made for 640x480.
       return o->example ? scale_design_size(DESIGN_WIDTH, DESIGN_HEIGHT, false, o) : "";
    long wl = 0, hl = 0;
-   if (!velmora::read_size(g.size, velmora::PNG_MAX_SIDE, &wl, &hl))
-      return "--size " + quoted_argument(g.size) + " is not WIDTHxHEIGHT, such as 640x480 (each at most 2147483647)";
-   if (wl < 1 || hl < 1)
-      return "--size " + g.size + ": width and height must be at least 1";
+   const std::string unreadable = read_picture_size("--size", g.size, &wl, &hl);
+   if (!unreadable.empty())
+      return unreadable;
    o->size_given = true;
    const std::string inexact = inexact_scale_problem(*o); // --scale is for the sources alone
    return inexact.empty() ? set_picture_size(wl, hl, o) : inexact;

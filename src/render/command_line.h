@@ -19,10 +19,11 @@ struct OPTIONS {
    velmora::IMAGE_FORMAT format = velmora::IMAGE_FORMAT::PNG;
    int width = 640, height = 480;
    bool size_given = false;  // --size was given: a sources file's size line does not count
+   bool fit = false;         // --fit: the design scaled to fit width x height, centred
    double scale = 1;         // --scale, nearly, for messages on a picture far too large or small
    std::string scale_text;   // --scale as given, for messages
    bool scale_exact = true;  // --scale is a fraction of terms up to 10^18 (scaling.factor)
-   velmora::SOURCE_SCALING scaling; // what the sources are scaled by (--scale)
+   velmora::SOURCE_SCALING scaling; // what the sources are scaled by (--scale, --fit)
    int compression = 6;      // PNG only
    int depth = 8;            // bits a channel: 16 (PNG only) has the fine sums
    bool dither = false;      // 8-bit codes from the fine sums, dithered

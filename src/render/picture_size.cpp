@@ -90,6 +90,11 @@ std::string inexact_scale_problem(const OPTIONS &o)
           " needs a numerator or denominator beyond 10^18: scales are exact fractions";
 }
 
+void fit_design(int width, int height, OPTIONS *o)
+{
+   o->scaling = velmora::fit_scaling(width, height, o->width, o->height);
+}
+
 std::string scale_design_size(int width, int height, bool line, OPTIONS *o)
 {
    long long w = 0, h = 0;
@@ -123,6 +128,10 @@ std::string take_design_size(const velmora::CANVAS_SIZE &size, const std::string
    if (o->size_given || o->example)
       return "";
    const bool line = size.given();
+   if (o->fit) {
+      fit_design(line ? size.width : DESIGN_WIDTH, line ? size.height : DESIGN_HEIGHT, o);
+      return "";
+   }
    std::string problem =
       scale_design_size(line ? size.width : DESIGN_WIDTH, line ? size.height : DESIGN_HEIGHT, line, o);
    if (problem.empty())

@@ -28,6 +28,10 @@ std::string set_picture_size(long long w, long long h, OPTIONS *options);
 // --scale's ("--scale '0.001' makes the picture ...").
 std::string scale_design_size(int width, int height, bool line, OPTIONS *options);
 
+// --fit: the sources' scaling for a design of width x height fitted into
+// the options' picture, centred (fit_scaling()).
+void fit_design(int width, int height, OPTIONS *options);
+
 // "" or why the sources cannot be scaled by --scale: a fraction whose terms
 // are beyond 10^18.
 std::string inexact_scale_problem(const OPTIONS &options);

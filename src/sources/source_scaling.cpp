@@ -129,6 +129,22 @@ bool scale_exactly(int value, SCALE_FACTOR factor, std::int64_t lowest, std::int
    return true;
 }
 
+SOURCE_SCALING fit_scaling(int design_w, int design_h, int box_w, int box_h)
+{
+   // box_w / design_w <= box_h / design_h, without a division.
+   const bool by_width = std::int64_t(box_w) * design_h <= std::int64_t(box_h) * design_w;
+   SOURCE_SCALING fit;
+   fit.factor = by_width ? scale_factor(box_w, design_w) : scale_factor(box_h, design_h);
+   // Neither scaled side exceeds its box: one is the box's, the other at
+   // most its side times box / design, rounded to a whole number below it.
+   std::int64_t w = 0, h = 0;
+   scale_exactly(design_w, fit.factor, 0, box_w, &w);
+   scale_exactly(design_h, fit.factor, 0, box_h, &h);
+   fit.dx = (box_w - w) / 2;
+   fit.dy = (box_h - h) / 2;
+   return fit;
+}
+
 std::string scale_factor_text(SCALE_FACTOR factor)
 {
    char text[32];

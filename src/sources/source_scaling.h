@@ -51,6 +51,12 @@ struct SOURCE_SCALING {
    std::int64_t dx = 0, dy = 0;
 };
 
+// How a design of design_w x design_h pixels fits a box of box_w x box_h
+// (each at least 1): scaled uniformly by p / q, the smaller of box_w /
+// design_w and box_h / design_h in lowest terms, each side by scale_exactly(),
+// and centred: moved by floor((box side - scaled side) / 2) across and down.
+SOURCE_SCALING fit_scaling(int design_w, int design_h, int box_w, int box_h);
+
 // Scales what positions and sizes the sources have. Returns "" or, when a
 // result would not fit an int, what does not fit ("X 2000000000 scaled by 3
 // is beyond the range of an int"), leaving the sources as they were; *which

@@ -1,5 +1,6 @@
 // velmora-render and the design a picture was made for: --scale by the
-// decimal as written, exactly.
+// decimal as written, exactly; --fit, the design scaled to fit a box by the
+// same rule and centred.
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,94 @@ TEST(RenderDesign, ScaleIsTheDecimalAsWrittenExactly)
       ASSERT_EQ(got.w, c.width) << c.scale;
       ASSERT_EQ(got.h, c.height) << c.scale;
       EXPECT_EQ(frame_difference(got, yardstick_frame(c.drawn, c.width, c.height)), "") << c.scale;
+   }
+}
+
+// --fit WxH: the factor p/q is the smaller of W/w and H/h (w x h the size
+// line's, else 640x480); each position and radius is v * p / q rounded half
+// away from zero, then moved by half of what the box leaves over.
+TEST(RenderDesign, FitScalesUniformlyAndCentres)
+{
+   const struct {
+      std::string text;
+      const char *fit;
+      std::vector<Source> drawn;
+      int width, height;
+   } cases[] = {
+      // 32/45 by the height: 45 * 32/45 = 32 a side, 19 columns to the left.
+      {"size 45 45\npoint 45 -45 255 128 0 45 smooth\n", "70x32",
+       {{GS_POINT, 51, -32, 255, 128, 0, 32, GRADIENT_CURVE_SMOOTH}}, 70, 32},
+      // 640x480 without a size line, 5/32 by the width: 75 rows, 12 above.
+      {"vline 100 7 40 80 200 64\nhline 3 50 9 9 9 15 soft\n", "100x100",
+       {{GS_VLINE, 16, 7, 40, 80, 200, 10}, {GS_HLINE, 3, 20, 9, 9, 9, 2, GRADIENT_CURVE_SOFT}}, 100, 100},
+      // 1/2 by the height: 2.5, -2.5 and 12.5 round away from zero; 10
+      // columns each side; the ambient light's intensity stays.
+      {"size 20 40\npoint 5 -5 200 0 0 25\nambient 40 0 0 0 0 0\n", "30x20",
+       {{GS_POINT, 13, -3, 200, 0, 0, 13}, {GS_AMBIENT, 40, 0, 0, 0, 0, 0}}, 30, 20},
+   };
+   Scratch scratch;
+   for (const auto &c : cases) {
+      scratch.write("in.txt", c.text);
+      const Frame got = rendered_frame(scratch, {"in.txt", "--fit", c.fit});
+      ASSERT_EQ(got.w, c.width) << c.fit;
+      ASSERT_EQ(got.h, c.height) << c.fit;
+      EXPECT_EQ(frame_difference(got, yardstick_frame(c.drawn, c.width, c.height)), "") << c.fit;
+   }
+}
+
+// At a whole factor with nothing left over, --fit is --scale N byte for byte.
+TEST(RenderDesign, FitAtAWholeFactorIsScale)
+{
+   const struct {
+      std::vector<std::string> design;
+      const char *fit, *scale;
+   } cases[] = {
+      {{"--example", "2"}, "1280x960", "2"},
+      {{"--example", "5", "--dither"}, "1920x1440", "3"},
+      {{"in.txt"}, "135x90", "3"},
+   };
+   Scratch scratch;
+   scratch.write("in.txt", "size 45 30\npoint 44 -7 255 128 0 45 sharp\nhline 0 29 0 90 200 11\n");
+   for (const auto &c : cases) {
+      std::vector<std::string> fit = c.design, scale = c.design;
+      fit.insert(fit.end(), {"--fit", c.fit, "-o", "fit.png"});
+      scale.insert(scale.end(), {"--scale", c.scale, "-o", "scale.png"});
+      const ToolRun by_fit = run_tool(scratch, fit), by_scale = run_tool(scratch, scale);
+      ASSERT_EQ(by_fit.status, 0) << by_fit.err;
+      ASSERT_EQ(by_scale.status, 0) << by_scale.err;
+      const std::string bytes = slurp(scratch / "fit.png");
+      EXPECT_FALSE(bytes.empty());
+      EXPECT_TRUE(bytes == slurp(scratch / "scale.png")) << c.design[0] << " --fit " << c.fit;
+   }
+}
+
+// --fit with --size or --scale, or without a size, is a mistake: status 2,
+// one line, the output untouched.
+TEST(RenderDesign, FitMistakes)
+{
+   const std::string see = " (see velmora-render --help)";
+   const struct {
+      std::vector<std::string> args;
+      std::string message;
+   } cases[] = {
+      {{"--example=1", "--fit=64x48", "--size=64x48"}, "give either --fit or --size, not both" + see},
+      {{"in.txt", "--scale", "2", "--fit", "64x48"}, "give either --fit or --scale, not both" + see},
+      {{"in.txt", "--fit", "64x0"}, "--fit 64x0: width and height must be at least 1" + see},
+      {{"in.txt", "--fit", "wide"},
+       "--fit 'wide' is not WIDTHxHEIGHT, such as 640x480 (each at most 2147483647)" + see},
+      {{"in.txt", "--fit", "2x2"}, "in.txt:2: X 2000000000 scaled by 2 is beyond the range of an int (--fit)"},
+   };
+   for (const auto &c : cases) {
+      Scratch scratch;
+      scratch.write("in.txt", "size 1 1\npoint 2000000000 0 1 2 3 4\n");
+      scratch.write("out.png", "an earlier picture");
+      std::vector<std::string> args = c.args;
+      args.insert(args.end(), {"-o", "out.png"});
+      const ToolRun r = run_tool(scratch, args);
+      EXPECT_EQ(r.status, 2) << c.message;
+      EXPECT_EQ(r.err, "velmora-render: " + c.message + "\n");
+      EXPECT_EQ(slurp(scratch / "out.png"), "an earlier picture");
+      EXPECT_EQ(scratch.names(), (std::vector<std::string>{"in.txt", "out.png"})) << c.message;
    }
 }
 
