@@ -14,6 +14,7 @@
 #include <strings.h>
 
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -59,6 +60,9 @@ const char *const HELP_TEXT =
    "                       position and radius v * p / q rounded half away\n"
    "                       from zero, then moved to the middle; not with\n"
    "                       --size or --scale\n"
+   "      --left=X         render the region of the plane from column X and\n"
+   "      --top=Y          row Y (default 0, 0; negative allowed): the same\n"
+   "                       pixels as that part of a larger picture\n"
    "      --compression=L  PNG compression, 0 (none, fastest) to 9 (smallest);\n"
    "                       default 6\n"
    "      --threads=N      render (and compress PNG) on N threads (default: one\n"
@@ -153,6 +157,19 @@ std::string read_scale(const std::string &v, OPTIONS *, GIVEN *g) { return read_
 std::string read_format(const std::string &v, OPTIONS *, GIVEN *g) { return read_later(v, &g->format); }
 std::string read_fit(const std::string &v, OPTIONS *, GIVEN *g) { return read_later(v, &g->fit); }
 
+// --left and --top: any int, as long as the picture ends on the plane
+// (set_picture_size()).
+std::string read_plane_edge(const char *option, const std::string &v, int *edge)
+{
+   long n = 0;
+   if (!velmora::read_signed_number(v, INT_MIN, INT_MAX, &n))
+      return std::string(option) + " " + quoted_argument(v) + " is not a whole number from -2147483648 to 2147483647";
+   *edge = int(n);
+   return "";
+}
+std::string read_left(const std::string &v, OPTIONS *o, GIVEN *) { return read_plane_edge("--left", v, &o->left); }
+std::string read_top(const std::string &v, OPTIONS *o, GIVEN *) { return read_plane_edge("--top", v, &o->top); }
+
 std::string read_compression(const std::string &v, OPTIONS *o, GIVEN *g)
 {
    long level = 0;
@@ -234,6 +251,8 @@ const struct {
    {{"size", 0, true, false}, read_size},
    {{"scale", 0, true, false}, read_scale},
    {{"fit", 0, true, false}, read_fit},
+   {{"left", 0, true, false}, read_left},
+   {{"top", 0, true, false}, read_top},
    {{"compression", 0, true, false}, read_compression},
    {{"threads", 0, true, false}, read_threads},
    {{"memory", 0, true, false}, read_memory},

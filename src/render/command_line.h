@@ -19,6 +19,7 @@ struct OPTIONS {
    velmora::IMAGE_FORMAT format = velmora::IMAGE_FORMAT::PNG;
    int width = 640, height = 480;
    bool size_given = false;  // --size was given: a sources file's size line does not count
+   int left = 0, top = 0;    // --left, --top: where the picture lies on the plane
    bool fit = false;         // --fit: the design scaled to fit width x height, centred
    double scale = 1;         // --scale, nearly, for messages on a picture far too large or small
    std::string scale_text;   // --scale as given, for messages

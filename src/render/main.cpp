@@ -309,6 +309,8 @@ EXPORT_SETTINGS export_settings(const OPTIONS &options)
    settings.format = options.format;
    settings.width = options.width;
    settings.height = options.height;
+   settings.left = options.left;
+   settings.top = options.top;
    settings.compression = options.compression;
    settings.threads = options.threads;
    settings.depth = options.depth;

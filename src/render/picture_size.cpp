@@ -7,6 +7,7 @@
 #include "gradient/band_renderer.h"
 #include "files/png_encoder.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -75,6 +76,10 @@ std::string sixteen_bit_width_problem(const OPTIONS &o)
 std::string set_picture_size(long long w, long long h, OPTIONS *o)
 {
    std::string problem = picture_size_problem(o->format, w, h);
+   if (problem.empty() && (o->left + w > INT_MAX || o->top + h > INT_MAX))
+      problem = "a " + std::to_string(w) + "x" + std::to_string(h) + " picture from column " +
+                std::to_string(o->left) + ", row " + std::to_string(o->top) +
+                " goes beyond the plane's last column or row (2147483646)";
    if (problem.empty()) {
       o->width = int(w);
       o->height = int(h);

@@ -1,6 +1,6 @@
 // velmora-render and the design a picture was made for: --scale by the
 // decimal as written, exactly; --fit, the design scaled to fit a box by the
-// same rule and centred.
+// same rule and centred; --left and --top, a region of the plane.
 
 #include <gtest/gtest.h>
 
@@ -162,6 +162,88 @@ TEST(RenderDesign, FitMistakes)
       EXPECT_EQ(r.err, "velmora-render: " + c.message + "\n");
       EXPECT_EQ(slurp(scratch / "out.png"), "an earlier picture");
       EXPECT_EQ(scratch.names(), (std::vector<std::string>{"in.txt", "out.png"})) << c.message;
+   }
+}
+
+// The codes of the PNG file a run writes (checked to be one).
+PngCodes rendered_codes(const Scratch &scratch, std::vector<std::string> args)
+{
+   args.insert(args.end(), {"-o", "out.png"});
+   const ToolRun r = run_tool(scratch, args);
+   EXPECT_EQ(r.status, 0) << r.err;
+   PngCodes png;
+   EXPECT_TRUE(read_png_codes(slurp(scratch / "out.png"), &png)) << args[0];
+   fs::remove(scratch / "out.png");
+   return png;
+}
+
+// The w x h codes of a picture from column x, row y.
+std::vector<int> crop(const PngCodes &whole, int x, int y, int w, int h)
+{
+   std::vector<int> out;
+   for (int j = y; j < y + h; j++) {
+      const auto row = whole.codes.begin() + (std::ptrdiff_t(j) * whole.width + x) * 3;
+      out.insert(out.end(), row, row + std::ptrdiff_t(w) * 3);
+   }
+   return out;
+}
+
+// --left X --top Y --size WxH is the crop of a larger picture of the plane,
+// byte for byte, in every arithmetic (the dither tile follows the plane, so
+// a crop off its 64-pixel grid shows it).
+TEST(RenderDesign, LeftAndTopCropThePlane)
+{
+   const char *const scene = "point 40 30 255 128 0 60 smooth\nhline 0 70 0 90 200 25\n"
+                             "vline -5 0 200 20 90 40 soft\nambient 10 0 0 0 0 0\n";
+   const std::vector<std::string> modes[] = {
+      {}, {"--dither"}, {"--light", "linear"}, {"--dither", "--light", "linear"}, {"--depth", "16"},
+   };
+   Scratch scratch;
+   scratch.write("in.txt", scene);
+   for (const auto &mode : modes) {
+      std::vector<std::string> whole_args = {"in.txt", "--left", "-30", "--top", "-20", "--size", "150x120"};
+      std::vector<std::string> crop_args = {"in.txt", "--left=7", "--top=45", "--size", "61x33"};
+      whole_args.insert(whole_args.end(), mode.begin(), mode.end());
+      crop_args.insert(crop_args.end(), mode.begin(), mode.end());
+      const PngCodes whole = rendered_codes(scratch, whole_args), part = rendered_codes(scratch, crop_args);
+      const std::string name = mode.empty() ? "classic" : mode[0] + (mode.size() > 1 ? " " + mode[1] : "");
+      ASSERT_EQ(whole.width, 150) << name;
+      ASSERT_EQ(part.width, 61) << name;
+      ASSERT_EQ(part.height, 33) << name;
+      EXPECT_TRUE(part.codes == crop(whole, 37, 65, 61, 33)) << name;
+   }
+   // The plane from column 0, row 0 is the picture without them.
+   const PngCodes plain = rendered_codes(scratch, {"in.txt", "--size", "50x40", "--dither"});
+   EXPECT_TRUE(plain.codes == crop(rendered_codes(scratch, {"in.txt", "--left=-30", "--top=-20", "--size", "150x120",
+                                                            "--dither"}),
+                                   30, 20, 50, 40));
+}
+
+// A region that does not lie on the plane, or an edge that is not a number,
+// is a mistake: status 2, the output untouched.
+TEST(RenderDesign, LeftAndTopMistakes)
+{
+   const std::string see = " (see velmora-render --help)";
+   const struct {
+      std::vector<std::string> args;
+      std::string message;
+   } cases[] = {
+      {{"--left", "1.5"}, "--left '1.5' is not a whole number from -2147483648 to 2147483647" + see},
+      {{"--top", "2147483648"}, "--top '2147483648' is not a whole number from -2147483648 to 2147483647" + see},
+      {{"--left", "2147483000", "--size", "648x10"}, "a 648x10 picture from column 2147483000, row 0 goes beyond "
+                                                    "the plane's last column or row (2147483646)" + see},
+      {{"--top", "2147483647"}, "a 640x480 picture from column 0, row 2147483647 goes beyond the plane's last "
+                                "column or row (2147483646)" + see},
+   };
+   for (const auto &c : cases) {
+      Scratch scratch;
+      scratch.write("out.png", "an earlier picture");
+      std::vector<std::string> args = {"--example", "1", "-o", "out.png"};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      const ToolRun r = run_tool(scratch, args);
+      EXPECT_EQ(r.status, 2) << c.message;
+      EXPECT_EQ(r.err, "velmora-render: " + c.message + "\n");
+      EXPECT_EQ(slurp(scratch / "out.png"), "an earlier picture");
    }
 }
 
