@@ -48,7 +48,7 @@ bool frame_sources(const char *frame, std::vector<MixedSource> *out)
    if (!scaled && std::strcmp(frame, "example-1") != 0)
       return false;
    std::vector<velmora::SOURCE> sources = velmora::example_sources(1);
-   if (scaled && !velmora::scale_sources(&sources, 3.0).empty())
+   if (scaled && !velmora::scale_sources(&sources, {velmora::scale_factor(3, 1)}).empty())
       return false;
    for (const velmora::SOURCE &s : sources)
       out->push_back({s.kind, s.x, s.y, s.r, s.g, s.b, s.radius});

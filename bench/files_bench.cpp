@@ -96,7 +96,7 @@ struct SceneList {
          return;
       }
       std::vector<velmora::SOURCE> sources = velmora::example_sources(1);
-      velmora::scale_sources(&sources, 12);
+      velmora::scale_sources(&sources, {velmora::scale_factor(12, 1)});
       velmora::fill_gradient_list(&list, sources);
    }
    ~SceneList() { free_gradient_list(&list); }

@@ -42,6 +42,8 @@ BAND_SETTINGS band_settings(const EXPORT_SETTINGS &settings, int red_shift, int 
    BAND_SETTINGS bands;
    bands.width = settings.width;
    bands.height = settings.height;
+   bands.left = settings.left;
+   bands.top = settings.top;
    bands.band_rows = settings.band_rows;
    bands.threads = settings.threads;
    bands.red_shift = red_shift;

@@ -47,7 +47,8 @@ enum class EXPORT_STEP {
 
 struct EXPORT_SETTINGS {
    IMAGE_FORMAT format = IMAGE_FORMAT::PNG;
-   int width = 0, height = 0; // the plane's columns 0 .. width - 1, rows 0 .. height - 1
+   int width = 0, height = 0; // the plane's columns left .. left + width - 1, rows top .. top + height - 1
+   int left = 0, top = 0;     // left + width and top + height at most INT_MAX
    int compression = 6;       // PNG: 0 stores, 1 fastest .. 9 smallest (png_encoder.h)
    int threads = 1;           // rendering (and PNG compressing) threads, the calling one included
    int band_rows = 0;         // rows a band (band_renderer.h); 0 picks a size

@@ -14,6 +14,7 @@
 #include "gradient/row_renderer.h"
 
 #include <algorithm>
+#include <climits>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -48,10 +49,12 @@ void render_classic_band(const GRADIENT_LIST &list, const BAND_SETTINGS &setting
       const int x1 = int(std::min<std::int64_t>(settings.width, x0 + MAX_ROW_WIDTH));
       ROW_RENDERER renderer;
       // It declines only empty regions and wider ones than these strips.
-      if (!prepare_row_renderer(renderer, list, {int(x0), x1, top, top + rows}, format, best_row_kernels()))
+      const REGION region = {settings.left + int(x0), settings.left + x1, settings.top + top,
+                             settings.top + top + rows};
+      if (!prepare_row_renderer(renderer, list, region, format, best_row_kernels()))
          throw std::bad_alloc();
       for (int y = 0; y < rows; y++)
-         render_row(renderer, top + y, first + std::size_t(y) * std::size_t(settings.width) + std::size_t(x0),
+         render_row(renderer, region.y0 + y, first + std::size_t(y) * std::size_t(settings.width) + std::size_t(x0),
                     x1 - int(x0));
    }
 }
@@ -83,7 +86,8 @@ void render_fine_band(const GRADIENT_LIST &list, const BAND_SETTINGS &settings, 
       target.shifts[2] = settings.blue_shift;
       target.fill = settings.fill_bits;
    }
-   const REGION region = {0, settings.width, band.top - band.rows_above, band.top + band.rows};
+   const REGION region = {settings.left, settings.left + settings.width, settings.top + band.top - band.rows_above,
+                          settings.top + band.top + band.rows};
    render_fine_region_or_throw(list, region, target, *best_fine_kernels());
 }
 
@@ -102,6 +106,8 @@ bool settings_valid(const BAND_SETTINGS &s)
 {
    const GRADIENT_OPTIONS &o = s.options;
    const bool light = o.light == GRADIENT_LIGHT_SRGB || o.light == GRADIENT_LIGHT_LINEAR;
+   if (std::int64_t(s.left) + s.width > INT_MAX || std::int64_t(s.top) + s.height > INT_MAX)
+      return false; // beyond the plane
    if (s.depth == 16)
       return o.arithmetic == GRADIENT_FINE && o.dither == 0 && light && s.width <= BAND_16_BIT_MAX_WIDTH;
    return s.depth == 8 && (is_classic(o) || (o.arithmetic == GRADIENT_FINE && (o.dither == 0 || o.dither == 1) && light));

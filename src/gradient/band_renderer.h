@@ -22,10 +22,12 @@
 
 namespace velmora {
 
-// How to cut and render the picture. The plane's columns 0 .. width - 1 and
-// rows 0 .. height - 1 are rendered.
+// How to cut and render the picture. The plane's columns left .. left +
+// width - 1 and rows top .. top + height - 1 are rendered (as a canvas placed
+// there gets them); band rows count from the picture's first.
 struct BAND_SETTINGS {
    int width = 0, height = 0; // the picture, 1 .. INT_MAX each
+   int left = 0, top = 0;     // its place on the plane; left + width, top + height at most INT_MAX
    int band_rows = 0;         // rows a band; 0 picks about 1 MiB of pixels a band
    int threads = 1;           // rendering threads, the calling one included
    int rows_above = 0;        // rows above each band rendered with it, for prepare()

@@ -11,10 +11,14 @@
 #include "common/memory_budget.h"
 #include "files/png_encoder.h"
 
+#include <strings.h>
+
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 using velmora::IMAGE_FORMAT;
@@ -40,15 +44,25 @@ const char *const HELP_TEXT =
    "                       sources file itself, nor a path into /proc such as\n"
    "                       /dev/stdout (use -o -)\n"
    "      --format=FORMAT  png, bmp or tga; by default OUT's extension says\n"
-   "                       (needed with -o -); an extension that says another\n"
+   "                       (png with -o -); an extension that says another\n"
    "                       format is a mistake\n"
    "      --example=N      render example N of the demonstration\n"
    "      --size=WxH       the picture's width and height in pixels (default:\n"
    "                       the sources file's size line, else 640x480; times\n"
    "                       the scale)\n"
    "      --scale=K        multiply positions, radii and the default size by K\n"
-   "                       (a positive number; rounded half away from zero);\n"
-   "                       ambient intensities stay as they are\n"
+   "                       (a positive decimal, taken exactly as written;\n"
+   "                       rounded half away from zero); ambient intensities\n"
+   "                       stay as they are\n"
+   "      --fit=WxH        a W x H picture of the design (its size, as --scale\n"
+   "                       has it) scaled uniformly to fit and centred: the\n"
+   "                       factor p/q is the smaller of W/w and H/h, each\n"
+   "                       position and radius v * p / q rounded half away\n"
+   "                       from zero, then moved to the middle; not with\n"
+   "                       --size or --scale\n"
+   "      --left=X         render the region of the plane from column X and\n"
+   "      --top=Y          row Y (default 0, 0; negative allowed): the same\n"
+   "                       pixels as that part of a larger picture\n"
    "      --compression=L  PNG compression, 0 (none, fastest) to 9 (smallest);\n"
    "                       default 6\n"
    "      --threads=N      render (and compress PNG) on N threads (default: one\n"
@@ -64,13 +78,17 @@ const char *const HELP_TEXT =
    "      --dither         8-bit channels from the fine sums, dithered with a\n"
    "                       fixed tile: smooth ramps without bands\n"
    "      --light=LIGHT    srgb (default) or linear: the fine sums added in\n"
-   "                       linear light (with --depth 16 or --dither)\n"
+   "                       linear light; 8-bit codes are the nearest\n"
+   "                       (min(255, floor(v + 0.5))) unless --dither\n"
    "  -q, --quiet          no progress line and no warnings\n"
    "  -h, --help           show this text\n"
    "      --version        show the version\n"
    "\n"
-   "Without --depth 16 or --dither, each channel's sum is truncated after every\n"
-   "source, as in the demonstration. The fine sums give the same bytes on every\n"
+   "Long options may be cut to a prefix no other option shares (--ex 2); values\n"
+   "that are names take any case (--light Linear, --format PNG).\n"
+   "\n"
+   "Without --depth 16, --dither or --light linear, each channel's sum is\n"
+   "truncated after every source, as in the demonstration. The fine sums give the same bytes on every\n"
    "machine too, and the dither follows the picture, not the threads.\n"
    "\n"
    "Coordinates are absolute pixels: the examples are made for 640x480, and\n"
@@ -108,7 +126,7 @@ using velmora::EXAMPLE_COUNT;
 // What was given, before the options are checked against each other.
 struct GIVEN {
    std::vector<std::string> operands;
-   std::string format, size, scale;
+   std::string format, size, scale, fit;
    bool compression = false;
 };
 
@@ -137,6 +155,20 @@ std::string read_later(const std::string &v, std::string *into)
 std::string read_size(const std::string &v, OPTIONS *, GIVEN *g) { return read_later(v, &g->size); }
 std::string read_scale(const std::string &v, OPTIONS *, GIVEN *g) { return read_later(v, &g->scale); }
 std::string read_format(const std::string &v, OPTIONS *, GIVEN *g) { return read_later(v, &g->format); }
+std::string read_fit(const std::string &v, OPTIONS *, GIVEN *g) { return read_later(v, &g->fit); }
+
+// --left and --top: any int, as long as the picture ends on the plane
+// (set_picture_size()).
+std::string read_plane_edge(const char *option, const std::string &v, int *edge)
+{
+   long n = 0;
+   if (!velmora::read_signed_number(v, INT_MIN, INT_MAX, &n))
+      return std::string(option) + " " + quoted_argument(v) + " is not a whole number from -2147483648 to 2147483647";
+   *edge = int(n);
+   return "";
+}
+std::string read_left(const std::string &v, OPTIONS *o, GIVEN *) { return read_plane_edge("--left", v, &o->left); }
+std::string read_top(const std::string &v, OPTIONS *o, GIVEN *) { return read_plane_edge("--top", v, &o->top); }
 
 std::string read_compression(const std::string &v, OPTIONS *o, GIVEN *g)
 {
@@ -183,9 +215,10 @@ std::string read_dither(const std::string &, OPTIONS *o, GIVEN *)
 
 std::string read_light(const std::string &v, OPTIONS *o, GIVEN *)
 {
-   if (v != "srgb" && v != "linear")
+   const bool linear = strcasecmp(v.c_str(), "linear") == 0;
+   if (!linear && strcasecmp(v.c_str(), "srgb") != 0)
       return "--light " + quoted_argument(v) + " is not srgb or linear";
-   o->linear = v == "linear";
+   o->linear = linear;
    return "";
 }
 
@@ -217,6 +250,9 @@ const struct {
    {{"example", 0, true, false}, read_example},
    {{"size", 0, true, false}, read_size},
    {{"scale", 0, true, false}, read_scale},
+   {{"fit", 0, true, false}, read_fit},
+   {{"left", 0, true, false}, read_left},
+   {{"top", 0, true, false}, read_top},
    {{"compression", 0, true, false}, read_compression},
    {{"threads", 0, true, false}, read_threads},
    {{"memory", 0, true, false}, read_memory},
@@ -228,16 +264,19 @@ const struct {
    {{"version", 0, false, true}, read_version},
 };
 
-// Reads every argument into options and operands.
+// Reads every argument into options and operands, with GNU's habits: unique
+// prefixes of long options, and the nearest name for a slip of the keys.
 std::string read_arguments(int argc, char **argv, OPTIONS *o, GIVEN *g)
 {
    std::vector<velmora::GNU_OPTION> spellings;
    for (const auto &option : OPTION_TABLE)
       spellings.push_back(option.spelling);
+   velmora::GNU_HABITS habits;
+   habits.prefixes = habits.suggestions = true;
    return velmora::read_gnu_command_line(
       argc, argv, spellings,
       [o, g](std::size_t index, const std::string &value) { return OPTION_TABLE[index].read(value, o, g); },
-      &g->operands);
+      &g->operands, habits);
 }
 
 // The extension of a file name in lower case ("png"), or "" if it has none.
@@ -257,7 +296,7 @@ std::string choose_format(const GIVEN &g, OPTIONS *o)
       return "";
    }
    if (o->output == "-")
-      return "-o - needs --format png, bmp or tga";
+      return ""; // PNG, the default
    const std::string extension = file_extension(o->output);
    if (!velmora::image_format_named(extension, &o->format))
       return quoted_argument(o->output) + ": unknown image format " +
@@ -294,24 +333,62 @@ std::string choose_scale(const GIVEN &g, OPTIONS *o)
       return scale + " is beyond the largest number (about 1.8e+308)";
    if (k == 0)
       return scale + " is below the least positive number (about 4.9e-324)";
+   // The scale is the decimal as written, exactly (0.7 is 7/10, never the
+   // double nearest to it). One whose fraction has larger terms is refused
+   // where it is used: a picture it makes far too large or small is told as
+   // that first.
+   if (!velmora::decimal_scale_factor(g.scale, &o->scaling.factor, &o->scale_exact) && o->scale_exact)
+      return scale + " is not a decimal number such as 1.5 or 0.25";
    o->scale = k;
    o->scale_text = g.scale;
    return "";
 }
 
+// --size's or --fit's WxH; "" or what is wrong with it.
+std::string read_picture_size(const char *option, const std::string &text, long *w, long *h)
+{
+   if (!velmora::read_size(text, velmora::PNG_MAX_SIDE, w, h))
+      return std::string(option) + " " + quoted_argument(text) +
+             " is not WIDTHxHEIGHT, such as 640x480 (each at most 2147483647)";
+   if (*w < 1 || *h < 1)
+      return std::string(option) + " " + text + ": width and height must be at least 1";
+   return "";
+}
+
+// --fit: the picture is W x H whatever the design; the scale follows from
+// the design's size, the examples' now, a sources file's once it is read.
+std::string choose_fit(const GIVEN &g, OPTIONS *o)
+{
+   for (const auto &other : {std::make_pair(&g.size, "--size"), std::make_pair(&g.scale, "--scale")})
+      if (!other.first->empty())
+         return std::string("give either --fit or ") + other.second + ", not both";
+   long wl = 0, hl = 0;
+   std::string problem = read_picture_size("--fit", g.fit, &wl, &hl);
+   if (problem.empty())
+      problem = set_picture_size(wl, hl, o);
+   if (!problem.empty())
+      return problem;
+   o->fit = true;
+   if (o->example)
+      fit_design(DESIGN_WIDTH, DESIGN_HEIGHT, o);
+   return "";
+}
+
 std::string choose_size(const GIVEN &g, OPTIONS *o)
 {
+   if (!g.fit.empty())
+      return choose_fit(g, o);
    if (g.size.empty())
       // A sources file may name its own size, known once it is read
       // (take_design_size()); the examples are made for 640x480.
       return o->example ? scale_design_size(DESIGN_WIDTH, DESIGN_HEIGHT, false, o) : "";
    long wl = 0, hl = 0;
-   if (!velmora::read_size(g.size, velmora::PNG_MAX_SIDE, &wl, &hl))
-      return "--size " + quoted_argument(g.size) + " is not WIDTHxHEIGHT, such as 640x480 (each at most 2147483647)";
-   if (wl < 1 || hl < 1)
-      return "--size " + g.size + ": width and height must be at least 1";
+   const std::string unreadable = read_picture_size("--size", g.size, &wl, &hl);
+   if (!unreadable.empty())
+      return unreadable;
    o->size_given = true;
-   return set_picture_size(wl, hl, o);
+   const std::string inexact = inexact_scale_problem(*o); // --scale is for the sources alone
+   return inexact.empty() ? set_picture_size(wl, hl, o) : inexact;
 }
 
 // --depth, --dither and --light together.
@@ -324,8 +401,6 @@ std::string choose_arithmetic(const OPTIONS &o)
    const std::string too_wide = sixteen_bit_width_problem(o);
    if (!too_wide.empty())
       return too_wide;
-   if (o.linear && o.depth != 16 && !o.dither)
-      return "--light linear needs --depth 16 or --dither";
    return "";
 }
 

@@ -5,6 +5,7 @@
 #define VELMORA_RENDER_COMMAND_LINE_H
 
 #include "files/image_export.h"
+#include "sources/source_scaling.h"
 #include "sources/sources_reader.h"
 
 #include <cstdint>
@@ -18,8 +19,12 @@ struct OPTIONS {
    velmora::IMAGE_FORMAT format = velmora::IMAGE_FORMAT::PNG;
    int width = 640, height = 480;
    bool size_given = false;  // --size was given: a sources file's size line does not count
-   double scale = 1;
+   int left = 0, top = 0;    // --left, --top: where the picture lies on the plane
+   bool fit = false;         // --fit: the design scaled to fit width x height, centred
+   double scale = 1;         // --scale, nearly, for messages on a picture far too large or small
    std::string scale_text;   // --scale as given, for messages
+   bool scale_exact = true;  // --scale is a fraction of terms up to 10^18 (scaling.factor)
+   velmora::SOURCE_SCALING scaling; // what the sources are scaled by (--scale, --fit)
    int compression = 6;      // PNG only
    int depth = 8;            // bits a channel: 16 (PNG only) has the fine sums
    bool dither = false;      // 8-bit codes from the fine sums, dithered

@@ -222,19 +222,20 @@ int load_sources(const OPTIONS &o, std::uint64_t max_sources, std::uint64_t budg
    return 0;
 }
 
-// Scales the sources by --scale; 0 or the exit status, naming the line (or
+// Scales the sources by --scale or --fit; 0 or the exit status, naming the line (or
 // the example's source) that would not fit.
 int scale(const OPTIONS &o, const std::vector<std::uint64_t> &lines, std::vector<SOURCE> *sources)
 {
    std::size_t which = 0;
-   const std::string problem = scale_sources(sources, o.scale, &which);
+   const std::string problem = scale_sources(sources, o.scaling, &which);
    if (problem.empty())
       return 0;
+   const std::string option = o.fit ? "--fit" : "--scale";
    if (o.example)
-      return fail(EXIT_MISTAKE, "--scale: example " + std::to_string(o.example) + ", source " +
+      return fail(EXIT_MISTAKE, option + ": example " + std::to_string(o.example) + ", source " +
                                    std::to_string(which + 1) + ": " + problem);
    return fail(EXIT_MISTAKE,
-               sources_name(o) + ":" + std::to_string(lines.at(which)) + ": " + problem + " (--scale)");
+               sources_name(o) + ":" + std::to_string(lines.at(which)) + ": " + problem + " (" + option + ")");
 }
 
 // The list to render from the sources; 0 or the exit status.
@@ -308,10 +309,12 @@ EXPORT_SETTINGS export_settings(const OPTIONS &options)
    settings.format = options.format;
    settings.width = options.width;
    settings.height = options.height;
+   settings.left = options.left;
+   settings.top = options.top;
    settings.compression = options.compression;
    settings.threads = options.threads;
    settings.depth = options.depth;
-   if (options.depth == 16 || options.dither)
+   if (options.depth == 16 || options.dither || options.linear)
       settings.options = {GRADIENT_FINE, options.dither ? 1 : 0,
                           options.linear ? GRADIENT_LIGHT_LINEAR : GRADIENT_LIGHT_SRGB};
    return settings;
@@ -352,7 +355,7 @@ int render(OPTIONS options)
    const std::uint64_t budget = options.memory ? options.memory : memory_budget(read_memory_limits());
    // A sources file without --size may name the picture's size: until it is
    // read, the sources are held to what fits beside the smallest picture.
-   const bool size_known = options.size_given || options.example;
+   const bool size_known = options.size_given || options.example || options.fit;
    EXPORT_SETTINGS settings = export_settings(options);
    if (size_known) {
       if (const int status = check_picture_memory(options, settings, budget))

@@ -7,6 +7,7 @@
 #include "gradient/band_renderer.h"
 #include "files/png_encoder.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -29,22 +30,38 @@ std::string side_text(long double side)
    return text;
 }
 
-// The design's size times the scale, rounded half
-// away from zero. Returns "" or what is wrong with it: "smaller than a pixel"
-// (SMALLER), or beyond what a side may be.
-const char *const SMALLER = "smaller than a pixel";
-std::string scaled_size(long long width, long long height, double scale, long long *w, long long *h)
+// A side of the design times the scale, by the sources' own rule
+// (scale_exactly()): 0 where that is smaller than a pixel, -1 where it is
+// beyond a side or the scale is not exact.
+long long scaled_side(int side, const OPTIONS &o)
 {
-   const double wd = std::round(double(width) * scale), hd = std::round(double(height) * scale);
-   if (wd < 1 || hd < 1)
+   std::int64_t scaled = -1;
+   if (o.scale_exact)
+      velmora::scale_exactly(side, o.scaling.factor, 0, velmora::PNG_MAX_SIDE, &scaled);
+   return scaled;
+}
+
+// The design's size times the scale. Returns "" or what is wrong with it:
+// "smaller than a pixel" (SMALLER), beyond what a side may be, or a scale
+// that is not exact (INEXACT) for a picture within the sides.
+const char *const SMALLER = "smaller than a pixel";
+const char *const INEXACT = "inexact";
+std::string scaled_size(int width, int height, const OPTIONS &o, long long *w, long long *h)
+{
+   *w = scaled_side(width, o);
+   *h = scaled_side(height, o);
+   if (*w == 0 || *h == 0)
       return SMALLER;
-   if (wd > double(velmora::PNG_MAX_SIDE) || hd > double(velmora::PNG_MAX_SIDE))
-      // In long double, where 640 times a scale near the largest double still is a number.
-      return side_text(std::round((long double)width * scale)) + "x" +
-             side_text(std::round((long double)height * scale)) + ", beyond 2147483647 a side";
-   *w = std::llround(wd);
-   *h = std::llround(hd);
-   return "";
+   if (*w > 0 && *h > 0)
+      return "";
+   // Told in long double, where 640 times a scale near the largest double
+   // still is a number.
+   const long double wl = std::round((long double)width * o.scale), hl = std::round((long double)height * o.scale);
+   if (wl < 1 || hl < 1)
+      return SMALLER;
+   if (wl > velmora::PNG_MAX_SIDE || hl > velmora::PNG_MAX_SIDE || o.scale_exact)
+      return side_text(wl) + "x" + side_text(hl) + ", beyond 2147483647 a side";
+   return INEXACT;
 }
 
 } // namespace
@@ -59,6 +76,10 @@ std::string sixteen_bit_width_problem(const OPTIONS &o)
 std::string set_picture_size(long long w, long long h, OPTIONS *o)
 {
    std::string problem = picture_size_problem(o->format, w, h);
+   if (problem.empty() && (o->left + w > INT_MAX || o->top + h > INT_MAX))
+      problem = "a " + std::to_string(w) + "x" + std::to_string(h) + " picture from column " +
+                std::to_string(o->left) + ", row " + std::to_string(o->top) +
+                " goes beyond the plane's last column or row (2147483646)";
    if (problem.empty()) {
       o->width = int(w);
       o->height = int(h);
@@ -66,14 +87,29 @@ std::string set_picture_size(long long w, long long h, OPTIONS *o)
    return problem;
 }
 
-std::string scale_design_size(long long width, long long height, bool line, OPTIONS *o)
+std::string inexact_scale_problem(const OPTIONS &o)
+{
+   if (o.scale_exact)
+      return "";
+   return "--scale " + quoted_argument(o.scale_text) +
+          " needs a numerator or denominator beyond 10^18: scales are exact fractions";
+}
+
+void fit_design(int width, int height, OPTIONS *o)
+{
+   o->scaling = velmora::fit_scaling(width, height, o->width, o->height);
+}
+
+std::string scale_design_size(int width, int height, bool line, OPTIONS *o)
 {
    long long w = 0, h = 0;
-   const std::string scaled = scaled_size(width, height, o->scale, &w, &h);
+   const std::string scaled = scaled_size(width, height, *o, &w, &h);
    const std::string cause =
       line ? std::string("its size line times --scale") : "--scale " + quoted_argument(o->scale_text);
    if (scaled == SMALLER)
       return cause + (line ? " is " : " makes the picture ") + scaled;
+   if (scaled == INEXACT)
+      return inexact_scale_problem(*o);
    if (!scaled.empty())
       return cause + " makes the picture " + scaled;
    return set_picture_size(w, h, o);
@@ -97,12 +133,17 @@ std::string take_design_size(const velmora::CANVAS_SIZE &size, const std::string
    if (o->size_given || o->example)
       return "";
    const bool line = size.given();
+   if (o->fit) {
+      fit_design(line ? size.width : DESIGN_WIDTH, line ? size.height : DESIGN_HEIGHT, o);
+      return "";
+   }
    std::string problem =
       scale_design_size(line ? size.width : DESIGN_WIDTH, line ? size.height : DESIGN_HEIGHT, line, o);
    if (problem.empty())
       problem = sixteen_bit_width_problem(*o);
    if (problem.empty())
       return "";
-   return line ? name + ":" + std::to_string(size.line) + ": " + problem : problem + SEE_HELP;
+   const bool of_the_line = line && problem != inexact_scale_problem(*o);
+   return of_the_line ? name + ":" + std::to_string(size.line) + ": " + problem : problem + SEE_HELP;
 }
 

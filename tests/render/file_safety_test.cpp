@@ -391,6 +391,12 @@ INSTANTIATE_TEST_SUITE_P(
                   setup->endless_input = "point 1 1 1 1 1 1\n"; // refused before reading it
                   return std::string();
                }}),
+      at_once({"standardOutputIsATerminalWithoutFormat", {"--example", "1", "-o", "-"}, 2,
+               "velmora-render: standard output is a terminal: redirect it to a file or a program\n",
+               [](const Scratch &, ToolSetup *setup) {
+                  setup->stdout_on_terminal = true;
+                  return std::string();
+               }}),
       // A log opened with >> keeps its bytes and its inode: the picture never
       // replaces the file behind standard output.
       at_once({"devStdoutAppendingToALog", {"--example", "1", "--size", "8x8", "--format", "png", "-o", "/dev/stdout"},

@@ -110,6 +110,8 @@ TEST(RenderFine, EveryModeMatchesTheYardstick)
       {{"--depth", "16"}, false, REFERENCE_CODE_16},
       {{"--depth=16", "--light=srgb"}, false, REFERENCE_CODE_16},
       {{"--light", "linear", "--depth", "16"}, true, REFERENCE_CODE_16},
+      {{"--light", "linear"}, true, REFERENCE_NEAREST_8},
+      {{"--light=Linear", "--depth=8"}, true, REFERENCE_NEAREST_8},
    };
    Scratch scratch;
    scratch.write("scene.txt", SCENE);
@@ -127,6 +129,29 @@ TEST(RenderFine, EveryModeMatchesTheYardstick)
       EXPECT_TRUE(png.codes == yardstick_codes(SCENE, 120, 60, c.linear, c.codes))
          << "options starting " << c.options[0] << (c.linear ? " (linear)" : "");
    }
+}
+
+// --light linear at 8 bits without --dither: the library's own codes for the
+// fine arithmetic in linear light rounded to nearest (dither 0).
+TEST(RenderFine, LinearLightAt8BitsIsTheLibrarysNearestCodes)
+{
+   const int w = 120, h = 60;
+   Scratch scratch;
+   scratch.write("scene.txt", SCENE);
+   PngCodes png;
+   ASSERT_TRUE(read_png_codes(run_bytes(scratch, {"scene.txt", "--size", "120x60", "--light", "linear"}), &png));
+   EXPECT_EQ(png.depth, 8);
+
+   ScopedList list;
+   fill_scene(SCENE, &list.list);
+   std::vector<std::uint32_t> pixels(std::size_t(w) * h);
+   GRADIENT_CANVAS canvas = {pixels.data(), w, h, w, 0, 0, 16, 8, 0, 0};
+   const GRADIENT_OPTIONS nearest_linear = {GRADIENT_FINE, 0, GRADIENT_LIGHT_LINEAR};
+   ASSERT_EQ(render_gradient_canvas_options(&canvas, &list.list, &nearest_linear), 0);
+   std::vector<int> library;
+   for (std::uint32_t p : pixels)
+      library.insert(library.end(), {int(p >> 16 & 255), int(p >> 8 & 255), int(p & 255)});
+   EXPECT_TRUE(png.codes == library);
 }
 
 // Dithered BMP and TGA files too: 8-bit codes are for every format.
@@ -191,8 +216,6 @@ TEST(RenderFine, MistakesInTheOptions)
       {{"--depth=16", "--format=tga", "-o", "out.png"}, "--depth 16 is for PNG files only, not tga"},
       {{"--depth", "12", "-o", "out.png"}, "--depth '12' is not 8 or 16"},
       {{"--depth", "16", "--dither", "-o", "out.png"}, "--dither is for 8-bit channels: 16-bit ones need none"},
-      {{"--light", "linear", "-o", "out.png"}, "--light linear needs --depth 16 or --dither"},
-      {{"--light", "linear", "--depth", "8", "-o", "out.png"}, "--light linear needs --depth 16 or --dither"},
       {{"--light", "LAB", "--dither", "-o", "out.png"}, "--light 'LAB' is not srgb or linear"},
       {{"--dither=yes", "-o", "out.png"}, "--dither takes no value"},
       {{"--dither", "--dither", "-o", "out.png"}, "--dither is given more than once"},

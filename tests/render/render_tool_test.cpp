@@ -203,6 +203,10 @@ TEST(RenderTool, SameBytesForEveryThreadCountAndFromStandardOutput)
    const ToolRun piped = run_tool(scratch, with({"-o", "-", "--format=PNG", "--threads=2"}));
    EXPECT_EQ(piped.status, 0) << piped.err;
    EXPECT_TRUE(piped.out == one) << "standard output differs from the file";
+   // Without --format, standard output gets PNG.
+   const ToolRun png_by_default = run_tool(scratch, with({"-o", "-", "--threads=2"}));
+   EXPECT_EQ(png_by_default.status, 0) << png_by_default.err;
+   EXPECT_TRUE(png_by_default.out == one) << "-o - without --format";
    // A smaller or larger compression level changes the bytes, not the pixels.
    for (const char *level : {"0", "9"}) {
       BitmapPtr at_level = read_png_bytes(png_bytes(scratch, with({"--compression=" + std::string(level)})));
@@ -418,8 +422,6 @@ INSTANTIATE_TEST_SUITE_P(
                "'out.gif': unknown image format '.gif' (use .png, .bmp or .tga, or --format)" + SEE_HELP},
       BadInput{"noExtension", {"in.txt", "-o", "picture"}, GOOD, 2,
                "'picture': unknown image format (no extension) (use .png, .bmp or .tga, or --format)" + SEE_HELP},
-      BadInput{"standardOutputWithoutFormat", {"in.txt", "-o", "-"}, GOOD, 2,
-               "-o - needs --format png, bmp or tga" + SEE_HELP},
       BadInput{"unknownFormat", {"in.txt", "-o", "-", "--format", "gif"}, GOOD, 2,
                "--format 'gif' is not png, bmp or tga" + SEE_HELP},
       BadInput{"outputIsAFolder", {"in.txt", "-o", "folder.png"}, GOOD, 1,
