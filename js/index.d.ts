@@ -29,6 +29,16 @@ export interface ParsedSource extends SourceRead { line: number; }
 
 export interface Mode { depth: 8 | 16; dither: boolean; light: "srgb" | "linear"; }
 
+/** How the light is laid over a picture (any case is taken, too): add, multiply (a light map), screen. */
+export type Blend = "add" | "multiply" | "screen";
+
+/** A picture to lay the light over: RGBA bytes, rows from the top (an ImageData is one). */
+export interface Picture {
+  data: Uint8ClampedArray | Uint8Array;
+  width: number;
+  height: number;
+}
+
 export interface RenderOptions {
   width: number;
   height: number;
@@ -39,8 +49,24 @@ export interface RenderOptions {
   dither?: boolean;
   light?: "srgb" | "linear";
   /** Filled instead of a new array: width * height * 4 bytes at depth 8,
-      width * height * 3 channels at depth 16. */
+      width * height * 3 channels at depth 16 (4 over a picture, or as a layer). */
   output?: Uint8ClampedArray | Uint8Array | Uint16Array;
+}
+
+/** The light laid over a picture, whose width and height (and alpha) the result has. */
+export interface OverOptions extends Omit<RenderOptions, "width" | "height"> {
+  over: Picture;
+  /** "add" where left out. */
+  blend?: Blend | string;
+  /** Equal to the picture's, if given. */
+  width?: number;
+  height?: number;
+}
+
+/** The light alone as a transparent RGBA layer (never dithered). */
+export interface LayerOptions extends RenderOptions {
+  alpha: true;
+  dither?: false;
 }
 
 /** A mistake in a sources text. */
@@ -58,11 +84,15 @@ export interface Velmora {
   modes(): Mode[];
   /** The curves' names, each at its code: ["linear", "smooth", "sharp", "soft", "light"]. */
   curves(): Curve[];
+  /** Over a picture, or as a layer: RGBA, bytes at depth 8, a Uint16Array at depth 16. */
+  render<T extends Uint8ClampedArray | Uint8Array>(sources: Iterable<Source>, options: (OverOptions | LayerOptions) & { depth?: 8; output: T }): T;
+  render(sources: Iterable<Source>, options: (OverOptions | LayerOptions) & { depth?: 8 }): Uint8ClampedArray;
+  render(sources: Iterable<Source>, options: (OverOptions | LayerOptions) & { depth: 16 }): Uint16Array;
   /** RGBA with alpha 255 at depth 8; RGB in a Uint16Array at depth 16. */
   render<T extends Uint8ClampedArray | Uint8Array>(sources: Iterable<Source>, options: RenderOptions & { depth?: 8; output: T }): T;
   render(sources: Iterable<Source>, options: RenderOptions & { depth?: 8 }): Uint8ClampedArray;
   render(sources: Iterable<Source>, options: RenderOptions & { depth: 16 }): Uint16Array;
-  render(sources: Iterable<Source>, options: RenderOptions): Uint8ClampedArray | Uint16Array;
+  render(sources: Iterable<Source>, options: RenderOptions | OverOptions | LayerOptions): Uint8ClampedArray | Uint16Array;
   parseSources(text: string): ParsedSource[];
   example(n: number): SourceRead[];
 }

@@ -15,6 +15,14 @@
 // An eighth element, or the key curve, is the source's fall-off curve:
 // "linear" (as when it is left out), "smooth", "sharp", "soft" or "light"
 // (any case), or its code 0 to 4; ambient light takes none but linear.
+//
+// The light may be laid over a picture of one's own, RGBA bytes such as an
+// ImageData's, by "add", "multiply" (a light map) or "screen", or written as
+// a transparent layer, as the C library's render_gradient_over() and
+// render_gradient_layer() do it:
+//
+//     const lit = v.render(v.example(1), { over: photo, blend: "screen" });   // photo: an ImageData
+//     const layer = v.render(v.example(1), { width: 640, height: 480, alpha: true });
 
 import createVelmoraEngine from "./dist/velmora-engine.mjs";
 
@@ -34,6 +42,10 @@ const MODE_BYTES = 12; // VB_MODE: depth, dither, linear_light
 const NAMED_KIND_CODES = [0, 1, 2, 3]; // GS_AMBIENT .. GS_VLINE of gradient.h
 const RESULTS = { OK: 0, INVALID: -1, NO_MEMORY: -2, UNAVAILABLE: -3 };
 const BAND_BYTES = 1 << 20; // the engine's memory for one band of a picture
+// Over a picture and as a layer, a band's rows are at most this many pixels
+// long: the engine's own working memory for a call grows with them.
+const OVER_COLUMNS = 16384;
+const BLENDS = ["add", "multiply", "screen"]; // at their GRADIENT_BLEND_ codes
 
 /** A mistake in a sources text: `line` (from 1) and `reason` say where and what. */
 export class SourcesError extends SyntaxError {
@@ -93,6 +105,31 @@ function checkOutput(output, depth, length) {
     throw new RangeError(`output holds ${output.length} channels; the picture has ${length}`);
 }
 
+// The picture to lay the light over: { data, width, height }, RGBA bytes
+// (an ImageData is one).
+function pictureUnder(over) {
+  if (over === null || typeof over !== "object")
+    throw new TypeError(`over must be a picture { data, width, height }, such as an ImageData, not ${describe(over)}`);
+  const { data } = over;
+  if (!(data instanceof Uint8ClampedArray || data instanceof Uint8Array))
+    throw new TypeError("over.data must be RGBA bytes, a Uint8ClampedArray or Uint8Array");
+  const width = wholeNumber("over.width", over.width), height = wholeNumber("over.height", over.height);
+  if (width < 0 || height < 0)
+    throw new RangeError(`over.width and over.height must not be negative (${width} x ${height})`);
+  if (data.length !== width * height * 4)
+    throw new RangeError(`over.data holds ${data.length} bytes; a ${width} x ${height} RGBA picture has ` +
+                         `${width * height * 4}`);
+  return { data, width, height };
+}
+
+// The picture's width or height, which one given must equal.
+function sizeOfPicture(what, given, size) {
+  if (given !== undefined && wholeNumber(what, given) !== size)
+    throw new RangeError(`${what} is ${given}, but the picture under the light (over) is ${size} ` +
+                         `${what === "width" ? "wide" : "high"}`);
+  return size;
+}
+
 // A new array for a picture of length channels; RangeError if it cannot be had.
 function newPicture(depth, length, width, height) {
   try {
@@ -112,6 +149,23 @@ function describe(value) {
 
 function modeName(depth, dither, linear) {
   return `depth ${depth}, dither ${dither}, light "${linear ? "linear" : "srgb"}"`;
+}
+
+// Copies a band of w x h pixels of `channels` values between its place at
+// (x, y) in a picture `width` pixels wide and `band`, which holds it alone:
+// into the band where `intoBand`, else out of it.
+function copyRows(picture, width, x, y, band, w, h, channels, intoBand) {
+  if (w === width) {
+    const at = y * width * channels;
+    if (intoBand) band.set(picture.subarray(at, at + w * h * channels));
+    else picture.set(band, at);
+    return;
+  }
+  for (let row = 0; row < h; row++) {
+    const at = ((y + row) * width + x) * channels, from = row * w * channels;
+    if (intoBand) band.set(picture.subarray(at, at + w * channels), from);
+    else picture.set(band.subarray(from, from + w * channels), at);
+  }
 }
 
 class Velmora {
@@ -170,6 +224,15 @@ class Velmora {
    * or `output` filled (at depth 8 a Uint8ClampedArray or Uint8Array of
    * width * height * 4, at depth 16 a Uint16Array of width * height * 3),
    * which spares allocating one for every picture, such as an ImageData's.
+   *
+   * With `over`, a picture { data, width, height } of RGBA bytes (an
+   * ImageData), the light is laid over it by `blend`, "add" (the default),
+   * "multiply" or "screen" (any case); width and height come from it, and
+   * the result is RGBA with the picture's alpha, at depth 16 in a
+   * Uint16Array of width * height * 4 (the alpha times 257). With `alpha:
+   * true` the light alone is written as a transparent RGBA layer (never
+   * dithered). The formulas are the C library's.
+   *
    * The engine renders the picture in bands of at most a mebibyte, copied
    * out as they come, so its memory stays small whatever the picture's size.
    */
@@ -177,8 +240,14 @@ class Velmora {
     if (options === null || typeof options !== "object")
       throw new TypeError(`options must be an object such as { width, height }, not ${describe(options)}`);
     let { width, height, left = 0, top = 0, depth = 8, dither = false, light = "srgb", output } = options;
+    const { over, blend, alpha = false } = options;
     const mode = this.#mode(depth, dither, light);
     const fields = this.#flatSources(sources);
+    const job = this.#job(over, blend, alpha, mode);
+    if (job.under) {
+      width = sizeOfPicture("width", width, job.under.width);
+      height = sizeOfPicture("height", height, job.under.height);
+    }
     width = wholeNumber("width", width);
     height = wholeNumber("height", height);
     left = wholeNumber("left", left);
@@ -187,24 +256,47 @@ class Velmora {
       throw new RangeError(`width and height must not be negative (${width} x ${height})`);
     if (left + width > INT_MAX || top + height > INT_MAX)
       throw new RangeError("the picture reaches past 2^31 - 1 on the plane");
-    const channels = mode.depth === 8 ? 4 : 3;
+    const channels = job.kind !== "render" || mode.depth === 8 ? 4 : 3;
     const length = width * height * channels; // exact below 2^53, beyond any array
     if (output !== undefined) checkOutput(output, mode.depth, length);
     const picture = output ?? newPicture(mode.depth, length, width, height);
-    if (length > 0) this.#renderBands(fields, mode, channels, { width, height, left, top }, picture);
+    if (length > 0) this.#renderBands(fields, mode, channels, { width, height, left, top }, picture, job);
     return picture;
   }
 
+  // What each band is: the light alone, laid over the picture by a blend,
+  // or the layer.
+  #job(over, blend, alpha, mode) {
+    if (typeof alpha !== "boolean") throw new TypeError(`alpha must be true or false, not ${describe(alpha)}`);
+    if (blend !== undefined && typeof blend !== "string")
+      throw new TypeError(`blend must be "add", "multiply" or "screen", not ${describe(blend)}`);
+    if (over === undefined) {
+      if (blend !== undefined)
+        throw new TypeError(`blend ${JSON.stringify(blend)} lays the light over a picture: give one as over`);
+      if (alpha && mode.dither) throw new RangeError("the layer (alpha: true) is never dithered: leave dither false");
+      return { kind: alpha ? "layer" : "render" };
+    }
+    if (alpha) throw new TypeError("alpha: true writes the light alone as a layer: it takes no picture (over)");
+    const under = pictureUnder(over);
+    const code = BLENDS.indexOf(blend === undefined ? "add" : blend.toLowerCase());
+    if (code < 0) throw new RangeError(`blend is ${JSON.stringify(blend)}; use "add", "multiply" or "screen"`);
+    return { kind: "over", under, blend: code };
+  }
+
   // The picture band by band through one renderer into a band of the
-  // engine's memory, each band copied to its place in the picture.
-  #renderBands(fields, mode, channels, { width, height, left, top }, picture) {
+  // engine's memory, each band copied to its place in the picture (and,
+  // over a picture, the picture's band copied in first).
+  #renderBands(fields, mode, channels, { width, height, left, top }, picture, job) {
     const engine = this.#engine;
     const valueBytes = mode.depth / 8;
-    const bandPixels = Math.max(1, Math.floor(BAND_BYTES / (channels * valueBytes)));
-    const columns = Math.min(width, bandPixels);
+    const pixelBytes = channels * valueBytes;
+    const underBytes = job.kind === "over" ? 4 : 0;
+    const bandPixels = Math.max(1, Math.floor(BAND_BYTES / (pixelBytes + underBytes)));
+    const columns = Math.min(width, bandPixels, job.kind === "render" ? Infinity : OVER_COLUMNS);
     const rows = Math.max(1, Math.floor(bandPixels / columns));
     const scratch = this.#alloc(MODE_BYTES + 4 + fields.length * 4);
-    let band = 0, renderer = 0;
+    const bandSize = Math.min(rows * columns, width * height);
+    let band = 0, under = 0, renderer = 0;
     try {
       const modeAt = scratch, rendererAt = scratch + MODE_BYTES, sourcesAt = rendererAt + 4;
       engine.HEAP32.set([mode.depth, mode.dither ? 1 : 0, mode.linear ? 1 : 0], modeAt >> 2);
@@ -213,18 +305,25 @@ class Velmora {
       if (made === RESULTS.NO_MEMORY) throw new RangeError("out of memory for the sources");
       if (made !== RESULTS.OK) throw new RangeError("the engine refuses these arguments");
       renderer = engine.HEAPU32[rendererAt >> 2];
-      band = this.#alloc(Math.min(rows * columns, width * height) * channels * valueBytes, "a band of the picture");
+      band = this.#alloc(bandSize * pixelBytes, "a band of the picture");
+      if (underBytes) under = this.#alloc(bandSize * underBytes, "a band of the picture under the light");
       for (let y = 0; y < height; y += rows)
         for (let x = 0; x < width; x += columns) {
           const w = Math.min(columns, width - x), h = Math.min(rows, height - y);
-          if (engine._vb_renderer_render(renderer, w, h, left + x, top + y, band) !== RESULTS.OK)
-            throw new RangeError("the engine refuses these arguments");
+          if (under) copyRows(job.under.data, width, x, y, engine.HEAPU8.subarray(under, under + w * h * 4), w, h, 4, true);
+          const done = job.kind === "over"
+            ? engine._vb_renderer_over(renderer, under, 8, 4, job.blend, w, h, left + x, top + y, band)
+            : job.kind === "layer" ? engine._vb_renderer_layer(renderer, w, h, left + x, top + y, band)
+            : engine._vb_renderer_render(renderer, w, h, left + x, top + y, band);
+          if (done === RESULTS.NO_MEMORY) throw new RangeError("out of memory for the engine's working memory");
+          if (done !== RESULTS.OK) throw new RangeError("the engine refuses these arguments");
           const count = w * h * channels;
           const values = mode.depth === 8 ? engine.HEAPU8.subarray(band, band + count)
                                           : engine.HEAPU16.subarray(band >> 1, (band >> 1) + count);
-          picture.set(values, (y * width + x) * channels);
+          copyRows(picture, width, x, y, values, w, h, channels, false);
         }
     } finally {
+      engine._free(under);
       engine._free(band);
       engine._vb_renderer_free(renderer);
       engine._free(scratch);

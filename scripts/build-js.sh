@@ -29,7 +29,8 @@ emcmake cmake -S "$ROOT" -B "$tree" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS
    -DVELMORA_BENCH=OFF -DVELMORA_INSTALL=OFF -DVELMORA_BINDINGS=ON >/dev/null
 cmake --build "$tree" --target velmora_bindings -j "$(nproc)"
 
-exports=(vb_modes vb_renderer_new vb_renderer_render vb_renderer_free vb_parse_text vb_parsed_mistake_line
+exports=(vb_modes vb_renderer_new vb_renderer_render vb_renderer_over vb_renderer_layer vb_renderer_free
+         vb_parse_text vb_parsed_mistake_line
          vb_parsed_mistake vb_parsed_count vb_parsed_sources vb_parsed_line vb_parsed_free
          vb_example_count vb_example vb_kind_name vb_curve_name malloc free)
 mkdir -p js/dist

@@ -4,7 +4,11 @@
 // (a drag is one step of the text's undo history; while the text has a
 // mistake, nothing can be dragged). ?example=N starts
 // from example N, &dither=1 and &light=linear in those modes (the fine
-// arithmetic's 8-bit channels).
+// arithmetic's 8-bit channels). A picture dropped on the page (or picked)
+// lies under the light, blended as the blend selector says, at its own size,
+// until "no picture": the browser decodes it (createImageBitmap, without
+// colour conversion, and a canvas's getImageData, whose premultiplied alpha
+// may round a transparent pixel's colour).
 //
 // For tests and the curious: the canvas's data-frame counts the pictures
 // drawn, data-render-ms says how long the last one took (parsing, rendering,
@@ -23,6 +27,7 @@ const text = $("sources"), gutter = $("gutter"), errorBox = $("error");
 const picture = $("picture"), handles = $("handles"), statusLine = $("status");
 const exampleChoice = $("example"), widthInput = $("width"), heightInput = $("height");
 const showHandles = $("show-handles"), ditherBox = $("dither"), lightChoice = $("light");
+const pictureFile = $("picture-file"), blendChoice = $("blend"), clearPicture = $("clear-picture");
 const GRAB_DISTANCE = 8; // screen pixels from a handle that still grab it
 const MAX_SIZE = 8192;
 
@@ -31,6 +36,7 @@ let sources = []; // the text's sources, each with its line
 let frames = 0;
 let scheduled = false;
 let image = null; // the ImageData the engine renders into, kept while the size stays
+let under = null; // the picture under the light: an ImageData and its file's name, or null
 
 // A source's line as the sources files write it, in columns, with the kind
 // and the curve (if any) as given.
@@ -49,6 +55,12 @@ function mode() {
   return { dither: ditherBox.checked, light: lightChoice.value };
 }
 
+// What the light is laid over, for render()'s options: nothing, or the
+// picture by the blend chosen.
+function overPicture() {
+  return under ? { over: under.image, blend: blendChoice.value } : {};
+}
+
 // The address says what is shown: the example chosen, and the mode.
 function rememberInAddress() {
   const query = new URLSearchParams();
@@ -59,6 +71,7 @@ function rememberInAddress() {
 }
 
 function pictureSize() {
+  if (under) return { width: under.image.width, height: under.image.height };
   const size = (input) => Math.min(MAX_SIZE, Math.max(1, Math.trunc(Number(input.value)) || 1));
   return { width: size(widthInput), height: size(heightInput) };
 }
@@ -152,7 +165,7 @@ function renderNow() {
   const { width, height } = pictureSize();
   fitCanvases(width, height);
   if (!image || image.width !== width || image.height !== height) image = new ImageData(width, height);
-  velmora.render(sources, { width, height, ...mode(), output: image.data });
+  velmora.render(sources, { width, height, ...mode(), ...overPicture(), output: image.data });
   picture.getContext("2d").putImageData(image, 0, 0);
   drawHandles();
   const took = performance.now() - started;
@@ -161,7 +174,8 @@ function renderNow() {
   picture.dataset.renderMs = took.toFixed(2);
   const arithmetic = ditherBox.checked ? "dithered" : lightChoice.value === "linear" ? "fine" : "classic";
   statusLine.textContent = `${sources.length} sources · ${width} × ${height} · ${arithmetic}` +
-                           `${lightChoice.value === "linear" ? ", linear light" : ""} · ${took.toFixed(1)} ms`;
+                           `${lightChoice.value === "linear" ? ", linear light" : ""}` +
+                           `${under ? ` · ${blendChoice.value} over ${under.name}` : ""} · ${took.toFixed(1)} ms`;
 }
 
 function scheduleRender() {
@@ -301,8 +315,10 @@ exampleChoice.addEventListener("change", () => {
   const n = Number(exampleChoice.value);
   if (!n) return;
   text.value = exampleText(n);
-  widthInput.value = "640";
-  heightInput.value = "480";
+  if (!under) {
+    widthInput.value = "640";
+    heightInput.value = "480";
+  }
   rememberInAddress();
   scheduleRender();
 });
@@ -326,8 +342,74 @@ $("download").addEventListener("click", () => {
 
 $("download16").addEventListener("click", async () => {
   const { width, height } = pictureSize();
-  const rgb = velmora.render(sources, { width, height, depth: 16, light: lightChoice.value });
-  offerDownload(await png16(rgb, width, height), `velmora-${width}x${height}-16bit.png`);
+  const values = velmora.render(sources, { width, height, depth: 16, light: lightChoice.value, ...overPicture() });
+  offerDownload(await png16(values, width, height, under ? 4 : 3), `velmora-${width}x${height}-16bit.png`);
+});
+
+// A picture under the light, decoded by the browser: its own RGBA bytes, no
+// colour conversion and alpha not premultiplied where the browser can.
+async function decodePicture(file) {
+  const bitmap = await createImageBitmap(file, { premultiplyAlpha: "none", colorSpaceConversion: "none" });
+  const canvas = document.createElement("canvas");
+  canvas.width = bitmap.width;
+  canvas.height = bitmap.height;
+  const g = canvas.getContext("2d", { willReadFrequently: true });
+  g.drawImage(bitmap, 0, 0);
+  bitmap.close();
+  return g.getImageData(0, 0, canvas.width, canvas.height);
+}
+
+async function usePicture(file) {
+  if (!file) return;
+  let decoded;
+  try {
+    decoded = await decodePicture(file);
+  } catch (e) {
+    statusLine.textContent = `${file.name} could not be read as a picture: ${e.message}`;
+    return;
+  }
+  if (decoded.width > MAX_SIZE || decoded.height > MAX_SIZE) {
+    statusLine.textContent = `${file.name} is ${decoded.width} × ${decoded.height}; at most ${MAX_SIZE} × ${MAX_SIZE}`;
+    return;
+  }
+  under = { image: decoded, name: file.name };
+  widthInput.value = String(decoded.width);
+  heightInput.value = String(decoded.height);
+  showPictureControls();
+  scheduleRender();
+}
+
+function showPictureControls() {
+  for (const input of [widthInput, heightInput]) input.disabled = under !== null;
+  blendChoice.disabled = under === null;
+  clearPicture.hidden = under === null;
+  if (under) picture.dataset.over = under.name;
+  else delete picture.dataset.over;
+}
+
+pictureFile.addEventListener("change", () => {
+  usePicture(pictureFile.files[0]);
+  pictureFile.value = ""; // the same file picked again is read again
+});
+clearPicture.addEventListener("click", () => {
+  under = null;
+  showPictureControls();
+  scheduleRender();
+});
+blendChoice.addEventListener("change", scheduleRender);
+// A file dropped anywhere on the page; other drops (text into the sources) as ever.
+const carriesFiles = (event) => event.dataTransfer?.types.includes("Files");
+document.addEventListener("dragover", (event) => {
+  if (!carriesFiles(event)) return;
+  event.preventDefault();
+  document.body.classList.add("dropping");
+});
+document.addEventListener("dragleave", () => document.body.classList.remove("dropping"));
+document.addEventListener("drop", (event) => {
+  document.body.classList.remove("dropping");
+  if (!carriesFiles(event)) return;
+  event.preventDefault();
+  usePicture(event.dataTransfer.files[0]);
 });
 
 try {

@@ -1,5 +1,5 @@
-// A 16-bit RGB PNG of a picture's channels (a Uint16Array, RGB, rows from the
-// top), for the playground's 16-bit download: rows unfiltered, compressed by
+// A 16-bit RGB or RGBA PNG of a picture's channels (a Uint16Array, RGB or
+// RGBA, rows from the top), for the playground's 16-bit download: rows unfiltered, compressed by
 // the browser's own deflate (CompressionStream), samples big-endian as PNG
 // wants them.
 
@@ -30,18 +30,20 @@ async function deflate(bytes) {
   return new Uint8Array(await new Response(stream).arrayBuffer());
 }
 
-/** @returns {Promise<Blob>} the PNG file */
-export async function png16(rgb, width, height) {
+/** @returns {Promise<Blob>} the PNG file of `channels` (3 or 4) values a pixel */
+export async function png16(values, width, height, channels = 3) {
   const header = new Uint8Array(13);
   const h = new DataView(header.buffer);
   h.setUint32(0, width);
   h.setUint32(4, height);
-  header.set([16, 2, 0, 0, 0], 8); // 16 bits, RGB, deflate, no filter method, no interlace
-  const rowBytes = 1 + width * 6;
+  // 16 bits, RGB (2) or RGBA (6), deflate, no filter method, no interlace
+  header.set([16, channels === 4 ? 6 : 2, 0, 0, 0], 8);
+  const rowValues = width * channels;
+  const rowBytes = 1 + rowValues * 2;
   const raw = new Uint8Array(rowBytes * height);
   const view = new DataView(raw.buffer);
   for (let y = 0; y < height; y++)
-    for (let i = 0; i < width * 3; i++) view.setUint16(y * rowBytes + 1 + 2 * i, rgb[y * width * 3 + i]);
+    for (let i = 0; i < rowValues; i++) view.setUint16(y * rowBytes + 1 + 2 * i, values[y * rowValues + i]);
   const signature = new Uint8Array([137, 80, 78, 71, 13, 10, 26, 10]);
   return new Blob([signature, chunk("IHDR", header), chunk("IDAT", await deflate(raw)),
                    chunk("IEND", new Uint8Array(0))], { type: "image/png" });

@@ -65,3 +65,45 @@ export function firstDifference(a, b) {
   for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return i;
   return -1;
 }
+
+// The C library's light over pictures (over-cases.txt: NAME SOURCES WIDTH
+// HEIGHT LEFT TOP DEPTH DITHER LIGHT PICTURE BLEND CHANNELS, NAME.raw) and
+// the pictures under it (pictures.txt: NAME WIDTH HEIGHT DEPTH CHANNELS,
+// NAME.raw), each case with its picture as the package takes it, RGBA bytes
+// (grey given to red, green and blue, alpha 255 where it has none; null for
+// a 16-bit picture, which the package does not take, and for the layer), and
+// its result as the package gives it, RGBA, alpha 255 where the C result has
+// none.
+export function cOverCases() {
+  const renders = folder();
+  const lines = (file) => readFileSync(join(renders, file), "utf8").split("\n").filter((l) => l.trim());
+  const pictures = new Map(lines("pictures.txt").map((line) => {
+    const [name, width, height, depth, channels] = line.split(/\s+/);
+    return [name, { name, width: +width, height: +height, depth: +depth, channels: +channels }];
+  }));
+  return lines("over-cases.txt").map((line) => {
+    const [name, example, width, height, left, top, depth, dither, light, picture, blend, channels] = line.split(/\s+/);
+    const kind = pictures.get(picture) ?? null;
+    return {
+      name, example: +example, width: +width, height: +height, left: +left, top: +top, depth: +depth,
+      dither: dither === "1", light, blend, channels: +channels, picture: kind,
+      pictureRgba: () => (kind && kind.depth === 8 ? asRgba(readFileSync(join(renders, `${picture}.raw`)), kind.channels, 8) : null),
+      expected: () => asRgba(readFileSync(join(renders, `${name}.raw`)), +channels, +depth),
+    };
+  });
+}
+
+// Values of 1 to 4 channels a pixel (16-bit ones little-endian) as RGBA, in a
+// Uint8ClampedArray at depth 8 and a Uint16Array at 16.
+function asRgba(bytes, channels, depth) {
+  const values = depth === 8 ? bytes : Uint16Array.from({ length: bytes.length / 2 }, (_, i) => bytes.readUInt16LE(2 * i));
+  const pixels = values.length / channels;
+  const out = depth === 8 ? new Uint8ClampedArray(pixels * 4) : new Uint16Array(pixels * 4);
+  const opaque = depth === 8 ? 255 : 65535;
+  for (let p = 0; p < pixels; p++) {
+    const v = values.subarray(p * channels, (p + 1) * channels);
+    const [r, g, b] = channels <= 2 ? [v[0], v[0], v[0]] : [v[0], v[1], v[2]];
+    out.set([r, g, b, channels % 2 === 0 ? v[channels - 1] : opaque], p * 4);
+  }
+  return out;
+}

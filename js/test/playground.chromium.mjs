@@ -5,7 +5,9 @@
 // typed in; a bad line shows its message beside it; dragging a point rewrites
 // its line (its curve and comment kept), as one step that Ctrl+Z takes back,
 // and nothing is dragged while the text has a mistake; the PNG downloads are
-// the picture and its 16-bit channels.
+// the picture and its 16-bit channels. A picture dropped on the page, or
+// picked, lies under the light as the C library lays it, by each blend and
+// dithered too, until it is cleared.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { createServer } from "node:http";
@@ -16,8 +18,8 @@ import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 
 import createVelmora from "../index.mjs";
-import { asPackageGivesIt, cRenderCases, firstDifference } from "./c-renders.mjs";
-import { readPng } from "./png.mjs";
+import { asPackageGivesIt, cOverCases, cRenderCases, firstDifference } from "./c-renders.mjs";
+import { readPng, writePng } from "./png.mjs";
 
 const ROOT = fileURLToPath(new URL("..", import.meta.url));
 const TYPES = { ".html": "text/html", ".mjs": "text/javascript", ".wasm": "application/wasm" };
@@ -261,6 +263,79 @@ test("the PNG downloads are the picture and its 16-bit channels", async () => {
   const deep = await download("#download16");
   assert.deepEqual([deep.width, deep.height, deep.depth], [640, 480, 16]);
   assert.equal(firstDifference(deep.rgb, asPackageGivesIt(cases.find((c) => c.name === "example-3-16-linear"))), -1);
+  await context.close();
+});
+
+// The C library's light of example 3 over the opaque 640 x 480 picture of
+// the C renders, by blend (the case's name), RGBA as the canvas holds it.
+function overCase(name) {
+  const c = cOverCases().find((o) => o.name === name);
+  assert.ok(c, name);
+  return c;
+}
+
+async function dropFile(page, png, name) {
+  const dataTransfer = await page.evaluateHandle(([base64, fileName]) => {
+    const bytes = Uint8Array.from(atob(base64), (ch) => ch.charCodeAt(0));
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([bytes], fileName, { type: "image/png" }));
+    return transfer;
+  }, [png.toString("base64"), name]);
+  await page.dispatchEvent("#view", "dragover", { dataTransfer });
+  await page.dispatchEvent("#view", "drop", { dataTransfer });
+}
+
+// Waits for a picture drawn after `frames`, with `over` the name of the
+// picture under the light (or none), none still due.
+async function shownOver(page, frames, over) {
+  await page.waitForFunction(([n, name]) => {
+    const canvas = document.getElementById("picture");
+    return Number(canvas.dataset.frame) > n && !canvas.dataset.pending && (canvas.dataset.over ?? null) === name;
+  }, [frames, over]);
+}
+
+test("a picture dropped or picked lies under the light as the C library lays it, until cleared", async () => {
+  const context = await browser.newContext({ acceptDownloads: true });
+  const page = await openPlayground("?example=3", context);
+  const png = writePng(overCase("playground-add").pictureRgba(), 640, 480);
+  let frames = await frameCount(page);
+  await dropFile(page, png, "under.png");
+  await shownOver(page, frames, "under.png");
+  assert.equal(firstDifference(await screenPixels(page), overCase("playground-add").expected()), -1, "add");
+  assert.deepEqual(await page.evaluate(() => [document.getElementById("width").value, document.getElementById("width").disabled,
+                                              document.getElementById("height").value]), ["640", true, "480"]);
+  for (const blend of ["multiply", "screen"]) {
+    frames = await frameCount(page);
+    await page.selectOption("#blend", blend);
+    await shownOver(page, frames, "under.png");
+    assert.equal(firstDifference(await screenPixels(page), overCase(`playground-${blend}`).expected()), -1, blend);
+  }
+  frames = await frameCount(page);
+  await page.selectOption("#blend", "multiply");
+  await page.check("#dither");
+  await shownOver(page, frames, "under.png");
+  assert.equal(firstDifference(await screenPixels(page), overCase("playground-multiply-dither").expected()), -1);
+
+  // The 16-bit download is the light over the picture in 16 bits, RGBA.
+  const [file] = await Promise.all([page.waitForEvent("download"), page.click("#download16")]);
+  const deep = readPng(await readFile(await file.path()));
+  const v = await createVelmora();
+  const sources = v.parseSources(await page.inputValue("#sources"));
+  const over = { data: overCase("playground-add").pictureRgba(), width: 640, height: 480 };
+  assert.equal(firstDifference(deep.rgba, v.render(sources, { over, blend: "multiply", depth: 16 })), -1);
+
+  // Cleared, the light alone again; picked, under it again.
+  frames = await frameCount(page);
+  await page.uncheck("#dither");
+  await page.click("#clear-picture");
+  await shownOver(page, frames, null);
+  const example3 = cRenderCases().find((c) => c.name === "example-3");
+  assert.equal(firstDifference(await screenPixels(page), asPackageGivesIt(example3)), -1, "cleared");
+  assert.equal(await page.isHidden("#clear-picture"), true);
+  frames = await frameCount(page);
+  await page.setInputFiles("#picture-file", { name: "picked.png", mimeType: "image/png", buffer: png });
+  await shownOver(page, frames, "picked.png");
+  assert.equal(firstDifference(await screenPixels(page), overCase("playground-multiply").expected()), -1, "picked");
   await context.close();
 });
 

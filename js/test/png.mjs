@@ -1,7 +1,8 @@
 // Reads an 8-bit RGB or RGBA PNG (not interlaced) into RGBA bytes, or a
-// 16-bit RGB one into RGB values, with Node's zlib: enough to look at what
-// the playground's download buttons give.
-import { inflateSync } from "node:zlib";
+// 16-bit RGB or RGBA one into its values, with Node's zlib: enough to look at
+// what the playground's download buttons give; and writes an 8-bit RGBA one,
+// a picture to give the playground.
+import { deflateSync, inflateSync } from "node:zlib";
 
 export function readPng(bytes) {
   const signature = [137, 80, 78, 71, 13, 10, 26, 10];
@@ -16,7 +17,7 @@ export function readPng(bytes) {
       width = body.readUInt32BE(0);
       height = body.readUInt32BE(4);
       const [bitDepth, colour, , , interlace] = body.subarray(8, 13);
-      const known = (bitDepth === 8 && (colour === 2 || colour === 6)) || (bitDepth === 16 && colour === 2);
+      const known = (bitDepth === 8 || bitDepth === 16) && (colour === 2 || colour === 6);
       if (!known || interlace !== 0)
         throw new Error(`a PNG of bit depth ${bitDepth}, colour type ${colour}, interlace ${interlace}`);
       colourType = colour;
@@ -46,9 +47,9 @@ export function readPng(bytes) {
     }
   }
   if (depth === 16) {
-    const rgb = new Uint16Array(width * height * 3);
-    for (let i = 0; i < rgb.length; i++) rgb[i] = (rows[2 * i] << 8) | rows[2 * i + 1];
-    return { width, height, depth, rgb };
+    const values = new Uint16Array(width * height * channels);
+    for (let i = 0; i < values.length; i++) values[i] = (rows[2 * i] << 8) | rows[2 * i + 1];
+    return channels === 3 ? { width, height, depth, rgb: values } : { width, height, depth, rgba: values };
   }
   const rgba = new Uint8ClampedArray(width * height * 4);
   for (let i = 0; i < width * height; i++) {
@@ -61,4 +62,33 @@ export function readPng(bytes) {
 function paeth(a, b, c) {
   const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
   return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+}
+
+const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+
+function chunk(type, body) {
+  const out = Buffer.alloc(12 + body.length);
+  out.writeUInt32BE(body.length, 0);
+  out.write(type, 4, "latin1");
+  body.copy(out, 8);
+  let c = 0xffffffff;
+  for (const b of out.subarray(4, 8 + body.length)) c = CRC_TABLE[(c ^ b) & 255] ^ (c >>> 8);
+  out.writeUInt32BE((c ^ 0xffffffff) >>> 0, 8 + body.length);
+  return out;
+}
+
+// An 8-bit RGBA PNG of the bytes, rows unfiltered.
+export function writePng(rgba, width, height) {
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, 6, 0, 0, 0], 8);
+  const raw = Buffer.alloc(height * (1 + width * 4));
+  for (let y = 0; y < height; y++) raw.set(rgba.subarray(y * width * 4, (y + 1) * width * 4), y * (1 + width * 4) + 1);
+  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk("IHDR", header),
+                        chunk("IDAT", deflateSync(raw)), chunk("IEND", Buffer.alloc(0))]);
 }

@@ -70,3 +70,56 @@ def sources_mistakes():
     """[{"what", "text", "line", "reason"}]: texts with a mistake, the line
     of it and the reader's reason, as velmora-render and velmora-edit say."""
     return json.loads((c_renders_folder() / "sources-mistakes.json").read_text(encoding="utf-8"))
+
+
+class OverCase:
+    """One result of light over a picture from the C renders: the light of
+    an example, laid over one of the pictures beside the renders by a blend,
+    or (picture None, blend "layer") written as a transparent layer."""
+
+    def __init__(self, folder, line, pictures):
+        (self.name, example, width, height, left, top, depth, dither, light, picture, blend,
+         channels) = line.split()
+        self.example = int(example)
+        self.width, self.height = int(width), int(height)
+        self.left, self.top = int(left), int(top)
+        self.depth = int(depth)
+        self.dither = dither == "1"
+        self.light = light
+        self.picture_name = None if picture == "-" else picture
+        self.picture_kind = pictures.get(self.picture_name)  # (width, height, depth, channels)
+        self.blend = blend
+        self.channels = int(channels)
+        self.folder = Path(folder)
+
+    def picture(self):
+        """The picture under the light, (height, width, channels), in the
+        machine's byte order."""
+        width, height, depth, channels = self.picture_kind
+        dtype = numpy.dtype(numpy.uint8) if depth == 8 else numpy.dtype("<u2")
+        values = numpy.fromfile(self.folder / (self.picture_name + ".raw"), dtype)
+        return values.reshape(height, width, channels).astype(dtype.newbyteorder("="))
+
+    def expected(self):
+        dtype = numpy.uint8 if self.depth == 8 else numpy.dtype("<u2")
+        data = numpy.fromfile(self.folder / (self.name + ".raw"), dtype)
+        return data.reshape(self.height, self.width, self.channels)
+
+    def __repr__(self):
+        return self.name
+
+
+def c_over_cases():
+    folder = c_renders_folder()
+    pictures = {}
+    for line in (folder / "pictures.txt").read_text().splitlines():
+        if line.strip():
+            name, *numbers = line.split()
+            pictures[name] = tuple(map(int, numbers))
+    lines = (folder / "over-cases.txt").read_text().splitlines()
+    return [OverCase(folder, line, pictures) for line in lines if line.strip()]
+
+
+@pytest.fixture(scope="session")
+def c_over_renders():
+    return c_over_cases()

@@ -26,6 +26,17 @@ The pixels are those of the C library (``render_gradient_canvas()``), bit for
 bit, on every processor, and those of the WebAssembly package in a browser,
 in the classic arithmetic and in the fine one (16-bit channels, dithering,
 linear light; see ``render``).
+
+The light may be laid over a picture of one's own, a numpy array, by
+``"add"``, ``"multiply"`` (a light map) or ``"screen"``, or written as a
+transparent layer, as the C library's ``render_gradient_over()`` and
+``render_gradient_layer()`` do it:
+
+    >>> photo = numpy.zeros((480, 640, 3), numpy.uint8)
+    >>> lit = velmora.render(velmora.example(1), over=photo, blend="screen")
+    >>> layer = velmora.render(velmora.example(1), 640, 480, alpha=True)
+    >>> lit.shape, layer.shape
+    ((480, 640, 3), (480, 640, 4))
 """
 
 import operator
@@ -40,7 +51,7 @@ from . import _velmora
 __all__ = [
     "render", "modes", "parse_sources", "read_sources", "example", "SourcesError",
     "AMBIENT", "POINT", "HLINE", "VLINE", "EXAMPLE_COUNT", "CURVES",
-    "CURVE_LINEAR", "CURVE_SMOOTH", "CURVE_SHARP", "CURVE_SOFT", "CURVE_LIGHT",
+    "CURVE_LINEAR", "CURVE_SMOOTH", "CURVE_SHARP", "CURVE_SOFT", "CURVE_LIGHT", "BLENDS",
 ]
 
 __version__ = _velmora.VERSION
@@ -67,6 +78,10 @@ _CURVE_ON_AMBIENT = "ambient light has no fall-off: no CURVE on an ambient line"
 _QUOTED_BYTES = 40  # of a wrong name, as the reader quotes it
 _INT_MIN, _INT_MAX = -2**31, 2**31 - 1
 _LIGHTS = {"srgb": False, "linear": True}
+# The blends of light over a picture, by name, at their codes in the C library.
+_BLEND_CODES = {"add": _velmora.BLEND_ADD, "multiply": _velmora.BLEND_MULTIPLY, "screen": _velmora.BLEND_SCREEN}
+BLENDS = tuple(sorted(_BLEND_CODES, key=_BLEND_CODES.get))  # ("add", "multiply", "screen")
+_PICTURE_SHAPES = "(height, width) or (height, width, channels), 1 to 4 channels"
 
 
 class SourcesError(ValueError):
@@ -187,7 +202,8 @@ def _mode(depth, dither, light):
     return mode
 
 
-def render(sources, width, height, *, left=0, top=0, depth=8, dither=False, light="srgb"):
+def render(sources, width=None, height=None, *, left=0, top=0, depth=8, dither=False, light="srgb",
+           over=None, blend=None, alpha=False):
     """Renders the sources into a new array of shape (height, width, 3), red,
     green and blue, ``uint8`` at depth 8 and ``uint16`` at depth 16.
 
@@ -206,16 +222,43 @@ def render(sources, width, height, *, left=0, top=0, depth=8, dither=False, ligh
     8-bit channels are rounded to the nearest). 16-bit channels are never
     dithered. ``velmora.modes()`` lists what this build has.
 
+    ``over`` lays the light over a picture: a numpy array of ``uint8`` or
+    ``uint16``, of shape (height, width, 3) or (height, width, 4) (RGB, RGBA),
+    or grey, (height, width), (height, width, 1) or (height, width, 2) with
+    alpha; any strides or byte order (it is copied where its rows are not
+    contiguous in the machine's order). Width and height then come from it
+    (given and different, they are a ValueError). ``blend`` is ``"add"``
+    (the default), ``"multiply"`` (a light map) or ``"screen"``, in any case.
+    The result has 3 channels, or 4 where the picture has alpha, which is
+    kept; it is of the depth asked, whatever the picture's. In linear light
+    the picture must be of 8 bits. The formulas are those of the C library's
+    ``render_gradient_over()``. ``alpha=True`` (without ``over``) gives the
+    light as a transparent layer instead, (height, width, 4) RGBA, as
+    ``render_gradient_layer()`` makes it; it is never dithered.
+
     The GIL is released while the picture is computed, so threads may render
     at the same time; the picture is computed in bands of a few hundredths of
     a second, between which Ctrl+C raises KeyboardInterrupt. Raises TypeError
     or ValueError for arguments it cannot take (a picture beyond the address
     space is a ValueError; so is a curve the sources reader would refuse,
-    with its reason: ``sources[2]: unknown curve 'bright' (use linear, ...)``),
-    MemoryError when memory runs out.
+    with its reason: ``sources[2]: unknown curve 'bright' (use linear, ...)``,
+    and a blend or picture the library refuses, with why), MemoryError when
+    memory runs out.
     """
     mode = _mode(depth, dither, light)
     flat = _flat_sources(sources)
+    blend_code = _blend_code(blend, over)
+    if not isinstance(alpha, (bool, numpy.bool_)):
+        raise TypeError("alpha must be True or False, not %s" % type(alpha).__name__)
+    under = None
+    if over is not None:
+        if alpha:
+            raise ValueError("alpha=True writes the light alone as a layer: it takes no picture (over=)")
+        under = _picture_under(over)
+        width = _size_of_picture("width", width, under.shape[1])
+        height = _size_of_picture("height", height, under.shape[0])
+    if width is None or height is None:
+        raise TypeError("render() needs width and height (or a picture to take them from, over=)")
     width = _c_int("width", width)
     height = _c_int("height", height)
     left = _c_int("left", left)
@@ -224,21 +267,77 @@ def render(sources, width, height, *, left=0, top=0, depth=8, dither=False, ligh
         raise ValueError("width and height must not be negative (%d x %d)" % (width, height))
     if left + width > _INT_MAX or top + height > _INT_MAX:
         raise ValueError("the picture reaches past 2**31 - 1 on the plane")
-    out = _picture_array(width, height, numpy.uint8 if mode[0] == 8 else numpy.uint16)
-    _velmora.render(flat, width, height, left, top, 3, *mode, out)
+    dtype = numpy.uint8 if mode[0] == 8 else numpy.uint16
+    if under is not None:
+        if mode[2] and under.dtype.itemsize == 2:
+            raise ValueError("light='linear' lays the light over 8-bit pictures only (uint8); "
+                             "this one is uint16")
+        channels = under.shape[2]
+        out = _picture_array(width, height, 4 if channels % 2 == 0 else 3, dtype)
+        _velmora.over(flat, left, top, *mode, under, width, height, 8 * under.dtype.itemsize, channels,
+                      blend_code, out)
+    elif alpha:
+        if mode[1]:
+            raise ValueError("the layer (alpha=True) is never dithered: leave dither=False")
+        out = _picture_array(width, height, 4, dtype)
+        _velmora.layer(flat, width, height, left, top, *mode, out)
+    else:
+        out = _picture_array(width, height, 3, dtype)
+        _velmora.render(flat, width, height, left, top, 3, *mode, out)
     return out
 
 
-def _picture_array(width, height, dtype):
+def _blend_code(blend, over):
+    """The code of the blend named (any case), add where it is not given."""
+    if blend is None:
+        return _BLEND_CODES["add"]
+    if not isinstance(blend, str):
+        raise TypeError("blend must be 'add', 'multiply' or 'screen', not %s" % type(blend).__name__)
+    if over is None:
+        raise ValueError("blend=%r lays the light over a picture; give the picture (over=)" % blend)
+    code = _BLEND_CODES.get(blend.lower())
+    if code is None:
+        raise ValueError("blend is %r; use 'add', 'multiply' or 'screen'" % blend)
+    return code
+
+
+def _picture_under(over):
+    """The picture as a C-contiguous (height, width, channels) array of
+    uint8 or uint16 in the machine's byte order, copied only where it must."""
+    picture = numpy.asarray(over)
+    if picture.dtype.kind != "u" or picture.dtype.itemsize not in (1, 2):
+        raise TypeError("over must be an array of uint8 or uint16, not %s" % picture.dtype)
+    if picture.ndim == 2:
+        picture = picture[:, :, numpy.newaxis]
+    if picture.ndim != 3 or not 1 <= picture.shape[2] <= 4:
+        raise ValueError("over must be of shape %s; it is of shape %s" % (_PICTURE_SHAPES, picture.shape))
+    native = numpy.uint8 if picture.dtype.itemsize == 1 else numpy.uint16
+    try:
+        return numpy.ascontiguousarray(picture, dtype=native)
+    except MemoryError:
+        raise MemoryError("out of memory for a copy of the picture under the light") from None
+
+
+def _size_of_picture(what, given, size):
+    """The picture's width or height, which a given one must equal."""
+    if given is None:
+        return size
+    if _c_int(what, given) != size:
+        raise ValueError("%s is %d, but the picture under the light (over=) is %d %s"
+                         % (what, given, size, "wide" if what == "width" else "high"))
+    return size
+
+
+def _picture_array(width, height, channels, dtype):
     """An array for the picture: ValueError for one beyond any address space,
     MemoryError for one whose memory cannot be had, each naming the size."""
-    size = width * height * 3 * numpy.dtype(dtype).itemsize
+    size = width * height * channels * numpy.dtype(dtype).itemsize
     what = "a %d x %d picture of %d-bit channels (%d bytes)" % (
         width, height, 8 * numpy.dtype(dtype).itemsize, size)
     if size > sys.maxsize:
         raise ValueError("%s is beyond what this machine can address" % what)
     try:
-        return numpy.empty((height, width, 3), dtype)
+        return numpy.empty((height, width, channels), dtype)
     except MemoryError:
         raise MemoryError("out of memory for %s" % what) from None
 

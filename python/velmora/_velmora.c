@@ -5,6 +5,7 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
+#include <limits.h>
 #include <stdint.h>
 #include <time.h>
 
@@ -72,6 +73,9 @@ static const uint64_t LEAST_BAND_PIXELS = 256;
 /* A band holds at most this many times the last one's pixels, so that a
    band over a cheap part of the picture does not make the next one long. */
 static const double BAND_GROWTH = 4.0;
+/* Nor more than this, so that a band's row of RGBA fits the int strides of
+   the engine's calls (no picture has more than INT_MAX * INT_MAX pixels). */
+static const uint64_t MOST_BAND_PIXELS = INT_MAX / 4;
 
 static double seconds_now(void)
 {
@@ -96,8 +100,32 @@ static uint64_t next_band_pixels(uint64_t pixels, double took)
       wanted = (double)pixels * (BAND_SECONDS / took);
    if (wanted < (double)LEAST_BAND_PIXELS)
       return LEAST_BAND_PIXELS;
-   /* No picture has more: INT_MAX * INT_MAX pixels. */
-   return wanted > 0x1p62 ? (uint64_t)1 << 62 : (uint64_t)wanted;
+   return wanted > (double)MOST_BAND_PIXELS ? MOST_BAND_PIXELS : (uint64_t)wanted;
+}
+
+/* What each band is: the light alone, the light over a picture (under: its
+   values, row after row, as vb_renderer_over() takes them), or the light as
+   a transparent layer. */
+enum { JOB_RENDER, JOB_OVER, JOB_LAYER };
+typedef struct JOB {
+   int kind;
+   const unsigned char *under;
+   int under_depth, under_channels, blend;
+} JOB;
+
+/* The band's pixels into at. */
+static int render_band(VB_RENDERER *renderer, const JOB *job, const VB_TILE *band, int left, int top,
+                       unsigned char *at)
+{
+   const int x = left + band->x, y = top + band->y;
+   if (job->kind == JOB_OVER) {
+      const uint64_t under_pixel_bytes = (uint64_t)job->under_channels * (uint64_t)(job->under_depth / 8);
+      return vb_renderer_over(renderer, job->under + (size_t)(band->first * under_pixel_bytes), job->under_depth,
+                              job->under_channels, job->blend, band->width, band->height, x, y, at);
+   }
+   if (job->kind == JOB_LAYER)
+      return vb_renderer_layer(renderer, band->width, band->height, x, y, at);
+   return vb_renderer_render(renderer, band->width, band->height, x, y, at);
 }
 
 /* Renders the picture band by band into out, which holds it all, through
@@ -106,7 +134,7 @@ static uint64_t next_band_pixels(uint64_t pixels, double took)
    (KeyboardInterrupt for Ctrl+C). */
 enum { INTERRUPTED = -100 };
 static int render_bands(const int *sources, size_t count, int width, int height, int left, int top,
-                        int channels, const VB_MODE *mode, void *out)
+                        int channels, const VB_MODE *mode, const JOB *job, void *out)
 {
    const uint64_t pixel_bytes = (uint64_t)channels * (uint64_t)(mode->depth / 8);
    VB_RENDERER *renderer = NULL;
@@ -120,7 +148,7 @@ static int render_bands(const int *sources, size_t count, int width, int height,
       unsigned char *at = (unsigned char *)out + (size_t)(band.first * pixel_bytes);
       const double started = seconds_now();
       Py_BEGIN_ALLOW_THREADS
-      result = vb_renderer_render(renderer, band.width, band.height, left + band.x, top + band.y, at);
+      result = render_band(renderer, job, &band, left, top, at);
       Py_END_ALLOW_THREADS
       if (result == VB_OK && PyErr_CheckSignals() < 0)
          result = INTERRUPTED;
@@ -130,10 +158,33 @@ static int render_bands(const int *sources, size_t count, int width, int height,
    return result;
 }
 
+/* Checks the buffers and renders: sources the bytes of C ints
+   (VB_SOURCE_FIELDS a source), out writable bytes, at least buffer_size()
+   of them, aligned; NULL with an exception set, or None. */
+static PyObject *render_job(const Py_buffer *sources, int width, int height, int left, int top, int channels,
+                            const VB_MODE *mode, const JOB *job, const Py_buffer *out)
+{
+   size_t bytes = 0;
+   const int sized = vb_render_buffer_size(width, height, channels, mode, &bytes);
+   if (sized != VB_OK)
+      return result_of(sized);
+   if (sources->len % ((Py_ssize_t)sizeof(int) * VB_SOURCE_FIELDS) != 0 ||
+       ((uintptr_t)sources->buf & (sizeof(int) - 1)) != 0) {
+      PyErr_SetString(PyExc_ValueError, "sources must be C ints, eight a source");
+      return NULL;
+   }
+   if ((size_t)out->len < bytes || ((uintptr_t)out->buf & 3) != 0) {
+      PyErr_SetString(PyExc_ValueError, "the output buffer is too small or not aligned");
+      return NULL;
+   }
+   const size_t count = (size_t)sources->len / (sizeof(int) * VB_SOURCE_FIELDS);
+   const int rendered = render_bands((const int *)sources->buf, count, width, height, left, top, channels, mode,
+                                     job, out->buf);
+   return rendered == INTERRUPTED ? NULL : result_of(rendered);
+}
+
 /* render(sources, width, height, left, top, channels, depth, dither, linear, out):
-   sources the bytes of C ints (VB_SOURCE_FIELDS a source), out writable
-   bytes, at least buffer_size() of them; both contiguous (as the y* and w*
-   formats ask) and aligned. */
+   both buffers contiguous (as the y* and w* formats ask) and aligned. */
 static PyObject *render(PyObject *self, PyObject *args)
 {
    Py_buffer sources, out;
@@ -142,23 +193,54 @@ static PyObject *render(PyObject *self, PyObject *args)
    if (!PyArg_ParseTuple(args, "y*iiiiiippw*", &sources, &width, &height, &left, &top, &channels,
                          &mode.depth, &mode.dither, &mode.linear_light, &out))
       return NULL;
+   const JOB job = {JOB_RENDER, NULL, 0, 0, 0};
+   PyObject *result = render_job(&sources, width, height, left, top, channels, &mode, &job, &out);
+   PyBuffer_Release(&sources);
+   PyBuffer_Release(&out);
+   return result;
+}
+
+/* over(sources, left, top, depth, dither, linear, under, width, height,
+   under_depth, under_channels, blend, out): under the picture's values, row
+   after row, contiguous and aligned to its values; out the result's, 4
+   channels where the picture has alpha, 3 where it has not. */
+static PyObject *over(PyObject *self, PyObject *args)
+{
+   Py_buffer sources, under, out;
+   int left, top, width, height, under_depth, under_channels, blend;
+   VB_MODE mode;
+   if (!PyArg_ParseTuple(args, "y*iiippy*iiiiiw*", &sources, &left, &top, &mode.depth, &mode.dither,
+                         &mode.linear_light, &under, &width, &height, &under_depth, &under_channels, &blend, &out))
+      return NULL;
    PyObject *result = NULL;
-   size_t bytes = 0;
-   const int sized = vb_render_buffer_size(width, height, channels, &mode, &bytes);
-   if (sized != VB_OK) {
-      result = result_of(sized);
-   } else if (sources.len % ((Py_ssize_t)sizeof(int) * VB_SOURCE_FIELDS) != 0 ||
-              ((uintptr_t)sources.buf & (sizeof(int) - 1)) != 0) {
-      PyErr_SetString(PyExc_ValueError, "sources must be C ints, eight a source");
-   } else if ((size_t)out.len < bytes || ((uintptr_t)out.buf & 3) != 0) {
-      PyErr_SetString(PyExc_ValueError, "the output buffer is too small or not aligned");
+   const int channels = under_channels % 2 == 0 ? 4 : 3;
+   const uint64_t under_pixel_bytes = (uint64_t)under_channels * (uint64_t)(under_depth / 8);
+   if ((under_depth != 8 && under_depth != 16) || under_channels < 1 || under_channels > 4 || width < 0 ||
+       height < 0 || (uint64_t)under.len % under_pixel_bytes != 0 ||
+       (uint64_t)under.len / under_pixel_bytes != (uint64_t)width * (uint64_t)height ||
+       ((uintptr_t)under.buf & (uintptr_t)(under_depth / 8 - 1)) != 0) {
+      PyErr_SetString(PyExc_ValueError, "the picture under the light is not width x height pixels of its channels");
    } else {
-      const size_t count = (size_t)sources.len / (sizeof(int) * VB_SOURCE_FIELDS);
-      const int rendered = render_bands((const int *)sources.buf, count, width, height, left, top,
-                                        channels, &mode, out.buf);
-      if (rendered != INTERRUPTED)
-         result = result_of(rendered);
+      const JOB job = {JOB_OVER, (const unsigned char *)under.buf, under_depth, under_channels, blend};
+      result = render_job(&sources, width, height, left, top, channels, &mode, &job, &out);
    }
+   PyBuffer_Release(&sources);
+   PyBuffer_Release(&under);
+   PyBuffer_Release(&out);
+   return result;
+}
+
+/* layer(sources, width, height, left, top, depth, dither, linear, out): RGBA. */
+static PyObject *layer(PyObject *self, PyObject *args)
+{
+   Py_buffer sources, out;
+   int width, height, left, top;
+   VB_MODE mode;
+   if (!PyArg_ParseTuple(args, "y*iiiiippw*", &sources, &width, &height, &left, &top, &mode.depth, &mode.dither,
+                         &mode.linear_light, &out))
+      return NULL;
+   const JOB job = {JOB_LAYER, NULL, 0, 0, 0};
+   PyObject *result = render_job(&sources, width, height, left, top, 4, &mode, &job, &out);
    PyBuffer_Release(&sources);
    PyBuffer_Release(&out);
    return result;
@@ -277,6 +359,10 @@ static PyMethodDef METHODS[] = {
     "buffer_size(width, height, channels, depth, dither, linear): bytes render() needs."},
    {"render", render, METH_VARARGS,
     "render(sources, width, height, left, top, channels, depth, dither, linear, out)."},
+   {"over", over, METH_VARARGS,
+    "over(sources, left, top, depth, dither, linear, under, width, height, under_depth, under_channels, "
+    "blend, out)."},
+   {"layer", layer, METH_VARARGS, "layer(sources, width, height, left, top, depth, dither, linear, out)."},
    {"parse_text", parse_text, METH_VARARGS,
     "parse_text(bytes) -> (sources, lines, mistake_line, mistake)."},
    {"example", example, METH_VARARGS, "example(n) -> the sources of example n (empty if none)."},
@@ -305,7 +391,10 @@ PyMODINIT_FUNC PyInit__velmora(void)
        PyModule_AddIntConstant(m, "CURVE_SMOOTH", GRADIENT_CURVE_SMOOTH) < 0 ||
        PyModule_AddIntConstant(m, "CURVE_SHARP", GRADIENT_CURVE_SHARP) < 0 ||
        PyModule_AddIntConstant(m, "CURVE_SOFT", GRADIENT_CURVE_SOFT) < 0 ||
-       PyModule_AddIntConstant(m, "CURVE_LIGHT", GRADIENT_CURVE_LIGHT) < 0) {
+       PyModule_AddIntConstant(m, "CURVE_LIGHT", GRADIENT_CURVE_LIGHT) < 0 ||
+       PyModule_AddIntConstant(m, "BLEND_ADD", GRADIENT_BLEND_ADD) < 0 ||
+       PyModule_AddIntConstant(m, "BLEND_MULTIPLY", GRADIENT_BLEND_MULTIPLY) < 0 ||
+       PyModule_AddIntConstant(m, "BLEND_SCREEN", GRADIENT_BLEND_SCREEN) < 0) {
       Py_DECREF(m);
       return NULL;
    }

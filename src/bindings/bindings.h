@@ -82,6 +82,35 @@ int vb_renderer_render(VB_RENDERER *renderer, int width, int height, int left, i
 
 void vb_renderer_free(VB_RENDERER *renderer);
 
+/* Light over pictures, through render_gradient_over() and
+   render_gradient_layer() (gradient.h has the formulas): a renderer's light
+   laid over a region of a picture of the caller's, or written as a
+   transparent layer, region after region as vb_renderer_render() renders.
+   The blends are GRADIENT_BLEND_ADD, GRADIENT_BLEND_MULTIPLY and
+   GRADIENT_BLEND_SCREEN of gradient.h. */
+
+/* Lays the renderer's light over `under` and writes the blend into pixels,
+   pixel (i, j) of both at plane position (left + i, top + j). under holds
+   the region's width * height pixels of under_channels values (1 grey, 2 grey
+   and alpha, 3 RGB, 4 RGBA), uint8_t at under_depth 8 or uint16_t in the
+   machine's byte order at 16, row after row; pixels the result's, as
+   vb_renderer_render() writes them (the renderer's depth and channels: 4
+   where the picture has alpha, which is kept, 3 where it has none). Returns
+   VB_OK; VB_INVALID (nothing written) for a NULL pointer, a depth other
+   than 8 or 16, channels that do not fit the renderer's, a blend other than
+   the three, linear light over a 16-bit picture, a region as
+   vb_renderer_render() refuses it, or one whose row holds more than INT_MAX
+   values; VB_NO_MEMORY when the engine's working memory cannot be had. */
+int vb_renderer_over(VB_RENDERER *renderer, const void *under, int under_depth, int under_channels,
+                     int blend, int width, int height, int left, int top, void *pixels);
+
+/* Writes the renderer's light as a transparent layer into pixels: RGBA (the
+   renderer's channels must be 4) at its depth, colour and alpha as
+   render_gradient_layer() makes them. VB_OK; VB_INVALID (nothing written)
+   for a renderer of 3 channels or of a dithered mode (the layer is never
+   dithered), or a region refused as by vb_renderer_over(); VB_NO_MEMORY. */
+int vb_renderer_layer(VB_RENDERER *renderer, int width, int height, int left, int top, void *pixels);
+
 /* A piece of a picture that one call renders: whole rows, or part of one
    row. Its pixels lie together in the picture's buffer, row after row, from
    pixel `first` (counted from the picture's first pixel, row after row). */

@@ -13,7 +13,9 @@
 //
 // A renderer (VB_RENDERER) keeps the list and that scratch memory for the
 // bands a long picture is rendered in, so that a band costs no set-up (fresh
-// scratch memory costs page faults on every call).
+// scratch memory costs page faults on every call). The same renderer lays its
+// light over a picture of the caller's (render_gradient_over()), or writes it
+// as a transparent layer (render_gradient_layer()), region by region.
 
 #include "bindings/bindings.h"
 #include "bindings/pack_rgb.h"
@@ -289,4 +291,66 @@ int vb_render(const int *sources, size_t count, int width, int height, int left,
       render_with(renderer, width, height, left, top, pixels);
    release(renderer);
    return result;
+}
+
+// Light over pictures: a region of the renderer's light through
+// render_gradient_over() or render_gradient_layer(). The library refuses the
+// same arguments as these checks; a refusal after them is memory it could
+// not have.
+namespace {
+
+bool region_rows_fit(int width, int channels)
+{
+   return width <= INT_MAX / channels; // a row's values, counted in an int by GRADIENT_PICTURE
+}
+
+GRADIENT_PICTURE picture_of(void *values, int width, int height, int depth, int channels)
+{
+   GRADIENT_PICTURE p = {};
+   p.values = values;
+   p.width = width;
+   p.height = height;
+   p.stride = width * channels;
+   p.depth = depth;
+   p.channels = channels;
+   return p;
+}
+
+bool blend_known(int blend)
+{
+   return blend == GRADIENT_BLEND_ADD || blend == GRADIENT_BLEND_MULTIPLY || blend == GRADIENT_BLEND_SCREEN;
+}
+
+bool region_takes(const VB_RENDERER *r, int width, int height, int left, int top, const void *pixels)
+{
+   return r && pixels && region_valid(width, height, left, top) && region_rows_fit(width, r->channels);
+}
+
+} // namespace
+
+int vb_renderer_over(VB_RENDERER *renderer, const void *under, int under_depth, int under_channels,
+                     int blend, int width, int height, int left, int top, void *pixels)
+{
+   if (!region_takes(renderer, width, height, left, top, pixels) || !under ||
+       (under_depth != 8 && under_depth != 16) || under_channels < 1 || under_channels > 4 ||
+       renderer->channels != (under_channels % 2 == 0 ? 4 : 3) || !blend_known(blend) ||
+       (renderer->mode.linear_light && under_depth != 8))
+      return VB_INVALID;
+   const GRADIENT_PICTURE result = picture_of(pixels, width, height, renderer->mode.depth, renderer->channels);
+   const GRADIENT_PICTURE picture =
+      picture_of(const_cast<void *>(under), width, height, under_depth, under_channels);
+   if (render_gradient_over(&result, &picture, left, top, &renderer->list, &renderer->options, blend) != 0)
+      return VB_NO_MEMORY;
+   return VB_OK;
+}
+
+int vb_renderer_layer(VB_RENDERER *renderer, int width, int height, int left, int top, void *pixels)
+{
+   if (!region_takes(renderer, width, height, left, top, pixels) || renderer->channels != 4 ||
+       renderer->mode.dither)
+      return VB_INVALID;
+   const GRADIENT_PICTURE result = picture_of(pixels, width, height, renderer->mode.depth, 4);
+   if (render_gradient_layer(&result, left, top, &renderer->list, &renderer->options) != 0)
+      return VB_NO_MEMORY;
+   return VB_OK;
 }

@@ -11,12 +11,31 @@
 // picture, for where the region lies on the plane, and the galleries of every
 // fall-off curve (curve_gallery.h), each written as DIR/NAME.txt.
 //
+// Light over pictures: DIR/pictures.txt, one line a picture,
+//
+//     NAME WIDTH HEIGHT DEPTH CHANNELS
+//
+// each as DIR/NAME.raw (its values row after row, 16-bit ones little-endian;
+// over_pictures.h makes them), and DIR/over-cases.txt, one line a result,
+//
+//     NAME SOURCES WIDTH HEIGHT LEFT TOP DEPTH DITHER LIGHT PICTURE BLEND CHANNELS
+//
+// the light of SOURCES laid over PICTURE by BLEND (add, multiply, screen),
+// or with PICTURE "-" and BLEND "layer" written as a transparent layer, as
+// render_gradient_over() and render_gradient_layer() make them, in DIR/NAME.raw
+// (CHANNELS a pixel, 3 or 4, at DEPTH, 16 bits little-endian): the light of
+// example 3 over every kind of picture in every blend, in the classic
+// arithmetic and into 16 bits, over the 8-bit ones in linear light too and
+// over RGBA in every mode; example 2's layer in every mode it has; and
+// example 3 over an opaque RGB picture of 640 x 480 for the playground.
+//
 // And DIR/sources-mistakes.json: the mistakes in sources files that
 // velmora-render and velmora-edit are tested with (support/sources_mistakes.h),
 // [{"what", "text", "line", "reason"}, ...], for the bindings' readers.
 
 #include <velmora/gradient.h>
 #include "bindings/curve_gallery.h"
+#include "bindings/over_pictures.h"
 #include "sources/examples.h"
 #include "sources/sources_writer.h"
 #include "support/sources_mistakes.h"
@@ -250,6 +269,149 @@ bool write_renders(const std::string &dir)
    return write_text(dir + "/cases.txt", manifest);
 }
 
+
+// Light over pictures.
+
+struct PICTURE {
+   std::string name;
+   int width, height, depth, channels;
+};
+
+const PICTURE SMALL_PICTURE = {"", 200, 150, 0, 0}; // each kind at this size
+const PICTURE PLAYGROUND_PICTURE = {"rgb8-640", 640, 480, 8, 3};
+const char *const BLEND_NAMES[] = {"add", "multiply", "screen"}; // at their GRADIENT_BLEND_ codes
+
+struct OVER_CASE {
+   std::string name;
+   int example, left, top;
+   MODE mode;
+   PICTURE picture; // no name: the layer
+   int blend;
+};
+
+std::vector<PICTURE> pictures()
+{
+   std::vector<PICTURE> all;
+   for (const OverPictureKind &k : OVER_PICTURE_KINDS)
+      all.push_back({k.name, SMALL_PICTURE.width, SMALL_PICTURE.height, k.depth, k.channels});
+   all.push_back(PLAYGROUND_PICTURE);
+   return all;
+}
+
+std::vector<OVER_CASE> over_cases()
+{
+   const MODE &classic = MODES[0], &linear = MODES[3], &deep = MODES[4];
+   std::vector<OVER_CASE> all;
+   const auto add = [&](const PICTURE &p, const MODE &m, int blend) {
+      all.push_back({"over-" + p.name + "-" + BLEND_NAMES[blend] + m.suffix, 3, 220, 165, m, p, blend});
+   };
+   for (const PICTURE &p : pictures()) {
+      if (p.name == PLAYGROUND_PICTURE.name)
+         continue;
+      for (int blend = 0; blend < 3; blend++) {
+         add(p, classic, blend);
+         add(p, deep, blend);
+         if (p.depth == 8)
+            add(p, linear, blend);
+         if (p.name == "rgba8")
+            for (const MODE &m : MODES)
+               if (m.dither || (m.depth == 16 && m.linear))
+                  add(p, m, blend);
+      }
+   }
+   for (const MODE &m : MODES)
+      if (!m.dither)
+         all.push_back({std::string("layer") + m.suffix, 2, 150, 300, m, {"", 200, 150, 0, 0}, 0});
+   for (int blend = 0; blend < 3; blend++)
+      all.push_back({std::string("playground-") + BLEND_NAMES[blend], 3, 0, 0, classic, PLAYGROUND_PICTURE, blend});
+   all.push_back({"playground-multiply-dither", 3, 0, 0, MODES[1], PLAYGROUND_PICTURE, GRADIENT_BLEND_MULTIPLY});
+   return all;
+}
+
+int result_channels(const OVER_CASE &c)
+{
+   return c.picture.name.empty() || c.picture.channels % 2 == 0 ? 4 : 3;
+}
+
+GRADIENT_PICTURE picture_of(void *values, int width, int height, int depth, int channels)
+{
+   GRADIENT_PICTURE p = {};
+   p.values = values;
+   p.width = width;
+   p.height = height;
+   p.stride = width * channels;
+   p.depth = depth;
+   p.channels = channels;
+   return p;
+}
+
+// The case's result, as a file holds it (16-bit values little-endian).
+bool render_over(const OVER_CASE &c, std::vector<unsigned char> *file_bytes)
+{
+   const PICTURE &p = c.picture;
+   const int channels = result_channels(c);
+   std::vector<std::uint16_t> out(std::size_t(p.width) * std::size_t(p.height) * std::size_t(channels));
+   const GRADIENT_PICTURE result = picture_of(out.data(), p.width, p.height, c.mode.depth, channels);
+   GRADIENT_LIST list;
+   init_gradient_list(&list);
+   const GRADIENT_OPTIONS options = options_of(c.mode);
+   bool rendered = velmora::fill_gradient_list(&list, velmora::example_sources(c.example)) == 0;
+   if (rendered && p.name.empty()) {
+      rendered = render_gradient_layer(&result, c.left, c.top, &list, &options) == 0;
+   } else if (rendered) {
+      std::vector<unsigned char> values = over_picture_bytes(p.width, p.height, p.depth, p.channels);
+      const GRADIENT_PICTURE under = picture_of(values.data(), p.width, p.height, p.depth, p.channels);
+      rendered = render_gradient_over(&result, &under, c.left, c.top, &list, &options, c.blend) == 0;
+   }
+   free_gradient_list(&list);
+   const unsigned char *bytes = reinterpret_cast<const unsigned char *>(out.data());
+   if (c.mode.depth == 8) {
+      for (std::size_t i = 0; i < out.size(); i++)
+         file_bytes->push_back(bytes[i]);
+   } else {
+      for (const std::uint16_t v : out)
+         file_bytes->insert(file_bytes->end(), {(unsigned char)(v & 0xFF), (unsigned char)(v >> 8)});
+   }
+   return rendered;
+}
+
+bool write_pictures(const std::string &dir)
+{
+   std::string manifest;
+   for (const PICTURE &p : pictures()) {
+      const std::vector<unsigned char> bytes = over_picture_file_bytes(p.width, p.height, p.depth, p.channels);
+      if (!write_file(dir + "/" + p.name + ".raw", bytes.data(), bytes.size()))
+         return false;
+      manifest += p.name + " " + std::to_string(p.width) + " " + std::to_string(p.height) + " " +
+                  std::to_string(p.depth) + " " + std::to_string(p.channels) + "\n";
+   }
+   return write_text(dir + "/pictures.txt", manifest);
+}
+
+bool write_over_renders(const std::string &dir)
+{
+   if (!write_pictures(dir))
+      return false;
+   std::string manifest;
+   for (const OVER_CASE &c : over_cases()) {
+      std::vector<unsigned char> bytes;
+      if (!render_over(c, &bytes)) {
+         std::fprintf(stderr, "reference_renders: %s could not be rendered\n", c.name.c_str());
+         return false;
+      }
+      if (!write_file(dir + "/" + c.name + ".raw", bytes.data(), bytes.size()))
+         return false;
+      const bool layer = c.picture.name.empty();
+      char line[256];
+      std::snprintf(line, sizeof line, "%s %d %d %d %d %d %d %d %s %s %s %d\n", c.name.c_str(), c.example,
+                    c.picture.width, c.picture.height, c.left, c.top, c.mode.depth, c.mode.dither ? 1 : 0,
+                    c.mode.linear ? "linear" : "srgb", layer ? "-" : c.picture.name.c_str(),
+                    layer ? "layer" : BLEND_NAMES[c.blend], result_channels(c));
+      manifest += line;
+   }
+   return write_text(dir + "/over-cases.txt", manifest);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -265,5 +427,5 @@ int main(int argc, char **argv)
    std::string mistakes;
    if (!mistakes_json(&mistakes) || !write_text(dir + "/sources-mistakes.json", mistakes))
       return 1;
-   return write_renders(dir) ? 0 : 1;
+   return write_renders(dir) && write_over_renders(dir) ? 0 : 1;
 }
