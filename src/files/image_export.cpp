@@ -1,6 +1,7 @@
 #include "files/image_export.h"
 
 #include "files/allegro_encoders.h"
+#include "files/over_export.h"
 #include "gradient/band_renderer.h"
 #include "files/png_encoder.h"
 #include "files/safe_file.h"
@@ -169,6 +170,8 @@ bool image_size_allowed(IMAGE_FORMAT format, std::int64_t width, std::int64_t he
 
 std::uint64_t export_memory(const EXPORT_SETTINGS &settings, std::uint64_t sources)
 {
+   if (settings.picture || settings.layer)
+      return over_export_memory(settings, sources);
    BAND_SETTINGS bands = band_settings(settings, 16, 8, 0);
    if (settings.format != IMAGE_FORMAT::PNG)
       return band_memory(bands, sources) +
@@ -198,7 +201,11 @@ std::string export_image(const GRADIENT_LIST &list, const EXPORT_SETTINGS &setti
    if (settings.depth == 16 && (settings.format != IMAGE_FORMAT::PNG || settings.width > BAND_16_BIT_MAX_WIDTH))
       return "16-bit channels are for PNG files at most " + std::to_string(BAND_16_BIT_MAX_WIDTH) +
              " pixels wide";
+   if ((settings.picture || settings.layer) && settings.format != IMAGE_FORMAT::PNG)
+      return "light over a picture, or as a layer, is written as PNG only";
    try {
+      if (settings.picture || settings.layer)
+         return export_over(list, settings, sink);
       return settings.format == IMAGE_FORMAT::PNG ? export_png(list, settings, sink)
                                                   : export_bitmap(list, settings, sink);
    } catch (const std::bad_alloc &) {

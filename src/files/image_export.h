@@ -22,6 +22,8 @@ namespace velmora {
 
 enum class IMAGE_FORMAT { PNG, BMP, TGA };
 
+class PNG_READER;
+
 // The format with this name or file extension ("png", "BMP", ...; any case).
 // Returns false for any other name.
 bool image_format_named(const std::string &name, IMAGE_FORMAT *format);
@@ -54,6 +56,14 @@ struct EXPORT_SETTINGS {
    int band_rows = 0;         // rows a band (band_renderer.h); 0 picks a size
    GRADIENT_OPTIONS options = {}; // the arithmetic (classic by default), as gradient.h has it
    int depth = 8;             // 16: 16-bit channels of the fine arithmetic (PNG only)
+   // PNG only (over_export.h): the light laid over this picture, opened and
+   // none of its rows read, of the width and height above, by `blend`
+   // (GRADIENT_BLEND_ADD, ...); or with layer, the light as a transparent
+   // layer. The file is then RGB, or RGBA where the picture has alpha and
+   // for a layer.
+   PNG_READER *picture = nullptr;
+   int blend = GRADIENT_BLEND_ADD;
+   bool layer = false;
    // Called now and then on the calling thread: `done` of `total` units of the
    // step are finished. May be empty.
    std::function<void(EXPORT_STEP step, std::uint64_t done, std::uint64_t total)> progress;
@@ -63,7 +73,8 @@ struct EXPORT_SETTINGS {
 // bytes: the band renderer's memory (band_memory(), 6 bytes a pixel with
 // depth 16), and the encoder's: for PNG, png_encoder_memory() (6 bytes a
 // pixel in a filtered row with depth 16); for BMP and TGA, the whole bitmap, 4 bytes a
-// pixel, and ENCODER_BYTES. The list itself is the caller's.
+// pixel, and ENCODER_BYTES; over a picture or as a layer,
+// over_export_memory(). The list itself is the caller's.
 const std::uint64_t ENCODER_BYTES = std::uint64_t(1) << 20;
 std::uint64_t export_memory(const EXPORT_SETTINGS &settings, std::uint64_t sources);
 

@@ -66,6 +66,7 @@ struct PNG_ENCODER::STATE {
    std::int64_t width = 0, height = 0;
    int compression = 6;
    int depth = 8;
+   int values = 3;            // a pixel's: RGB or RGBA
    std::size_t row_bytes = 0; // a filtered row
    int rows_above = 0;
 
@@ -111,16 +112,25 @@ struct PNG_ENCODER::STATE {
       }
    }
 
-   // The same for the band's rows from `context` rows above it, of pixels or
-   // of channels as the depth has them.
+   // The same for the band's rows from `context` rows above it, of pixels,
+   // channels or bytes as the band has them.
    void filter_band(const BAND &band, int context, std::uint8_t *out) const
    {
       const std::int64_t first = band.top - context, count = context + band.rows;
-      const std::size_t w = std::size_t(width);
-      if (depth == 16)
-         filter_rows(first, count, band.channels - std::size_t(context) * w * 3, w * 3, filter_png_row16, out);
+      const std::size_t w = std::size_t(width), n = w * std::size_t(values), above = std::size_t(context);
+      const int v = values;
+      if (band.channels)
+         filter_rows(first, count, band.channels - above * n, n,
+                     [v](PNG_FILTER f, const std::uint16_t *row, const std::uint16_t *up, std::size_t width_,
+                         std::uint8_t *to) { filter_png_row16(f, row, up, width_, to, v); },
+                     out);
+      else if (band.bytes)
+         filter_rows(first, count, band.bytes - above * n, n,
+                     [v](PNG_FILTER f, const std::uint8_t *row, const std::uint8_t *up, std::size_t width_,
+                         std::uint8_t *to) { filter_png_row8(f, row, up, width_, to, v); },
+                     out);
       else
-         filter_rows(first, count, band.pixels - std::size_t(context) * w, w, filter_png_row, out);
+         filter_rows(first, count, band.pixels - above * w, w, filter_png_row, out);
    }
 
    // Filters and compresses the band into *piece. Returns "" or what went wrong.
@@ -152,19 +162,21 @@ struct PNG_ENCODER::STATE {
    }
 };
 
-int png_rows_above(std::int64_t width, std::int64_t height, int compression, int depth)
+int png_rows_above(std::int64_t width, std::int64_t height, int compression, int depth, int values)
 {
    if (compression == 0 || width < 1 || height < 1)
       return 0;
    // The window's rows, and the row above them for the first one's filter.
-   const std::size_t row_bytes = png_filtered_row_bytes(std::size_t(width), depth);
+   const std::size_t row_bytes = png_filtered_row_bytes(std::size_t(width), depth, values);
    const std::size_t window_rows = (DEFLATE_WINDOW + row_bytes - 1) / row_bytes;
    return int(std::min<std::int64_t>(std::int64_t(window_rows) + 1, height - 1));
 }
 
-std::uint64_t png_encoder_memory(std::int64_t width, const BAND_RING_SHAPE &ring, int threads, int depth)
+std::uint64_t png_encoder_memory(std::int64_t width, const BAND_RING_SHAPE &ring, int threads, int depth,
+                                 int values)
 {
-   const std::uint64_t row_bytes = png_filtered_row_bytes(std::size_t(std::max<std::int64_t>(width, 1)), depth);
+   const std::uint64_t row_bytes =
+      png_filtered_row_bytes(std::size_t(std::max<std::int64_t>(width, 1)), depth, values);
    const std::uint64_t band = std::uint64_t(ring.band_rows) * row_bytes;
    const std::uint64_t compressed = band + band / 64 + 4096; // beyond deflateBound()
    const std::uint64_t filtered = std::uint64_t(ring.rows_above) * row_bytes + band;
@@ -185,7 +197,7 @@ std::string PNG_ENCODER::fail(const std::string &problem)
 }
 
 std::string PNG_ENCODER::start(BYTE_SINK &sink, std::int64_t width, std::int64_t height,
-                               int compression, int depth)
+                               int compression, int depth, int values)
 {
    STATE &s = *state_;
    if (s.sink)
@@ -196,19 +208,22 @@ std::string PNG_ENCODER::start(BYTE_SINK &sink, std::int64_t width, std::int64_t
       return "the PNG compression level is 0 to 9";
    if (depth != 8 && depth != 16)
       return "a PNG image here is of 8 or 16 bits a channel";
+   if (values != 3 && values != 4)
+      return "a PNG image here is RGB or RGBA";
    s.sink = &sink;
    s.width = width;
    s.height = height;
    s.compression = compression;
    s.depth = depth;
-   s.row_bytes = png_filtered_row_bytes(std::size_t(width), depth);
-   s.rows_above = png_rows_above(width, height, compression, depth);
+   s.values = values;
+   s.row_bytes = png_filtered_row_bytes(std::size_t(width), depth, values);
+   s.rows_above = png_rows_above(width, height, compression, depth, values);
 
    std::uint8_t header[13];
    put_big_endian(std::uint32_t(width), header);
    put_big_endian(std::uint32_t(height), header + 4);
    header[8] = std::uint8_t(depth); // bits a channel
-   header[9] = 2;  // RGB
+   header[9] = values == 4 ? 6 : 2; // RGBA or RGB
    header[10] = 0; // deflate
    header[11] = 0; // PNG's five filters
    header[12] = 0; // not interlaced

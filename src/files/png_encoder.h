@@ -4,8 +4,8 @@
 // their compressed bytes, never the picture, so its memory grows with the
 // width and the threads and not at all with the height.
 //
-// The file is 8-bit RGB (16-bit with depth 16), marked sRGB, not
-// interlaced: the signature, IHDR,
+// The file is 8-bit RGB (16-bit with depth 16; RGBA with 4 values a pixel),
+// marked sRGB, not interlaced: the signature, IHDR,
 // sRGB, one IDAT chunk a band (more for a band beyond PNG_CHUNK_BYTES), IEND.
 // Rows are filtered as png_filter.h says; the image data is one zlib stream
 // whose pieces, a band each, are compressed apart (deflate_pieces.h). The
@@ -17,7 +17,9 @@
 // red_shift 0, green_shift 8, blue_shift 16. With depth 16 the bands are
 // 16-bit channels instead (BAND::channels), red, green and blue of each pixel
 // in the processor's byte order, as render_gradient_canvas16() writes them
-// with pixel_step 3; the file has them big-endian, as PNG does.
+// with pixel_step 3; the file has them big-endian, as PNG does. Bands that
+// BAND_SETTINGS::make made are interleaved values, 3 or 4 a pixel, as
+// GRADIENT_PICTURE has them: BAND::bytes at depth 8, BAND::channels at 16.
 #ifndef VELMORA_PNG_ENCODER_H
 #define VELMORA_PNG_ENCODER_H
 
@@ -41,7 +43,7 @@ const int PNG_ROW_RED_SHIFT = 0, PNG_ROW_GREEN_SHIFT = 8, PNG_ROW_BLUE_SHIFT = 1
 
 // How many rows above a band the encoder reads for a width x height picture
 // at a compression level and depth (PNG_ENCODER::rows_above() once started).
-int png_rows_above(std::int64_t width, std::int64_t height, int compression, int depth = 8);
+int png_rows_above(std::int64_t width, std::int64_t height, int compression, int depth = 8, int values = 3);
 
 // What the encoder holds at most, in bytes, for a picture `width` wide (of
 // `depth` bits a channel) cut
@@ -52,7 +54,7 @@ int png_rows_above(std::int64_t width, std::int64_t height, int compression, int
 // nothing to gain), so the figure holds for any picture.
 const std::uint64_t PNG_ZLIB_BYTES = std::uint64_t(1) << 20;
 std::uint64_t png_encoder_memory(std::int64_t width, const BAND_RING_SHAPE &ring, int threads,
-                                 int depth = 8);
+                                 int depth = 8, int values = 3);
 
 class PNG_ENCODER {
  public:
@@ -64,9 +66,10 @@ class PNG_ENCODER {
    // Writes the file's header for a width x height picture (each 1 ..
    // PNG_MAX_SIDE) at compression level 0..9: 0 stores, 1 is fastest, 9
    // smallest, 6 the usual; of 8 or 16 bits a channel (bands of pixels or of
-   // channels). Returns "" or what went wrong (call it once).
+   // channels), 3 values a pixel (RGB) or 4 (RGBA: bands of interleaved
+   // values). Returns "" or what went wrong (call it once).
    std::string start(BYTE_SINK &sink, std::int64_t width, std::int64_t height, int compression,
-                     int depth = 8);
+                     int depth = 8, int values = 3);
 
    // How many rows above a band encode_band() reads (BAND_SETTINGS::rows_above):
    // the last rows of the band before, whose filtered bytes are the band's

@@ -36,9 +36,9 @@ PNG_FILTER png_row_filter(int compression, std::int64_t row)
    return row == 0 ? PNG_FILTER::SUB : PNG_FILTER::UP;
 }
 
-std::size_t png_filtered_row_bytes(std::size_t width, int depth)
+std::size_t png_filtered_row_bytes(std::size_t width, int depth, int values)
 {
-   return 1 + (depth == 16 ? 6 : 3) * width;
+   return 1 + std::size_t(values) * std::size_t(depth / 8) * width;
 }
 
 void filter_png_row(PNG_FILTER filter, const std::uint32_t *row, const std::uint32_t *above,
@@ -64,10 +64,10 @@ void filter_png_row(PNG_FILTER filter, const std::uint32_t *row, const std::uint
 }
 
 void filter_png_row16(PNG_FILTER filter, const std::uint16_t *row, const std::uint16_t *above,
-                      std::size_t width, std::uint8_t *out)
+                      std::size_t width, std::uint8_t *out, int pixel_values)
 {
    *out++ = std::uint8_t(filter);
-   const std::size_t values = 3 * width;
+   const std::size_t step = std::size_t(pixel_values), values = step * width;
    switch (filter) {
    case PNG_FILTER::NONE:
       for (std::size_t i = 0; i < values; i++)
@@ -75,11 +75,32 @@ void filter_png_row16(PNG_FILTER filter, const std::uint16_t *row, const std::ui
       break;
    case PNG_FILTER::SUB:
       for (std::size_t i = 0; i < values; i++)
-         put_value_less(row[i], i < 3 ? 0 : row[i - 3], out + 2 * i);
+         put_value_less(row[i], i < step ? 0 : row[i - step], out + 2 * i);
       break;
    case PNG_FILTER::UP:
       for (std::size_t i = 0; i < values; i++)
          put_value_less(row[i], above[i], out + 2 * i);
+      break;
+   }
+}
+
+void filter_png_row8(PNG_FILTER filter, const std::uint8_t *row, const std::uint8_t *above, std::size_t width,
+                     std::uint8_t *out, int pixel_values)
+{
+   *out++ = std::uint8_t(filter);
+   const std::size_t step = std::size_t(pixel_values), bytes = step * width;
+   switch (filter) {
+   case PNG_FILTER::NONE:
+      for (std::size_t i = 0; i < bytes; i++)
+         out[i] = row[i];
+      break;
+   case PNG_FILTER::SUB:
+      for (std::size_t i = 0; i < bytes; i++)
+         out[i] = std::uint8_t(row[i] - (i < step ? 0 : row[i - step]));
+      break;
+   case PNG_FILTER::UP:
+      for (std::size_t i = 0; i < bytes; i++)
+         out[i] = std::uint8_t(row[i] - above[i]);
       break;
    }
 }

@@ -93,7 +93,9 @@ void render_fine_band(const GRADIENT_LIST &list, const BAND_SETTINGS &settings, 
 
 void render_band(const GRADIENT_LIST &list, const BAND_SETTINGS &settings, const BAND &band)
 {
-   if (settings.depth != 16 && is_classic(settings.options))
+   if (settings.make)
+      settings.make(band);
+   else if (settings.depth != 16 && is_classic(settings.options))
       render_classic_band(list, settings, band);
    else
       render_fine_band(list, settings, band);
@@ -104,6 +106,9 @@ void render_band(const GRADIENT_LIST &list, const BAND_SETTINGS &settings, const
 // it).
 bool settings_valid(const BAND_SETTINGS &s)
 {
+   if (s.make) // the options are make's; the values what it makes
+      return (s.depth == 8 || s.depth == 16) && (s.values == 3 || s.values == 4) &&
+             std::int64_t(s.width) * s.values <= 0x7fffffff;
    const GRADIENT_OPTIONS &o = s.options;
    const bool light = o.light == GRADIENT_LIGHT_SRGB || o.light == GRADIENT_LIGHT_LINEAR;
    if (std::int64_t(s.left) + s.width > INT_MAX || std::int64_t(s.top) + s.height > INT_MAX)
@@ -119,10 +124,13 @@ class BAND_RING {
              const std::function<void(const BAND &)> &prepare)
       : list_(list), settings_(settings), prepare_(prepare), layout_(band_ring_shape(settings)),
         band_rows_(layout_.band_rows), bands_(layout_.bands), rows_above_(layout_.rows_above),
-        slots_(layout_.slots), band_pixels_(std::size_t(layout_.slot_pixels))
+        slots_(layout_.slots), band_pixels_(std::size_t(layout_.slot_pixels)),
+        values_(settings.make ? settings.values : 3)
    {
-      if (layout_.pixel_bytes == 6)
-         channels_.reset(new std::uint16_t[band_pixels_ * 3 * std::size_t(slots_)]);
+      if (settings.depth == 16)
+         channels_.reset(new std::uint16_t[band_pixels_ * std::size_t(values_) * std::size_t(slots_)]);
+      else if (settings.make)
+         bytes_.reset(new std::uint8_t[band_pixels_ * std::size_t(values_) * std::size_t(slots_)]);
       else
          memory_.reset(new std::uint32_t[band_pixels_ * std::size_t(slots_)]);
       ready_.assign(std::size_t(slots_), false);
@@ -184,8 +192,11 @@ class BAND_RING {
       const int above = std::min(rows_above_, top);
       const int rows = std::min(band_rows_, settings_.height - top);
       const std::size_t before = std::size_t(above) * std::size_t(settings_.width);
+      const std::size_t at = (slot(band) * band_pixels_ + before) * std::size_t(values_);
       if (channels_)
-         return {top, rows, nullptr, above, channels_.get() + (slot(band) * band_pixels_ + before) * 3};
+         return {top, rows, nullptr, above, channels_.get() + at};
+      if (bytes_)
+         return {top, rows, nullptr, above, nullptr, bytes_.get() + at};
       return {top, rows, memory_.get() + slot(band) * band_pixels_ + before, above, nullptr};
    }
 
@@ -218,8 +229,10 @@ class BAND_RING {
    const int rows_above_;
    const int slots_;
    const std::size_t band_pixels_;
+   const int values_; // a pixel's channels or bytes
    std::unique_ptr<std::uint32_t[]> memory_;
    std::unique_ptr<std::uint16_t[]> channels_; // depth 16
+   std::unique_ptr<std::uint8_t[]> bytes_;     // depth 8, made by settings.make
 
    std::mutex mutex_;
    std::condition_variable changed_;
@@ -251,11 +264,14 @@ std::uint64_t band_memory(const BAND_SETTINGS &settings, std::uint64_t sources)
    if (settings.width < 1 || settings.height < 1)
       return 0;
    const BAND_RING_SHAPE l = band_ring_shape(settings);
+   const std::uint64_t bands = l.slot_pixels * std::uint64_t(l.slots) * std::uint64_t(l.pixel_bytes);
+   if (settings.make)
+      return bands;
    const std::uint64_t renderers = std::uint64_t(std::min<std::int64_t>(std::max(settings.threads, 1), l.bands));
    const std::uint64_t renderer = settings.depth != 16 && is_classic(settings.options)
                                      ? row_renderer_memory(settings.width, sources)
                                      : fine_renderer_memory(settings.width, sources);
-   return l.slot_pixels * std::uint64_t(l.slots) * std::uint64_t(l.pixel_bytes) + renderers * renderer;
+   return bands + renderers * renderer;
 }
 
 BAND_RING_SHAPE band_ring_shape(const BAND_SETTINGS &settings)
@@ -266,7 +282,10 @@ BAND_RING_SHAPE band_ring_shape(const BAND_SETTINGS &settings)
    l.bands = (std::int64_t(settings.height) + l.band_rows - 1) / l.band_rows;
    l.rows_above = std::min(std::max(settings.rows_above, 0), settings.height - 1);
    l.slot_pixels = std::uint64_t(settings.width) * (std::uint64_t(l.band_rows) + std::uint64_t(l.rows_above));
-   l.pixel_bytes = settings.depth == 16 ? 6 : 4;
+   if (settings.make)
+      l.pixel_bytes = settings.values * settings.depth / 8;
+   else
+      l.pixel_bytes = settings.depth == 16 ? 6 : 4;
    const std::uint64_t affordable =
       std::max<std::uint64_t>(2, RING_BYTES / (l.slot_pixels * std::uint64_t(l.pixel_bytes)));
    l.slots = int(std::min<std::int64_t>({std::int64_t(std::max(settings.threads, 1)) + 1,

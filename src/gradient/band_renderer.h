@@ -25,6 +25,8 @@ namespace velmora {
 // How to cut and render the picture. The plane's columns left .. left +
 // width - 1 and rows top .. top + height - 1 are rendered (as a canvas placed
 // there gets them); band rows count from the picture's first.
+struct BAND;
+
 struct BAND_SETTINGS {
    int width = 0, height = 0; // the picture, 1 .. INT_MAX each
    int left = 0, top = 0;     // its place on the plane; left + width, top + height at most INT_MAX
@@ -36,6 +38,14 @@ struct BAND_SETTINGS {
    GRADIENT_OPTIONS options = {}; // the arithmetic; classic by default
    int depth = 8;                 // 16: bands of 16-bit channels (the fine arithmetic),
                                   // width at most BAND_16_BIT_MAX_WIDTH
+   // Where set, makes each band and the rows above it in place of the light
+   // (the light laid over a picture's rows, say), into `values` interleaved
+   // values a pixel, 3 or 4, of `depth` bits: BAND::bytes at depth 8,
+   // BAND::channels at depth 16 (the options are then make's own business).
+   // Called on whichever thread takes the band, for several bands at once,
+   // each band once, in any order; it may throw std::bad_alloc, nothing else.
+   std::function<void(const BAND &)> make;
+   int values = 3;
 };
 
 // The widest picture of 16-bit channels: a row's values must fit an int.
@@ -44,14 +54,16 @@ const int BAND_16_BIT_MAX_WIDTH = 0x7fffffff / 3;
 // One band: rows top .. top + rows - 1 of the picture, `width` pixels each,
 // the first at pixels, the next row `width` pixels further on; or with depth
 // 16, at channels, red, green and blue of each pixel, `3 * width` values a
-// row (pixels is then nullptr). The rows_above rows before it
-// (settings.rows_above, fewer at the top of the picture) are in the memory
-// before pixels or channels.
+// row (pixels is then nullptr); or where settings.make makes the bands,
+// `values` values a pixel at channels (depth 16) or bytes (depth 8). The
+// rows_above rows before it (settings.rows_above, fewer at the top of the
+// picture) are in the memory before pixels, channels or bytes.
 struct BAND {
    int top, rows;
    const std::uint32_t *pixels;
    int rows_above = 0;
    const std::uint16_t *channels = nullptr;
+   const std::uint8_t *bytes = nullptr;
 };
 
 // The band size band_rows = 0 stands for: rows of about 1 MiB of pixels, at
@@ -65,14 +77,15 @@ struct BAND_RING_SHAPE {
    int rows_above;            // rendered again above each band (settings.rows_above, at most height - 1)
    int slots;                 // bands held at once
    std::uint64_t slot_pixels; // a held band's pixels, the rows above included
-   int pixel_bytes;           // a held pixel: 4, or 6 with depth 16
+   int pixel_bytes;           // a held pixel: 4, or 6 with depth 16 (values x 1 or 2 bytes with make)
 };
 BAND_RING_SHAPE band_ring_shape(const BAND_SETTINGS &settings);
 
 // What render_bands() takes at most for a list of `sources` sources, in
 // bytes: the bands it holds (pixel_bytes a pixel), and the renderer of each
 // thread that renders at once, the row renderer or the fine one, as each
-// counts itself (row_renderer_memory(), fine_renderer_memory()).
+// counts itself (row_renderer_memory(), fine_renderer_memory()); with make,
+// the bands alone (what make takes is its maker's to count).
 std::uint64_t band_memory(const BAND_SETTINGS &settings, std::uint64_t sources);
 
 // Renders the list band by band and calls deliver() for each band, in order

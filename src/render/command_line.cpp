@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <strings.h>
 #include <vector>
 
 using velmora::IMAGE_FORMAT;
@@ -30,6 +31,7 @@ const char *const SEE_HELP = " (see velmora-render --help)";
 const char *const HELP_TEXT =
    "usage: velmora-render [OPTION]... --example N -o OUT\n"
    "       velmora-render [OPTION]... SOURCES -o OUT\n"
+   "       velmora-render [OPTION]... SOURCES --over PICTURE -o OUT\n"
    "\n"
    "Renders a gradient to an image file: one of the demonstration's five examples\n"
    "(N from 1 to 5), or the sources in the text file SOURCES (- reads standard\n"
@@ -80,6 +82,10 @@ const char *const HELP_TEXT =
    "      --light=LIGHT    srgb (default) or linear: the fine sums added in\n"
    "                       linear light; 8-bit codes are the nearest\n"
    "                       (min(255, floor(v + 0.5))) unless --dither\n"
+   "      --over=PICTURE   lay the light over a PNG picture, whose size the\n"
+   "                       output takes (RGBA where the picture has alpha)\n"
+   "      --blend=BLEND    add (default), multiply or screen, over the picture\n"
+   "      --alpha          the light alone as a transparent RGBA layer\n"
    "  -q, --quiet          no progress line and no warnings\n"
    "  -h, --help           show this text\n"
    "      --version        show the version\n"
@@ -108,6 +114,10 @@ const char *const HELP_TEXT =
    "ignored. One line 'size W H' (velmora-edit writes it) gives the default\n"
    "--size.\n"
    "\n"
+   "With --over, the light is laid over a PNG picture (of any kind but\n"
+   "interlaced) whose top-left corner is the plane's origin; PICTURE may be OUT\n"
+   "itself: it is read to its end before the new file replaces it.\n"
+   "\n"
    "Memory is worked out before it is taken: a picture whose rows do not fit the\n"
    "memory budget, or more sources than fit beside them, are refused at once\n"
    "(status 1), before any file is made.\n"
@@ -128,6 +138,7 @@ struct GIVEN {
    std::vector<std::string> operands;
    std::string format, size, scale, fit;
    bool compression = false;
+   bool blend = false;
 };
 
 using READER = std::string (*)(const std::string &value, OPTIONS *o, GIVEN *g);
@@ -222,6 +233,40 @@ std::string read_light(const std::string &v, OPTIONS *o, GIVEN *)
    return "";
 }
 
+std::string read_over(const std::string &v, OPTIONS *o, GIVEN *)
+{
+   if (v.empty())
+      return "--over needs a picture's file name";
+   o->over = v;
+   return "";
+}
+
+const struct {
+   const char *name;
+   int blend;
+} BLEND_NAMES[] = {
+   {"add", GRADIENT_BLEND_ADD},
+   {"multiply", GRADIENT_BLEND_MULTIPLY},
+   {"screen", GRADIENT_BLEND_SCREEN},
+};
+
+std::string read_blend(const std::string &v, OPTIONS *o, GIVEN *g)
+{
+   for (const auto &b : BLEND_NAMES)
+      if (strcasecmp(v.c_str(), b.name) == 0) {
+         o->blend = b.blend;
+         g->blend = true;
+         return "";
+      }
+   return "--blend " + quoted_argument(v) + " is not add, multiply or screen";
+}
+
+std::string read_alpha(const std::string &, OPTIONS *o, GIVEN *)
+{
+   o->alpha = true;
+   return "";
+}
+
 std::string read_quiet(const std::string &, OPTIONS *o, GIVEN *)
 {
    o->quiet = true;
@@ -259,6 +304,9 @@ const struct {
    {{"depth", 0, true, false}, read_depth},
    {{"dither", 0, false, false}, read_dither},
    {{"light", 0, true, false}, read_light},
+   {{"over", 0, true, false}, read_over},
+   {{"blend", 0, true, false}, read_blend},
+   {{"alpha", 0, false, false}, read_alpha},
    {{"quiet", 'q', false, false}, read_quiet},
    {{"help", 'h', false, true}, read_help},
    {{"version", 0, false, true}, read_version},
@@ -404,6 +452,27 @@ std::string choose_arithmetic(const OPTIONS &o)
    return "";
 }
 
+// --over, --blend and --alpha with the rest: a picture gives the size, and
+// the file is a PNG one that may hold alpha.
+std::string choose_over(const GIVEN &g, const OPTIONS &o)
+{
+   if (!o.over.empty() && o.alpha)
+      return "--alpha writes the light alone: it does not go with --over";
+   if (g.blend && o.over.empty())
+      return "--blend needs --over PICTURE";
+   const std::string what = o.alpha ? "--alpha" : "--over";
+   if (o.over.empty() && !o.alpha)
+      return "";
+   if (!o.over.empty() && (!g.size.empty() || !g.scale.empty() || !g.fit.empty()))
+      return std::string("--over takes the picture's size: ") +
+             (!g.size.empty() ? "--size" : !g.scale.empty() ? "--scale" : "--fit") + " does not go with it";
+   if (o.format != IMAGE_FORMAT::PNG)
+      return what + " writes PNG files only, not " + velmora::image_format_name(o.format);
+   if (o.alpha && o.dither)
+      return "--alpha writes the light's own levels: --dither does not go with it";
+   return "";
+}
+
 } // namespace
 
 std::string parse_command_line(int argc, char **argv, int processors, OPTIONS *o)
@@ -428,5 +497,7 @@ std::string parse_command_line(int argc, char **argv, int processors, OPTIONS *o
    if (g.compression && o->format != IMAGE_FORMAT::PNG)
       return "--compression is for PNG files only";
    problem = choose_arithmetic(*o);
+   if (problem.empty())
+      problem = choose_over(g, *o);
    return problem.empty() ? check_name_fits_format(g, *o) : problem;
 }

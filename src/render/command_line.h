@@ -33,6 +33,9 @@ struct OPTIONS {
    bool threads_given = false; // --threads: exactly that many; else as many as the budget holds
    bool quiet = false;
    std::uint64_t memory = 0; // --memory: the memory budget in bytes; 0: from the limits
+   std::string over;         // --over: the PNG picture the light is laid over; "" for none
+   int blend = GRADIENT_BLEND_ADD; // --blend, over the picture
+   bool alpha = false;       // --alpha: the light alone as a transparent layer
 };
 
 // Reads the command line. Returns "" or the mistake in it. processors is the

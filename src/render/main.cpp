@@ -29,7 +29,9 @@
 #include <vector>
 
 #include "files/checked_writer.h"
+#include "files/png_reader.h"
 #include "render/command_line.h"
+#include "render/over_picture.h"
 #include "render/picture_size.h"
 #include "sources/examples.h"
 #include <velmora/gradient.h>
@@ -258,8 +260,18 @@ const char *step_name(EXPORT_STEP step)
    return step == EXPORT_STEP::WRITING ? "writing" : "rendering";
 }
 
+// A picture under the light that could not be read to its end, named: the
+// export's failure is the picture's. 0 or the exit status.
+int picture_unreadable(const OPTIONS &o, const EXPORT_SETTINGS &settings)
+{
+   if (!settings.picture || settings.picture->problem().empty())
+      return 0;
+   return fail(EXIT_IO, shown(o.over) + ": " + settings.picture->problem());
+}
+
 // Renders and writes the image to standard output; 0 or the exit status.
-int export_to_stdout(const GRADIENT_LIST &list, const EXPORT_SETTINGS &settings, PROGRESS_LINE &progress)
+int export_to_stdout(const GRADIENT_LIST &list, const EXPORT_SETTINGS &settings, const OPTIONS &o,
+                     PROGRESS_LINE &progress)
 {
    CHECKED_WRITER out(1);
    std::string problem = export_image(list, settings, out);
@@ -271,19 +283,24 @@ int export_to_stdout(const GRADIENT_LIST &list, const EXPORT_SETTINGS &settings,
    if (problem.empty() && close(1) != 0)
       problem = std::strerror(errno);
    progress.erase();
+   if (const int status = picture_unreadable(o, settings))
+      return status;
    if (!problem.empty())
       return fail(EXIT_IO, "standard output: cannot write: " + problem);
    return 0;
 }
 
 // Renders and writes the image to its file; 0 or the exit status.
-int export_to_file(const GRADIENT_LIST &list, const EXPORT_SETTINGS &settings, const std::string &path,
+int export_to_file(const GRADIENT_LIST &list, const EXPORT_SETTINGS &settings, const OPTIONS &o,
                    PROGRESS_LINE &progress)
 {
+   const std::string &path = o.output;
    const std::string problem = export_image_file(list, settings, path);
    progress.erase();
    if (problem.empty())
       return 0;
+   if (const int status = picture_unreadable(o, settings))
+      return status;
    struct stat there, out;
    const bool is_stdout = stat(path.c_str(), &there) == 0 && fstat(1, &out) == 0 && same_file(there, out);
    return fail(EXIT_IO, shown(path) + ": cannot write: " + problem +
@@ -303,9 +320,10 @@ int check_stdout(const OPTIONS &o)
    return 0;
 }
 
-EXPORT_SETTINGS export_settings(const OPTIONS &options)
+EXPORT_SETTINGS export_settings(const OPTIONS &options, PNG_READER *picture)
 {
    EXPORT_SETTINGS settings;
+   set_over_export(options, picture, &settings);
    settings.format = options.format;
    settings.width = options.width;
    settings.height = options.height;
@@ -352,11 +370,16 @@ int render(OPTIONS options)
       return status;
    if (const int status = refuse_same_file(options))
       return status;
+   PNG_READER picture; // --over's, whose size the output takes
+   int status = 0;
+   const std::string unfit = options.over.empty() ? "" : open_over_picture(&options, &picture, &status);
+   if (!unfit.empty())
+      return fail(status, unfit);
    const std::uint64_t budget = options.memory ? options.memory : memory_budget(read_memory_limits());
    // A sources file without --size may name the picture's size: until it is
    // read, the sources are held to what fits beside the smallest picture.
    const bool size_known = options.size_given || options.example || options.fit;
-   EXPORT_SETTINGS settings = export_settings(options);
+   EXPORT_SETTINGS settings = export_settings(options, &picture);
    if (size_known) {
       if (const int status = check_picture_memory(options, settings, budget))
          return status;
@@ -374,7 +397,7 @@ int render(OPTIONS options)
    if (!sized.empty())
       return fail(EXIT_MISTAKE, sized);
    if (!size_known) {
-      settings = export_settings(options);
+      settings = export_settings(options, &picture);
       if (const int status = check_picture_memory(options, settings, budget))
          return status;
       if (const int status = check_sources_memory(options, settings, budget, sources, lines))
@@ -394,8 +417,8 @@ int render(OPTIONS options)
    settings.progress = [&progress](EXPORT_STEP step, std::uint64_t done, std::uint64_t total) {
       progress.update(step_name(step), done, total);
    };
-   return to_stdout ? export_to_stdout(owner.list, settings, progress)
-                    : export_to_file(owner.list, settings, options.output, progress);
+   return to_stdout ? export_to_stdout(owner.list, settings, options, progress)
+                    : export_to_file(owner.list, settings, options, progress);
 }
 
 } // namespace

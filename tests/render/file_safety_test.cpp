@@ -483,8 +483,6 @@ TEST(RenderTool, ReplacingAFileKeepsItsPermissionsAndLinks)
                                                         "link.png", "private.png", "real"}));
 }
 
-long peak_memory_kb(pid_t pid);
-
 // In a world-writable sticky folder a link is followed only if the one who
 // renders or the folder's owner owns it; elsewhere, whoever owns it. Run as
 // nobody, in a folder of daemon's (uid 1), with links of each owner.
@@ -623,36 +621,6 @@ TEST(RenderTool, StaysWithinTheMemoryBudgetItAccepts)
    EXPECT_LE(peak_kb, 641 * 1024);
 #endif
    EXPECT_TRUE(is_png(slurp(scratch / "keep.png")));
-}
-
-// A running process's peak resident memory (VmHWM), read until it exits.
-// (The rusage of a child counts the memory of the process it was forked from,
-// so it cannot tell.) Memory grows at the start and stays level while the
-// bands stream, so reading every 20 ms misses nothing that matters.
-long peak_memory_kb(pid_t pid)
-{
-   const std::string status = "/proc/" + std::to_string(pid) + "/status";
-   const fs::path exe = "/proc/" + std::to_string(pid) + "/exe";
-   long peak = 0;
-   for (;;) {
-      // Until exec(), the child is a copy of this test program: not measured.
-      std::error_code gone;
-      if (fs::read_symlink(exe, gone).filename() != "velmora-render" && !gone) {
-         usleep(1000);
-         continue;
-      }
-      std::ifstream in(status);
-      std::string line;
-      bool found = false;
-      while (std::getline(in, line))
-         if (line.rfind("VmHWM:", 0) == 0) {
-            peak = std::max(peak, std::stol(line.substr(6)));
-            found = true;
-         }
-      if (!found) // gone, or a zombie without memory
-         return peak;
-      usleep(20000);
-   }
 }
 
 // 200 million pixels, streamed: the file decodes to the canvas call's pixels,

@@ -75,7 +75,9 @@ bool read_png_codes(const std::string &bytes, PngCodes *out)
    png_set_read_fn(png, &from, read_bytes);
    png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
    png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-   const bool rgb = png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB;
+   const int type = png_get_color_type(png, info);
+   const bool rgb = type == PNG_COLOR_TYPE_RGB || type == PNG_COLOR_TYPE_RGB_ALPHA;
+   out->channels = type == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : 3;
    out->width = int(png_get_image_width(png, info));
    out->height = int(png_get_image_height(png, info));
    out->depth = png_get_bit_depth(png, info);
@@ -83,7 +85,7 @@ bool read_png_codes(const std::string &bytes, PngCodes *out)
    const bool ok = rgb && (out->depth == 8 || out->depth == 16);
    if (ok)
       for (int y = 0; y < out->height; y++)
-         for (int i = 0; i < out->width * 3; i++)
+         for (int i = 0; i < out->width * out->channels; i++)
             out->codes.push_back(out->depth == 8 ? rows[y][i] : rows[y][2 * i] << 8 | rows[y][2 * i + 1]);
    png_destroy_read_struct(&png, &info, nullptr);
    return ok;

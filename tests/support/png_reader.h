@@ -23,11 +23,12 @@ Frame read_png_frame_bytes(const std::string &bytes);
 // tests that hold written pictures against expected codes.
 struct PngCodes {
    int width = 0, height = 0, depth = 0;
-   std::vector<int> codes; // red, green and blue of each pixel, row by row
+   int channels = 3;       // 3 RGB, 4 RGBA
+   std::vector<int> codes; // red, green and blue (and alpha) of each pixel, row by row
 };
 
-// Reads the bytes of an RGB PNG file of 8 or 16 bits a channel. Returns
-// false if they are not one.
+// Reads the bytes of an RGB or RGBA PNG file of 8 or 16 bits a channel.
+// Returns false if they are not one.
 bool read_png_codes(const std::string &bytes, PngCodes *out);
 
 // A PNG file read a row at a time, for pictures too big to hold at once.

@@ -9,6 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -254,4 +257,34 @@ ToolRun run_tool(const Scratch &scratch, const std::vector<std::string> &args, c
    setup.args = args;
    setup.input = input;
    return run_tool(scratch, setup);
+}
+
+// (The rusage of a child counts the memory of the process it was forked from,
+// so it cannot tell.) Memory grows at the start and stays level while the
+// bands stream, so reading every 20 ms misses nothing that matters.
+long peak_memory_kb(pid_t pid)
+{
+   namespace fs = std::filesystem;
+   const std::string status = "/proc/" + std::to_string(pid) + "/status";
+   const fs::path exe = "/proc/" + std::to_string(pid) + "/exe";
+   long peak = 0;
+   for (;;) {
+      // Until exec(), the child is a copy of this test program: not measured.
+      std::error_code gone;
+      if (fs::read_symlink(exe, gone).filename() != "velmora-render" && !gone) {
+         usleep(1000);
+         continue;
+      }
+      std::ifstream in(status);
+      std::string line;
+      bool found = false;
+      while (std::getline(in, line))
+         if (line.rfind("VmHWM:", 0) == 0) {
+            peak = std::max(peak, std::stol(line.substr(6)));
+            found = true;
+         }
+      if (!found) // gone, or a zombie without memory
+         return peak;
+      usleep(20000);
+   }
 }

@@ -50,6 +50,10 @@ ToolRun run_tool(const Scratch &scratch, const ToolSetup &setup);
 ToolRun run_tool(const Scratch &scratch, const std::vector<std::string> &args,
                  const std::string &input = "");
 
+// A running velmora-render's peak resident memory (VmHWM) in KiB, read
+// until it exits: for ToolSetup::while_running.
+long peak_memory_kb(pid_t pid);
+
 // Whether the tests run as root (some cases need it: a tmpfs of their own,
 // another user).
 bool running_as_root();
