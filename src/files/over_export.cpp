@@ -183,8 +183,9 @@ std::string export_over(const GRADIENT_LIST &list, const EXPORT_SETTINGS &settin
       if (picture && !picture->read(band, &under))
          return; // deliver() finds the reader's problem
       // The arguments are the command line's, checked: only memory fails.
-      if ((picture ? render_gradient_over(&result, &under, 0, top, &list, &settings.options, settings.blend)
-                   : render_gradient_layer(&result, 0, top, &list, &settings.options)) != 0)
+      const int left = settings.left, plane_top = settings.top + top; // within INT_MAX: the bands checked it
+      if ((picture ? render_gradient_over(&result, &under, left, plane_top, &list, &settings.options, settings.blend)
+                   : render_gradient_layer(&result, left, plane_top, &list, &settings.options)) != 0)
          throw std::bad_alloc();
    };
    render_bands(list, bands, [&](const BAND &band) { png.encode_band(band); }, [&](const BAND &band) {

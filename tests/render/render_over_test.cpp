@@ -103,7 +103,7 @@ const PngKind PICTURES[] = {
 
 // The codes the tool must write over the picture: the yardstick's, pixel by
 // pixel, with the picture's alpha where it has one.
-PngCodes yardstick_over(const PngKind &kind, int w, int h, const Mode &m, int blend)
+PngCodes yardstick_over(const PngKind &kind, int w, int h, const Mode &m, int blend, int left = 0, int top = 0)
 {
    ScopedList list;
    fill_scene(&list.list);
@@ -119,8 +119,8 @@ PngCodes yardstick_over(const PngKind &kind, int w, int h, const Mode &m, int bl
          const unsigned *pixel = &picture.values[std::size_t(y * w + x) * std::size_t(c)];
          for (int ch = 0; ch < 3; ch++)
             out.codes.push_back(reference_over_code(pixel[c <= 2 ? 0 : ch], picture.depth,
-                                                    reference_light(&list.list, x, y, ch, m.light), blend, m.light,
-                                                    m.depth, m.dither, x, y));
+                                                    reference_light(&list.list, left + x, top + y, ch, m.light),
+                                                    blend, m.light, m.depth, m.dither, left + x, top + y));
          if (out.channels == 4)
             out.codes.push_back(reference_alpha(pixel[c - 1], picture.depth, m.depth));
       }
@@ -191,6 +191,44 @@ TEST(RenderOver, AlphaWritesTheLightAsALayer)
             expected.codes.insert(expected.codes.end(), codes, codes + 4);
          }
       EXPECT_TRUE(same_codes(run_codes(scratch, args, m.name), expected)) << m.name;
+   }
+}
+
+// --left and --top place the picture (or the layer) on the plane: its
+// top-left corner is plane position (left, top), in every mode.
+TEST(RenderOver, LeftAndTopPlaceThePictureOnThePlane)
+{
+   Scratch scratch;
+   scratch.write("scene.txt", scene_text());
+   ScopedList list;
+   fill_scene(&list.list);
+   const PngKind rgba = {"RGBA 8", PNG_COLOR_TYPE_RGB_ALPHA, 8};
+   const int W = 23, H = 19, LEFT = -7, TOP = 5;
+   ASSERT_TRUE(write_test_png(scratch.file("picture.png"), rgba, W, H));
+   for (const Mode &m : MODES) {
+      std::vector<std::string> args = {"scene.txt", "--over", "picture.png", "--blend", "screen",
+                                       "--left", std::to_string(LEFT), "--top", std::to_string(TOP)};
+      args.insert(args.end(), m.options.begin(), m.options.end());
+      EXPECT_TRUE(same_codes(run_codes(scratch, args, m.name),
+                             yardstick_over(rgba, W, H, m, GRADIENT_BLEND_SCREEN, LEFT, TOP)))
+         << m.name;
+      if (m.dither)
+         continue;
+      std::vector<std::string> layer = {"scene.txt", "--size", "23x19", "--alpha",
+                                        "--left", std::to_string(LEFT), "--top", std::to_string(TOP)};
+      layer.insert(layer.end(), m.options.begin(), m.options.end());
+      PngCodes expected;
+      expected.width = W;
+      expected.height = H;
+      expected.depth = m.depth;
+      expected.channels = 4;
+      for (int y = 0; y < H; y++)
+         for (int x = 0; x < W; x++) {
+            int codes[4];
+            reference_layer(&list.list, LEFT + x, TOP + y, m.light, m.depth, codes);
+            expected.codes.insert(expected.codes.end(), codes, codes + 4);
+         }
+      EXPECT_TRUE(same_codes(run_codes(scratch, layer, std::string(m.name) + ", layer"), expected)) << m.name;
    }
 }
 
