@@ -31,6 +31,7 @@
 #include "files/checked_writer.h"
 #include "files/png_reader.h"
 #include "render/command_line.h"
+#include "render/memory_plan.h"
 #include "render/over_picture.h"
 #include "render/picture_size.h"
 #include "sources/examples.h"
@@ -56,10 +57,6 @@ const int EXIT_IO = 1;      // a file that cannot be read or written, or no memo
 const int EXIT_MISTAKE = 2; // in the command line or the sources
 
 const char *const NOT_ENOUGH_MEMORY = "not enough memory";
-
-// What a source takes while it is read, kept and put in the list (the row
-// renderers' share is band_memory()'s).
-const std::uint64_t SOURCE_BYTES = 128;
 
 // Which standard streams were closed when the program started.
 STANDARD_STREAMS streams;
@@ -123,73 +120,6 @@ int refuse_same_file(const OPTIONS &o)
 std::string output_name(const OPTIONS &o)
 {
    return o.output == "-" ? "standard output" : shown(o.output);
-}
-
-// The settings on the fewest threads the command line allows: the --threads
-// given, or one where the count is the default, which the budget may lower.
-EXPORT_SETTINGS on_fewest_threads(const OPTIONS &o, EXPORT_SETTINGS settings)
-{
-   if (!o.threads_given)
-      settings.threads = 1;
-   return settings;
-}
-
-std::string threads_text(int threads)
-{
-   return threads == 1 ? "one thread" : std::to_string(threads) + " threads";
-}
-
-// What the picture needs on the fewest threads allowed, against the budget;
-// beyond one thread, also on as many as fit, or on one if none does.
-std::string picture_needs(const EXPORT_SETTINGS &fewest, std::uint64_t budget)
-{
-   const std::string needs = "needs " + memory_size_text(export_memory(fewest, 0)),
-                     beyond = ", beyond the memory budget of " + memory_size_text(budget);
-   if (fewest.threads == 1)
-      return needs + " even on one thread" + beyond;
-   EXPORT_SETTINGS fitting = fewest;
-   fitting.threads = threads_that_fit(fewest, 0, budget);
-   if (fitting.threads == 0) {
-      fitting.threads = 1;
-      return needs + " on " + threads_text(fewest.threads) + " and " +
-             memory_size_text(export_memory(fitting, 0)) + " even on one thread" + beyond;
-   }
-   return needs + " on " + threads_text(fewest.threads) + beyond + "; on " + threads_text(fitting.threads) +
-          " it needs " + memory_size_text(export_memory(fitting, 0));
-}
-
-// Refuses a picture whose rows alone do not fit the budget on the fewest
-// threads allowed; 0 or the exit status.
-int check_picture_memory(const OPTIONS &o, const EXPORT_SETTINGS &settings, std::uint64_t budget)
-{
-   const EXPORT_SETTINGS fewest = on_fewest_threads(o, settings);
-   if (export_memory(fewest, 0) <= budget)
-      return 0;
-   return fail(EXIT_IO, output_name(o) + ": " + NOT_ENOUGH_MEMORY + ": a " + std::to_string(settings.width) +
-                           "x" + std::to_string(settings.height) + " " + image_format_name(settings.format) +
-                           " picture " + picture_needs(fewest, budget) + " (see --threads and --memory)");
-}
-
-// How many sources fit in the budget beside the picture, on the fewest
-// threads allowed.
-std::uint64_t sources_that_fit(const OPTIONS &o, const EXPORT_SETTINGS &all_threads, std::uint64_t budget)
-{
-   const EXPORT_SETTINGS settings = on_fewest_threads(o, all_threads);
-   const auto fits = [&](std::uint64_t n) { return export_memory(settings, n) + n * SOURCE_BYTES <= budget; };
-   // The memory grows with the sources, though not by the same bytes for
-   // each (a renderer's batch of items stops growing): the most that fit, by
-   // halving the range.
-   std::uint64_t lo = 0, hi = budget / SOURCE_BYTES;
-   if (!fits(lo))
-      return 0;
-   while (lo < hi) {
-      const std::uint64_t mid = lo + (hi - lo + 1) / 2;
-      if (fits(mid))
-         lo = mid;
-      else
-         hi = mid - 1;
-   }
-   return lo;
 }
 
 // The sources to render, in the order they are added, the line of each in
@@ -307,6 +237,14 @@ int export_to_file(const GRADIENT_LIST &list, const EXPORT_SETTINGS &settings, c
                            (is_stdout ? " (-o - writes to standard output)" : ""));
 }
 
+// Refuses a picture whose rows alone do not fit the budget on the fewest
+// threads allowed; 0 or the exit status.
+int check_picture_memory(const OPTIONS &o, const EXPORT_SETTINGS &settings, std::uint64_t budget)
+{
+   const std::string problem = picture_memory_problem(o, settings, budget);
+   return problem.empty() ? 0 : fail(EXIT_IO, output_name(o) + ": " + problem);
+}
+
 // Refuses standard output where the picture cannot go, before anything is
 // read; 0 or the exit status.
 int check_stdout(const OPTIONS &o)
@@ -351,17 +289,6 @@ int check_sources_memory(const OPTIONS &o, const EXPORT_SETTINGS &settings, std:
                                             std::to_string(lines.at(std::size_t(fit)));
    return fail(EXIT_IO, where + ": not enough memory for more than " + std::to_string(fit) +
                            " sources in the memory budget of " + memory_size_text(budget) + " (see --memory)");
-}
-
-// The threads to render on: the --threads given, or as many of the default
-// one per processor as the budget holds beside the sources.
-int threads_to_render_on(const OPTIONS &o, const EXPORT_SETTINGS &settings, std::uint64_t sources,
-                         std::uint64_t budget)
-{
-   if (o.threads_given)
-      return o.threads;
-   const int fit = threads_that_fit(settings, sources, budget);
-   return fit > 0 ? fit : 1; // the picture fits on one, the sources were held to what fits beside it
 }
 
 int render(OPTIONS options)
