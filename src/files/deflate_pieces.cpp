@@ -81,6 +81,15 @@ inline std::uint64_t nonzero_bytes(std::uint64_t x)
    return x & 0x0101010101010101u;
 }
 
+// How many bytes of x hold 0x01, where every byte holds 0x00 or 0x01: the
+// multiplication adds them all into the top byte (at most 8, no carry out);
+// without the popcount instruction this is what __builtin_popcountll costs
+// a call for.
+inline std::size_t count_flags(std::uint64_t x)
+{
+   return std::size_t((x * 0x0101010101010101u) >> 56);
+}
+
 inline std::uint64_t eight_bytes(const std::uint8_t *at)
 {
    std::uint64_t v;
@@ -98,8 +107,8 @@ bool repeats_beyond_runs(const std::uint8_t *data, std::size_t size)
       const std::uint64_t here = eight_bytes(data + i);
       const std::uint64_t broken = nonzero_bytes(here ^ eight_bytes(data + i - 1));
       const std::uint64_t unlike_pixel_back = nonzero_bytes(here ^ eight_bytes(data + i - 3));
-      breaks += std::size_t(__builtin_popcountll(broken));
-      pixel_repeats += std::size_t(__builtin_popcountll(broken & ~unlike_pixel_back));
+      breaks += count_flags(broken);
+      pixel_repeats += count_flags(broken & ~unlike_pixel_back);
    }
    for (; i < size; i++) {
       const bool broken = data[i] != data[i - 1];
