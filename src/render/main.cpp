@@ -31,6 +31,7 @@
 #include "files/checked_writer.h"
 #include "render/command_line.h"
 #include "render/picture_size.h"
+#include "render/self_test_command.h"
 #include "sources/examples.h"
 #include <velmora/gradient.h>
 #include "files/image_export.h"
@@ -420,6 +421,8 @@ int main(int argc, char **argv)
          return write_text_to_stdout(HELP_TEXT);
       if (options.action == OPTIONS::VERSION)
          return write_text_to_stdout(std::string(PROGRAM) + " " + VELMORA_GRADIENT_VERSION_STRING + "\n");
+      if (options.action == OPTIONS::SELF_TEST)
+         return run_self_test_command(options.full);
 
       // Allegro without a display, for its BMP and TGA encoders. It sets signal
       // handlers of its own, which the program's then replace.
