@@ -2,7 +2,9 @@
 # Cross-builds the unit tests for AArch64 (64-bit ARM) and runs them under
 # qemu-aarch64: the renderer on Allegro memory bitmaps and the canvas call,
 # with every kernel set an AArch64 processor has (portable and Advanced SIMD),
-# against the yardstick; no display needed. Then renders the five examples
+# against the yardstick, and the conformance corpus's published digests
+# (velmora-render is not cross-built: the unit tests' Conformance cases run
+# the engine's self-test there); no display needed. Then renders the five examples
 # (with the classic arithmetic and in every mode of the fine one) natively and
 # under emulation and fails unless every picture hashes the same.
 #

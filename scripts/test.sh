@@ -37,6 +37,10 @@ stage "build"
 build_tree build
 stage "tests"
 run_ctest build
+stage "velmora-render --self-test: the published digests on every kernel set (seconds)"
+build/src/render/velmora-render --self-test | tail -n 1
+stage "velmora-render --self-test --full: a million random lists on every kernel set (minutes)"
+build/src/render/velmora-render --self-test --full | tail -n 1
 stage "benchmark runs (one short pass; bash scripts/bench.sh measures)"
 build/bench/gradient_bench --benchmark_filter='Example[0-9]_(Engine|PlainLoop)' --benchmark_min_time=0.01 >/dev/null
 build/bench/files_bench --benchmark_filter='ReadSources' --benchmark_min_time=0.01 >/dev/null

@@ -51,7 +51,8 @@ void render_classic_band(const GRADIENT_LIST &list, const BAND_SETTINGS &setting
       // It declines only empty regions and wider ones than these strips.
       const REGION region = {settings.left + int(x0), settings.left + x1, settings.top + top,
                              settings.top + top + rows};
-      if (!prepare_row_renderer(renderer, list, region, format, best_row_kernels()))
+      const ROW_KERNELS *kernels = settings.kernels ? row_kernels(settings.kernels->level) : best_row_kernels();
+      if (!prepare_row_renderer(renderer, list, region, format, kernels))
          throw std::bad_alloc();
       for (int y = 0; y < rows; y++)
          render_row(renderer, region.y0 + y, first + std::size_t(y) * std::size_t(settings.width) + std::size_t(x0),
@@ -88,7 +89,7 @@ void render_fine_band(const GRADIENT_LIST &list, const BAND_SETTINGS &settings, 
    }
    const REGION region = {settings.left, settings.left + settings.width, settings.top + band.top - band.rows_above,
                           settings.top + band.top + band.rows};
-   render_fine_region_or_throw(list, region, target, *best_fine_kernels());
+   render_fine_region_or_throw(list, region, target, settings.kernels ? *settings.kernels : *best_fine_kernels());
 }
 
 void render_band(const GRADIENT_LIST &list, const BAND_SETTINGS &settings, const BAND &band)

@@ -22,6 +22,8 @@
 
 namespace velmora {
 
+struct FINE_KERNELS; // kernels/fine_kernels.h
+
 // How to cut and render the picture. The plane's columns left .. left +
 // width - 1 and rows top .. top + height - 1 are rendered (as a canvas placed
 // there gets them); band rows count from the picture's first.
@@ -46,6 +48,8 @@ struct BAND_SETTINGS {
    // each band once, in any order; it may throw std::bad_alloc, nothing else.
    std::function<void(const BAND &)> make;
    int values = 3;
+   const FINE_KERNELS *kernels = nullptr; // a kernel set (fine_kernels(level)), for both arithmetics;
+                                          // nullptr: the one the engine takes (best_fine_kernels())
 };
 
 // The widest picture of 16-bit channels: a row's values must fit an int.

@@ -132,7 +132,9 @@ void place_stamps(POINT_STAMPS &st, const GRADIENT_LIST &list, const std::vector
       }
       for (int b = (r.first - st.region.y0) / st.band_rows; b <= (r.last - st.region.y0) / st.band_rows; b++) {
          const int band_y0 = st.region.y0 + b * st.band_rows;
-         const int first = std::max(r.first, band_y0), last = std::min(r.last, band_y0 + st.band_rows - 1);
+         // The band may run on past the plane's last row (INT_MAX).
+         const int first = std::max(r.first, band_y0);
+         const int last = int(std::min<std::int64_t>(r.last, std::int64_t{band_y0} + st.band_rows - 1));
          BAND_BOUNDS &k = bounds[std::size_t(b)];
          for (int ch = 0; ch < 3; ch++) {
             k.lo[ch] += std::min(value[ch], 0);

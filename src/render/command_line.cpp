@@ -32,6 +32,7 @@ using velmora::EXAMPLE_COUNT;
 // What was given, before the options are checked against each other.
 struct GIVEN {
    std::vector<std::string> operands;
+   std::vector<std::string> options; // the long names of those given
    std::string format, size, scale, fit;
    bool compression = false;
    bool blend = false;
@@ -175,6 +176,18 @@ std::string read_help(const std::string &, OPTIONS *o, GIVEN *)
    return "";
 }
 
+std::string read_self_test(const std::string &, OPTIONS *o, GIVEN *)
+{
+   o->action = OPTIONS::SELF_TEST;
+   return "";
+}
+
+std::string read_full(const std::string &, OPTIONS *o, GIVEN *)
+{
+   o->full = true;
+   return "";
+}
+
 std::string read_version(const std::string &, OPTIONS *o, GIVEN *)
 {
    o->action = OPTIONS::VERSION;
@@ -206,6 +219,8 @@ const struct {
    {{"quiet", 'q', false, false}, read_quiet},
    {{"help", 'h', false, true}, read_help},
    {{"version", 0, false, true}, read_version},
+   {{"self-test", 0, false, false}, read_self_test},
+   {{"full", 0, false, false}, read_full},
 };
 
 // Reads every argument into options and operands, with GNU's habits: unique
@@ -219,7 +234,10 @@ std::string read_arguments(int argc, char **argv, OPTIONS *o, GIVEN *g)
    habits.prefixes = habits.suggestions = true;
    return velmora::read_gnu_command_line(
       argc, argv, spellings,
-      [o, g](std::size_t index, const std::string &value) { return OPTION_TABLE[index].read(value, o, g); },
+      [o, g](std::size_t index, const std::string &value) {
+         g->options.push_back(OPTION_TABLE[index].spelling.name);
+         return OPTION_TABLE[index].read(value, o, g);
+      },
       &g->operands, habits);
 }
 
@@ -369,6 +387,17 @@ std::string choose_over(const GIVEN &g, const OPTIONS &o)
    return "";
 }
 
+// --self-test takes --full and nothing else.
+std::string check_self_test(const GIVEN &g, const OPTIONS &o)
+{
+   if (o.action != OPTIONS::SELF_TEST)
+      return o.full ? "--full is for --self-test" : "";
+   for (const std::string &name : g.options)
+      if (name != "self-test" && name != "full")
+         return "--self-test takes no other option than --full, not --" + name;
+   return g.operands.empty() ? "" : "--self-test renders no sources file: " + quoted_argument(g.operands[0]);
+}
+
 } // namespace
 
 std::string parse_command_line(int argc, char **argv, int processors, OPTIONS *o)
@@ -376,6 +405,8 @@ std::string parse_command_line(int argc, char **argv, int processors, OPTIONS *o
    GIVEN g;
    o->threads = processors;
    std::string problem = read_arguments(argc, argv, o, &g);
+   if (problem.empty() && o->action != OPTIONS::HELP && o->action != OPTIONS::VERSION)
+      problem = check_self_test(g, *o);
    if (!problem.empty() || o->action != OPTIONS::RENDER)
       return problem;
    if (o->output.empty())

@@ -12,7 +12,8 @@
 #include <string>
 
 struct OPTIONS {
-   enum ACTION { RENDER, HELP, VERSION } action = RENDER;
+   enum ACTION { RENDER, HELP, VERSION, SELF_TEST } action = RENDER;
+   bool full = false;        // --self-test --full: the random lists' checksum of a million lists
    int example = 0;          // 1..5, or 0 when rendering a sources file
    std::string sources;      // the sources file; "-" for standard input
    std::string output;       // the image file; "-" for standard output

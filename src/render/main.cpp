@@ -34,6 +34,7 @@
 #include "render/memory_plan.h"
 #include "render/over_picture.h"
 #include "render/picture_size.h"
+#include "render/self_test_command.h"
 #include "sources/examples.h"
 #include <velmora/gradient.h>
 #include "files/image_export.h"
@@ -370,6 +371,8 @@ int main(int argc, char **argv)
          return write_text_to_stdout(HELP_TEXT);
       if (options.action == OPTIONS::VERSION)
          return write_text_to_stdout(std::string(PROGRAM) + " " + VELMORA_GRADIENT_VERSION_STRING + "\n");
+      if (options.action == OPTIONS::SELF_TEST)
+         return run_self_test_command(options.full);
 
       // Allegro without a display, for its BMP and TGA encoders. It sets signal
       // handlers of its own, which the program's then replace.

@@ -156,6 +156,38 @@ TEST(RenderCanvas, FarRegionsMatchTheYardstick)
       }
 }
 
+// Regions that only small points reach are stamped in bands of up to 64
+// rows: at the bottom of the plane, a band's last row lies beyond INT_MAX,
+// and the points' rows in it must still be counted from where they are.
+TEST(RenderCanvas, SmallPointsAtTheEndsOfThePlane)
+{
+   struct Region {
+      int left, top, w, h;
+   };
+   const Region regions[] = {{INT_MIN, INT_MAX - 7, 13, 7}, {800, INT_MAX - 70, 20, 70}, {INT_MAX - 30, INT_MAX - 1, 30, 1}};
+   SourceMaker maker(2024);
+   for (const Region &r : regions)
+      for (int round = 0; round < 20; round++) {
+         std::vector<Source> sources;
+         for (int i = 0; i < 6; i++) {
+            const int radius = maker.pick(0, 32);
+            sources.push_back({GS_POINT, int(std::max<long long>(INT_MIN, 0LL + r.left + maker.pick(-radius, r.w + radius))),
+                               int(std::min<long long>(INT_MAX, 0LL + r.top + maker.pick(-radius, r.h + radius))),
+                               maker.pick(0, 255), maker.pick(0, 255), maker.pick(0, 255), radius});
+         }
+         ScopedList list;
+         fill(&list, sources);
+         for (const KernelSet &k : every_way(false)) {
+            CanvasBuffer buffer(r.left, r.top, r.w, r.h, r.w, FORMATS[0]);
+            ASSERT_EQ(render_canvas_with(&buffer.canvas, &list, k.kernels), 0);
+            ASSERT_EQ(buffer.first_difference([&](int i, int j) {
+               const REFERENCE_RGB c = reference_pixel(&list, r.left + i, r.top + j);
+               return pack(c.r, c.g, c.b, FORMATS[0]);
+            }), "") << k.name << " at (" << r.left << ", " << r.top << "), sources " << describe(sources);
+         }
+      }
+}
+
 struct InvalidCase {
    const char *what;
    void (*spoil)(GRADIENT_CANVAS *canvas, const GRADIENT_LIST **list);

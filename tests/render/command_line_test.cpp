@@ -61,7 +61,7 @@ TEST(RenderCommandLine, AmbiguousPrefixesAndSlipsOfTheKeys)
       std::vector<std::string> args;
       std::string message;
    } cases[] = {
-      {{"--s", "2"}, "option '--s' is ambiguous: it may be --size or --scale"},
+      {{"--s", "2"}, "option '--s' is ambiguous: it may be --size, --scale or --self-test"},
       {{"--d"}, "option '--d' is ambiguous: it may be --depth or --dither"},
       {{"--exmaple", "2"}, "unknown option '--exmaple'; did you mean --example?"},
       {{"--example=2", "--sise=8x8"}, "unknown option '--sise'; did you mean --size?"},
