@@ -2,8 +2,10 @@
 # Makes the README's pictures again: the five examples, rendered by
 # velmora-render into docs/example-N.png, the slow ramp of samples/ramp.txt
 # with the classic and the fine arithmetic into docs/ramp-*.png, the light of
-# samples/glow.txt with each fall-off curve into docs/curve-*.png (tests fail
-# while any of these are stale), and docs/velmora-edit.png, the editor on
+# samples/glow.txt with each fall-off curve into docs/curve-*.png, the lamps
+# of samples/lamps.txt over the floor of samples/floor.txt into
+# docs/over-*.png (tests fail while any of these are stale), and
+# docs/velmora-edit.png, the editor on
 # samples/dusk.txt with its sun selected, captured from a virtual X server (no
 # display of your own needed).
 set -euo pipefail
@@ -33,6 +35,18 @@ for curve in linear smooth sharp soft light; do
    sed "s/^\(point .*\)\$/\1 $curve/" samples/glow.txt |
       build-release/src/render/velmora-render - -o "docs/curve-$curve.png"
    echo "docs/curve-$curve.png"
+done
+
+# Light over a picture: the lamps of samples/lamps.txt laid over the floor
+# of samples/floor.txt in each blend, and the light alone.
+build-release/src/render/velmora-render samples/floor.txt -o docs/over-floor.png
+build-release/src/render/velmora-render samples/lamps.txt -o docs/over-lamps.png
+echo "docs/over-floor.png"
+echo "docs/over-lamps.png"
+for blend in multiply screen add; do
+   build-release/src/render/velmora-render samples/lamps.txt --over docs/over-floor.png --blend "$blend" \
+      -o "docs/over-$blend.png"
+   echo "docs/over-$blend.png"
 done
 
 # The editor's screenshot: a copy of dusk.txt, the sun (its third source)

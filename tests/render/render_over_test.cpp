@@ -511,4 +511,33 @@ TEST(RenderOver, TheBudgetCountsThePicturesRows)
 #endif
 }
 
+// The README's row of light over a picture (made by scripts/gallery.sh):
+// the floor and the lamps from the samples, and the lamps over the floor in
+// each blend, the very codes of the committed pictures.
+TEST(RenderOver, GalleryIsUpToDate)
+{
+   const fs::path docs = GALLERY_DIR;
+   Scratch scratch;
+   for (const char *sample : {"floor.txt", "lamps.txt"})
+      scratch.write(sample, slurp(docs.parent_path() / "samples" / sample));
+   const auto committed = [&](const std::string &name) {
+      PngCodes codes;
+      EXPECT_TRUE(read_png_codes(slurp(docs / name), &codes)) << docs / name << " is missing";
+      return codes;
+   };
+   const std::string stale = " is stale: run bash scripts/gallery.sh";
+   EXPECT_TRUE(same_codes(run_codes(scratch, {"lamps.txt"}, "the lamps"), committed("over-lamps.png")))
+      << "over-lamps.png" << stale;
+   ASSERT_EQ(run_tool(scratch, {"floor.txt", "-o", "floor.png"}).status, 0);
+   PngCodes floor;
+   ASSERT_TRUE(read_png_codes(slurp(scratch / "floor.png"), &floor));
+   EXPECT_TRUE(same_codes(floor, committed("over-floor.png"))) << "over-floor.png" << stale;
+   for (const char *blend : {"multiply", "screen", "add"}) {
+      const std::string name = std::string("over-") + blend + ".png";
+      EXPECT_TRUE(same_codes(run_codes(scratch, {"lamps.txt", "--over", "floor.png", "--blend", blend}, name),
+                             committed(name)))
+         << name << stale;
+   }
+}
+
 } // namespace
