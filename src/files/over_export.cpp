@@ -10,8 +10,6 @@
 #include "files/png_encoder.h"
 #include "files/png_reader.h"
 #include "gradient/band_renderer.h"
-#include "gradient/fine_renderer.h"
-#include "gradient/row_renderer.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -24,19 +22,6 @@
 namespace velmora {
 
 namespace {
-
-// What one render_gradient_over() or render_gradient_layer() call holds for
-// rows `width` wide (render_over.cpp): its renderer, as the band renderer
-// counts it; the light of about 65536 pixels at a time, at least a row,
-// three doubles a pixel and the classic arithmetic's pixel beside them; and
-// a row's scratch, three doubles twice and three ints a pixel.
-std::uint64_t blend_call_memory(int width, std::uint64_t sources, const GRADIENT_OPTIONS &options)
-{
-   const std::uint64_t w = std::uint64_t(std::max(width, 1)), light_pixels = std::max(w, (65536 / w) * w);
-   const std::uint64_t renderer = options.arithmetic == GRADIENT_CLASSIC ? row_renderer_memory(width, sources)
-                                                                       : fine_renderer_memory(width, sources);
-   return renderer + light_pixels * (3 * 8 + 4) + w * (2 * 3 * 8 + 3 * 4);
-}
 
 BAND_SETTINGS over_band_settings(const EXPORT_SETTINGS &settings)
 {
@@ -151,7 +136,7 @@ std::uint64_t over_export_memory(const EXPORT_SETTINGS &settings, std::uint64_t 
    const BAND_RING_SHAPE ring = band_ring_shape(bands);
    const int threads = std::max(settings.threads, 1);
    const std::uint64_t blending = std::uint64_t(std::min<std::int64_t>(threads, ring.bands)) *
-                                  blend_call_memory(settings.width, sources, settings.options);
+                                  over_call_memory(settings.width, sources, settings.options);
    std::uint64_t picture = 0;
    if (settings.picture)
       picture = std::uint64_t(settings.width) * picture_pixel_bytes(*settings.picture) *

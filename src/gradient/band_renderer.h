@@ -92,6 +92,13 @@ BAND_RING_SHAPE band_ring_shape(const BAND_SETTINGS &settings);
 // the bands alone (what make takes is its maker's to count).
 std::uint64_t band_memory(const BAND_SETTINGS &settings, std::uint64_t sources);
 
+// What one render_gradient_over() or render_gradient_layer() call over rows
+// `width` wide takes at most, in bytes, for a list of `sources` sources with
+// these options: its renderer, as the renderer counts itself, a band of the
+// light and a row's scratch (render_over.cpp, which spends it). A maker that
+// blends bands with those calls counts this for each thread.
+std::uint64_t over_call_memory(int width, std::uint64_t sources, const GRADIENT_OPTIONS &options);
+
 // Renders the list band by band and calls deliver() for each band, in order
 // from the top, on the calling thread; the band's memory is reused once
 // deliver() returns. threads - 1 helper threads render ahead while deliver()

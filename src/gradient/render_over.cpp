@@ -5,10 +5,12 @@
 // takes its codes from a table of every (i, g), made by the same arithmetic.
 
 #include <velmora/gradient.h>
+#include "gradient/band_renderer.h"
 #include "gradient/dither_tile.h"
 #include "gradient/light_bands.h"
 #include "gradient/light_over.h"
 #include "gradient/render_internal.h"
+#include "gradient/row_renderer.h"
 #include "gradient/srgb_tables.h"
 
 #include <algorithm>
@@ -312,6 +314,17 @@ void over_rows(const GRADIENT_LIST &list, const GRADIENT_OPTIONS &options, int l
 }
 
 } // namespace
+
+std::uint64_t over_call_memory(int width, std::uint64_t sources, const GRADIENT_OPTIONS &options)
+{
+   // The light of about 2^16 pixels at a time, at least a row: three doubles
+   // a pixel and the classic arithmetic's pixel beside them; a row's
+   // scratch: three doubles twice and three ints a pixel (ROW_SCRATCH).
+   const std::uint64_t w = std::uint64_t(std::max(width, 1)), light_pixels = std::max(w, (65536 / w) * w);
+   const std::uint64_t renderer = options.arithmetic == GRADIENT_CLASSIC ? row_renderer_memory(width, sources)
+                                                                       : fine_renderer_memory(width, sources);
+   return renderer + light_pixels * (3 * 8 + 4) + w * (2 * 3 * 8 + 3 * 4);
+}
 
 int render_over_with(const GRADIENT_PICTURE *result, const GRADIENT_PICTURE *picture, int left, int top,
                      const GRADIENT_LIST *list, const GRADIENT_OPTIONS *options, int blend,
