@@ -115,6 +115,7 @@ bool follow_document(VIEW *view, EDITOR *e)
       }
    }
    view->picture->set_options(view_options(*e));
+   view->picture->set_background(e->background.pixels, e->background.blend);
    view->picture->follow(take_journal(&e->document));
    return true;
 }

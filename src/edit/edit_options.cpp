@@ -2,6 +2,7 @@
 
 #include "sources/examples.h"
 #include "common/gnu_command_line.h"
+#include "edit/background.h"
 #include "edit/key_bindings.h"
 
 #include <vector>
@@ -29,6 +30,12 @@ const char *const HELP_BEFORE_KEYS =
    "      --export-depth=BITS\n"
    "                   8 (default) or 16: Ctrl+E writes the fine preview (F2)\n"
    "                   with 16 bits a channel\n"
+   "      --over=PICTURE\n"
+   "                   lay the light over a PNG picture, as velmora-render\n"
+   "                   --over does: the canvas takes its size (no --size);\n"
+   "                   shown and exported, never saved in FILE\n"
+   "      --blend=NAME add (default), multiply or screen, in any case: how the\n"
+   "                   light is laid over the picture\n"
    "  -h, --help       show this text\n"
    "      --version    show the version\n"
    "\n"
@@ -43,18 +50,21 @@ const char *const HELP_AFTER_KEYS =
    "opened or saved is not saved over without asking (overwrite, another name,\n"
    "or cancel). Ctrl+E writes the canvas as FILE's name with .png, the same\n"
    "picture as 'velmora-render FILE -o NAME.png' (with the fine preview,\n"
-   "--dither or --depth 16, and --light linear where F3 chose it); never over\n"
-   "FILE itself, through whatever link, nor over a file the editor holds open.\n"
+   "--dither or --depth 16, and --light linear where F3 chose it, and --over\n"
+   "PICTURE --blend NAME with a background); never over FILE itself, through\n"
+   "whatever link, nor over a file the editor holds open.\n"
    "\n"
-   "Exit status: 0 after quitting, 1 when FILE cannot be read or the window\n"
-   "cannot be opened, 2 for a mistake in the command line or in FILE.\n";
+   "Exit status: 0 after quitting, 1 when FILE or PICTURE cannot be read or the\n"
+   "window cannot be opened, 2 for a mistake in the command line or in FILE.\n";
 
-enum OPTION_INDEX { EXAMPLE, SIZE, EXPORT_DEPTH, HELP, VERSION };
+enum OPTION_INDEX { EXAMPLE, SIZE, EXPORT_DEPTH, OVER, BLEND, HELP, VERSION };
 
 const std::vector<velmora::GNU_OPTION> OPTION_SPELLINGS = {
    {"example", 0, true, false},
    {"size", 0, true, false},
    {"export-depth", 0, true, false},
+   {"over", 0, true, false},
+   {"blend", 0, true, false},
    {"help", 'h', false, true},
    {"version", 0, false, true},
 };
@@ -88,12 +98,30 @@ std::string read_export_depth(const std::string &v, EDIT_OPTIONS *o)
    return "";
 }
 
+std::string read_over(const std::string &v, EDIT_OPTIONS *o)
+{
+   if (v.empty())
+      return "--over needs a picture's file name";
+   o->over = v;
+   return "";
+}
+
+std::string read_blend(const std::string &v, EDIT_OPTIONS *o)
+{
+   if (!blend_named(v, &o->blend))
+      return "--blend " + quoted_argument(v) + " is not add, multiply or screen";
+   o->blend_given = true;
+   return "";
+}
+
 std::string take_option(std::size_t index, const std::string &value, EDIT_OPTIONS *o)
 {
    switch (index) {
    case EXAMPLE: return read_example(value, o);
    case SIZE: return read_size(value, o);
    case EXPORT_DEPTH: return read_export_depth(value, o);
+   case OVER: return read_over(value, o);
+   case BLEND: return read_blend(value, o);
    case HELP: o->action = EDIT_OPTIONS::HELP; return "";
    default: o->action = EDIT_OPTIONS::VERSION; return "";
    }
@@ -109,6 +137,10 @@ std::string parse_edit_command_line(int argc, char **argv, EDIT_OPTIONS *o)
       [o](std::size_t index, const std::string &value) { return take_option(index, value, o); }, &operands);
    if (!problem.empty() || o->action != EDIT_OPTIONS::EDIT)
       return problem;
+   if (o->blend_given && o->over.empty())
+      return "--blend needs --over PICTURE";
+   if (!o->over.empty() && o->size_given)
+      return "--over takes the picture's size: --size does not go with it";
    if (operands.size() > 1)
       return "more than one file: give at most one FILE";
    if (!operands.empty()) {

@@ -12,6 +12,9 @@ struct EDIT_OPTIONS {
    int width = 640, height = 480; // the canvas
    bool size_given = false;       // by --size: a file's size line does not count
    int export_depth = 8;          // 16: Ctrl+E writes the fine preview with 16-bit channels
+   std::string over;              // the background picture (--over); "" for none
+   int blend = 0;                 // GRADIENT_BLEND_ADD, ... (--blend)
+   bool blend_given = false;
 };
 
 // The largest canvas side.

@@ -345,6 +345,8 @@ void toggle_fine_view(EDITOR *e)
 void toggle_linear_light(EDITOR *e)
 {
    begin_action(e);
+   if (linear_light_refused(e))
+      return;
    e->linear_light = !e->linear_light;
    say(e, std::string(e->linear_light ? "linear light" : "sRGB light") +
              (e->fine_view ? " for the fine preview" : " for the fine preview (F2 shows it)"));

@@ -10,6 +10,7 @@
 #ifndef VELMORA_EDIT_EDITOR_H
 #define VELMORA_EDIT_EDITOR_H
 
+#include "edit/background.h"
 #include "edit/colour_picker.h"
 #include "edit/editor_actions.h"
 #include "edit/file_identity.h"
@@ -51,6 +52,9 @@ struct EDITOR : EDITING {
    // picture; exported with 16-bit channels where export_depth is 16.
    bool fine_view = false, linear_light = false;
    int export_depth = 8;
+   // The picture under the light, shown and exported (not saved: the
+   // sources file is the list of sources only).
+   BACKGROUND background;
    // Asks the user where to save, suggesting the current path (or a new name
    // when it is ""): the path chosen, or "" when the user cancelled. May be
    // empty (then nothing is asked, and nothing saved without a path).
@@ -65,6 +69,8 @@ struct EDITOR : EDITING {
    // Asks the user which file to open, starting from the current path: the
    // path chosen, or "" when cancelled. May be empty (then nothing is opened).
    std::function<std::string(const std::string &current)> ask_open_path;
+   // The same for a background picture, starting from the current one's path.
+   std::function<std::string(const std::string &current)> ask_background_path;
 };
 
 // Starts editing these sources on a width x height canvas; path is where
@@ -115,16 +121,31 @@ void save_gradient_as(EDITOR *editor); // Ctrl+Shift+S (the same question over t
 // regular file; never the sources file itself or a file the program holds
 // open, through whatever link or path.
 void export_picture(EDITOR *editor);
+// Ctrl+B: asks for a PNG picture to lay the light over (open_background_file()).
+void open_background(EDITOR *editor);
+void drop_background(EDITOR *editor); // Ctrl+Shift+B: the light alone again; the canvas keeps its size
+void cycle_blend(EDITOR *editor);     // B: add, multiply, screen, then add again
 void open_gradient(EDITOR *editor);    // Ctrl+O (asks first if there are unsaved changes)
 void new_gradient(EDITOR *editor);     // Ctrl+N (the same)
 void press_escape(EDITOR *editor);     // closes the help, or asks to quit
 void press_close_button(EDITOR *editor);
 
 // Opens the sources file at path in place of the gradient being edited, at
-// the canvas size its size line gives (640x480 without one), and notes its
+// the canvas size its size line gives (640x480 without one; with a
+// background, the background's size stays), and notes its
 // stamp. On failure, says why and keeps what is being edited. Returns
 // whether it opened.
 bool open_gradient_file(EDITOR *editor, const std::string &path);
+
+// Reads the PNG picture at path whole (background.h) and lays the light
+// over it from now on, by the blend chosen; the canvas takes its size. On
+// failure (a picture that cannot be read, is larger than EDIT_MAX_SIDE a
+// side or than BACKGROUND_MAX_BYTES, or of 16 bits while linear light is
+// chosen), says why and keeps what was there. Returns whether it opened.
+bool open_background_file(EDITOR *editor, const std::string &path);
+
+// A file's name without its folder, fit for the status bar.
+std::string shown_name(const std::string &path);
 
 // Whether there are changes that are not saved.
 bool has_unsaved_changes(const EDITOR &editor);
@@ -145,5 +166,22 @@ GRADIENT_OPTIONS view_options(const EDITOR &editor, int depth = 8);
 // ("" for the classic picture): ", fine", ", dithered" or ", 16-bit", and
 // ", linear light" where chosen.
 std::string fine_words(const EDITOR &editor, int depth);
+
+// The background in words for the status bar and an export's message (""
+// without one): ", over NAME, BLEND".
+std::string background_words(const EDITOR &editor);
+
+namespace velmora {
+class PNG_READER;
+}
+
+// Opens the background's file for an export into reader: "" where there is
+// no background or it opened as it was read, else why not (it changed on
+// disk since, or cannot be read).
+std::string open_export_background(const EDITOR &editor, velmora::PNG_READER *reader);
+
+// Whether F3 may not turn linear light on: the background has 16 bits a
+// channel, which the engine does not decode to linear light. Says so.
+bool linear_light_refused(EDITOR *editor);
 
 #endif // VELMORA_EDIT_EDITOR_H

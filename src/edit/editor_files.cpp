@@ -1,5 +1,5 @@
 // The editor's files: saving (the sources and the canvas's size line),
-// exporting the picture, opening another file, starting a new one, and the
+// exporting the picture (over the background, if there is one), opening another file, starting a new one, and the
 // question asked before any of them, or quitting, loses unsaved changes.
 // A failure says why in the status bar, naming the folder when the folder is
 // the cause, and keeps everything as it was.
@@ -14,6 +14,7 @@
 #include "edit/edit_options.h"
 #include "files/file_place.h"
 #include "files/image_export.h"
+#include "files/png_reader.h"
 #include "files/sources_file.h"
 
 #include <sys/stat.h>
@@ -29,13 +30,6 @@ const char *const PROGRAM = "velmora-edit";
 
 // The canvas of a file without a size line.
 const int DEFAULT_WIDTH = 640, DEFAULT_HEIGHT = 480;
-
-// A file's name without its folder, fit to be shown.
-std::string shown_name(const std::string &path)
-{
-   const std::string::size_type slash = path.rfind('/');
-   return velmora::printable_text(slash == std::string::npos ? path : path.substr(slash + 1), 60);
-}
 
 // Why a file could not be written: the folder and what is wrong with it
 // when the folder is the cause, else the problem as it was reported.
@@ -154,6 +148,12 @@ std::string export_refusal(const EDITOR &e, const std::string &png)
 
 } // namespace
 
+std::string shown_name(const std::string &path)
+{
+   const std::string::size_type slash = path.rfind('/');
+   return velmora::printable_text(slash == std::string::npos ? path : path.substr(slash + 1), 60);
+}
+
 void save_gradient(EDITOR *e)
 {
    begin_action(e);
@@ -206,9 +206,19 @@ void export_picture(EDITOR *e)
    settings.threads = e->threads;
    settings.depth = e->fine_view ? e->export_depth : 8; // the classic sums are 8-bit ones
    settings.options = view_options(*e, settings.depth);
+   // The background is read again from its file, a few rows at a time, as
+   // velmora-render --over reads it: the same bytes.
+   velmora::PNG_READER under;
+   std::string problem = open_export_background(*e, &under);
+   if (!problem.empty()) {
+      say(e, "cannot export " + name + ": " + problem, true);
+      return;
+   }
+   settings.picture = e->background.pixels ? &under : nullptr;
+   settings.blend = e->background.blend;
    GRADIENT_LIST list;
    init_gradient_list(&list);
-   std::string problem = "not enough memory";
+   problem = "not enough memory";
    try {
       if (velmora::fill_gradient_list(&list, e->document.sources) == 0)
          problem = velmora::export_image_file(list, settings, png);
@@ -220,7 +230,7 @@ void export_picture(EDITOR *e)
       return;
    }
    say(e, "exported " + name + " (" + std::to_string(e->width) + "x" + std::to_string(e->height) +
-             fine_words(*e, settings.depth) + ")");
+             fine_words(*e, settings.depth) + background_words(*e) + ")");
 }
 
 bool open_gradient_file(EDITOR *e, const std::string &path)
@@ -260,7 +270,11 @@ bool open_gradient_file(EDITOR *e, const std::string &path)
           true);
       return false;
    }
-   const int width = size.given() ? size.width : DEFAULT_WIDTH, height = size.given() ? size.height : DEFAULT_HEIGHT;
+   int width = size.given() ? size.width : DEFAULT_WIDTH, height = size.given() ? size.height : DEFAULT_HEIGHT;
+   if (e->background.pixels) { // the canvas is the background's, as with velmora-render --over
+      width = e->width;
+      height = e->height;
+   }
    const std::size_t count = sources.size();
    start_editor(e, std::move(sources), path, width, height);
    e->on_disk = file_stamp(path, opened); // the file read, whatever became of its name meanwhile

@@ -13,8 +13,9 @@ const char *const NEW_FILE_NAME = "untitled.txt";
 
 namespace {
 
-// The selector lists folders and sources files (.txt) only.
+// The selector lists folders and sources files (.txt) only, or pictures.
 const char *const SOURCES_FILES = "txt";
+const char *const PICTURE_FILES = "png";
 
 // Its size: wide enough for long names, its list clear of the buttons.
 const int SELECTOR_WIDTH = 480, SELECTOR_HEIGHT = 320;
@@ -63,14 +64,14 @@ FONT *dialog_font()
 
 // Shows the file selector with `suggested` filled in: the path chosen, or
 // "" when cancelled.
-std::string select_file(const char *title, const std::string &suggested)
+std::string select_file(const char *title, const std::string &suggested, const char *extensions = SOURCES_FILES)
 {
    set_dialog_colours();
    FONT *const plain = font;
    font = dialog_font() ? dialog_font() : plain;
    std::vector<char> path(4096, '\0');
    suggested.copy(path.data(), path.size() - 1);
-   const bool chosen_one = file_select_ex(title, path.data(), SOURCES_FILES, int(path.size()), SELECTOR_WIDTH,
+   const bool chosen_one = file_select_ex(title, path.data(), extensions, int(path.size()), SELECTOR_WIDTH,
                                           SELECTOR_HEIGHT);
    font = plain;
    if (!chosen_one)
@@ -127,6 +128,11 @@ int ask_question(const std::string (&lines)[3], const ANSWER (&answers)[3], int 
 std::string ask_open_path(const std::string &current)
 {
    return select_file("Open a gradient", current.empty() ? "./" : current);
+}
+
+std::string ask_background_path(const std::string &current)
+{
+   return select_file("Lay the light over a picture", current.empty() ? "./" : current, PICTURE_FILES);
 }
 
 std::string ask_save_path(const std::string &current)

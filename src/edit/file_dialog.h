@@ -1,5 +1,5 @@
 // Asking which file to open and where to save: Allegro's file selector over
-// the window, listing folders and .txt files, and, when the file chosen for
+// the window, listing folders and .txt files (.png ones for a background), and, when the file chosen for
 // saving exists and is not the one being edited, whether to replace it (a
 // question that an export onto an existing file asks too); and what to do
 // when the file being edited changed on disk before a save.
@@ -32,5 +32,9 @@ SAVE_OVER ask_save_over(const std::string &path, OUTSIDE_CHANGE change);
 // Shows the file selector in the current file's folder (or the current
 // folder). Returns the path chosen, or "" when the user cancelled.
 std::string ask_open_path(const std::string &current);
+
+// The same for a background picture, listing folders and PNG files, in the
+// current background's folder (or the current folder).
+std::string ask_background_path(const std::string &current);
 
 #endif // VELMORA_EDIT_FILE_DIALOG_H

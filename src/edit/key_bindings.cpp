@@ -30,6 +30,9 @@ void save_key(EDITOR *e, int, bool) { save_gradient(e); }
 void save_as_key(EDITOR *e, int, bool) { save_gradient_as(e); }
 void export_key(EDITOR *e, int, bool) { export_picture(e); }
 void open_key(EDITOR *e, int, bool) { open_gradient(e); }
+void background_key(EDITOR *e, int, bool) { open_background(e); }
+void no_background_key(EDITOR *e, int, bool) { drop_background(e); }
+void blend_key(EDITOR *e, int, bool) { cycle_blend(e); }
 void new_key(EDITOR *e, int, bool) { new_gradient(e); }
 void zoom_key(EDITOR *e, int argument, bool) { zoom_step(e, argument); }
 void actual_size_key(EDITOR *e, int, bool) { zoom_actual_size(e); }
@@ -112,6 +115,11 @@ const COMMAND COMMANDS[] = {
    {ON_CANVAS, "Ctrl+O", "open another sources file (asks first if there are unsaved changes)", open_key,
     {{KEY_O, CTRL, 0}}},
    {ON_CANVAS, "Ctrl+N", "start a new gradient (asks first the same way)", new_key, {{KEY_N, CTRL, 0}}},
+   {ON_CANVAS, "Ctrl+B", "lay the light over a PNG picture: the canvas takes its size", background_key,
+    {{KEY_B, CTRL, 0}}},
+   {ON_CANVAS, "Ctrl+Shift+B", "drop the background picture: the light alone", no_background_key,
+    {{KEY_B, CTRL_SHIFT, 0}}},
+   {ON_CANVAS, "B", "blend over the background: add, multiply, screen", blend_key, {{KEY_B, PLAIN, 0}}},
    {ON_CANVAS, "Ctrl+= Ctrl+-", "zoom in or out", zoom_key,
     {{KEY_EQUALS, CTRL, UP}, {KEY_MINUS, CTRL, DOWN}, {KEY_PLUS_PAD, CTRL, UP}, {KEY_MINUS_PAD, CTRL, DOWN}}},
    {ON_CANVAS, "Ctrl+1", "zoom to 100 %: one screen pixel a canvas pixel", actual_size_key, {{KEY_1, CTRL, 0}}},

@@ -22,6 +22,11 @@ bool same_options(const GRADIENT_OPTIONS &a, const GRADIENT_OPTIONS &b)
    return a.arithmetic == b.arithmetic && a.dither == b.dither && a.light == b.light;
 }
 
+bool same_under(const UNDER_LIGHT &a, const UNDER_LIGHT &b)
+{
+   return a.pixels == b.pixels && (!a.pixels || a.blend == b.blend);
+}
+
 // How long the thread waits for the next change before it renders exactly,
 // when that is slow: long enough to see that the mouse rests.
 const auto SETTLE = std::chrono::milliseconds(40);
@@ -75,6 +80,22 @@ void LIVE_PICTURE::set_options(const GRADIENT_OPTIONS &options)
       if (same_options(options, requested_options_))
          return;
       requested_options_ = options;
+      options_waiting_ = true;
+      exact_ = false;
+   }
+   inbox_changed_.notify_all();
+}
+
+void LIVE_PICTURE::set_background(std::shared_ptr<const BACKGROUND_PIXELS> pixels, int blend)
+{
+   if (!usable_)
+      return;
+   {
+      std::lock_guard<std::mutex> lock(inbox_mutex_);
+      const UNDER_LIGHT under = {std::move(pixels), blend};
+      if (same_under(under, requested_under_))
+         return;
+      requested_under_ = under;
       options_waiting_ = true;
       exact_ = false;
    }
@@ -148,8 +169,9 @@ void LIVE_PICTURE::take_changes(std::unique_lock<std::mutex> &lock)
    changes.swap(inbox_);
    if (options_waiting_) {
       options_waiting_ = false;
-      if (!same_options(options_, requested_options_)) {
+      if (!same_options(options_, requested_options_) || !same_under(under_, requested_under_)) {
          options_ = requested_options_;
+         under_ = requested_under_;
          previewed_ = false;
          tiles_.mark_all_dirty();
       }
@@ -199,7 +221,7 @@ double LIVE_PICTURE::dirty_pixels() const
 
 RENDER_JOB LIVE_PICTURE::render_job()
 {
-   return {mirror_.get(), &options_, layout_, threads_, &tiles_, &costs_, &shown_,
+   return {mirror_.get(), &options_, &under_, layout_, threads_, &tiles_, &costs_, &shown_,
            [this] { return changes_waiting(); }};
 }
 

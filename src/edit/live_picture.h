@@ -7,8 +7,10 @@
 // affect: the union of the changed source's reach before and after (a
 // moved, recoloured or resized source), or its reach alone (one added,
 // removed or moved in the list). Each tile row is one render_gradient_canvas()
-// call on a canvas positioned on the plane, so the pixels are the engine's
-// own; the rows are shared among all the threads (one per processor).
+// call on a canvas positioned on the plane, or with a picture under the light
+// one render_gradient_over() call over the picture's pixels of that row, so
+// the pixels are the engine's own; the rows are shared among all the threads
+// (one per processor).
 //
 // Where rendering exactly would take longer than a frame should, a coarse
 // preview is shown first: the sources scaled down by a whole factor and
@@ -66,6 +68,11 @@ class LIVE_PICTURE {
    // same arithmetic on the shrunk sources.
    void set_options(const GRADIENT_OPTIONS &options);
 
+   // Lays the light over this picture from now on, by the blend (none: the
+   // light alone); a change renders the whole picture again. A picture of
+   // another size than this one's is not shown.
+   void set_background(std::shared_ptr<const BACKGROUND_PIXELS> pixels, int blend);
+
    // Calls look() with the picture's pixels (width() x height(), a row after
    // another) while no rendering writes to them. look() should be quick.
    void look(const std::function<void(const std::uint32_t *pixels)> &look) const;
@@ -108,13 +115,15 @@ class LIVE_PICTURE {
    mutable std::condition_variable inbox_changed_;
    std::vector<SOURCE_CHANGE> inbox_;
    GRADIENT_OPTIONS requested_options_ = {GRADIENT_CLASSIC, 0, GRADIENT_LIGHT_SRGB};
-   bool options_waiting_ = false; // requested_options_ not yet taken by the thread
+   UNDER_LIGHT requested_under_;
+   bool options_waiting_ = false; // requested_options_ or _under_ not yet taken by the thread
    bool stopping_ = false;
    bool exact_ = true; // nothing waits to be rendered exactly (under inbox_mutex_)
 
-   // The thread's own: the options, the sources, the engine's list, the
+   // The thread's own: the options, the picture under the light, the sources, the engine's list, the
    // tiles to render and what rendering costs.
    GRADIENT_OPTIONS options_ = {GRADIENT_CLASSIC, 0, GRADIENT_LIGHT_SRGB};
+   UNDER_LIGHT under_;
    std::unique_ptr<LIST_MIRROR> mirror_;
    DIRTY_TILES tiles_;
    bool previewed_ = false;    // the dirty tiles show a preview of the latest changes

@@ -1,7 +1,7 @@
 // velmora-edit - design a gradient by hand, live.
 //
 // This file is the program from beginning to end: the command line, the
-// gradient to edit (read before any window opens, so that a file with a
+// gradient to edit and the picture under it (read before any window opens, so that a file with a
 // mistake ends the program at once with velmora-render's message), Allegro
 // and the window, the main loop, and the shutdown in reverse order.
 //
@@ -116,7 +116,8 @@ int load_starting_gradient(const EDIT_OPTIONS &options, EDITOR *editor)
          return fail(EXIT_MISTAKE, name + " exists already: --example starts a new file");
       if (!is_new && loaded.result != SOURCES_LOADED::READ)
          return fail(loaded.result == SOURCES_LOADED::MISTAKE ? EXIT_MISTAKE : EXIT_TROUBLE, loaded.problem);
-      if (!options.size_given && (size.width > EDIT_MAX_SIDE || size.height > EDIT_MAX_SIDE))
+      const bool size_counts = !options.size_given && options.over.empty();
+      if (size_counts && (size.width > EDIT_MAX_SIDE || size.height > EDIT_MAX_SIDE))
          return fail(EXIT_MISTAKE, name + ": its size line asks for a " + std::to_string(size.width) + "x" +
                                       std::to_string(size.height) + " canvas, larger than " +
                                       std::to_string(EDIT_MAX_SIDE) + " a side (give --size)");
@@ -128,6 +129,18 @@ int load_starting_gradient(const EDIT_OPTIONS &options, EDITOR *editor)
    start_editor(editor, sources, options.file, from_file ? size.width : options.width,
                 from_file ? size.height : options.height, !options.example);
    editor->on_disk = stamp;
+   return 0;
+}
+
+// Reads the picture of --over, which the canvas takes the size of, before
+// any window opens. Returns 0 or the exit status.
+int load_starting_background(const EDIT_OPTIONS &options, EDITOR *editor)
+{
+   if (options.over.empty())
+      return 0;
+   editor->background.blend = options.blend;
+   if (!open_background_file(editor, options.over))
+      return fail(EXIT_TROUBLE, editor->message);
    return 0;
 }
 
@@ -170,6 +183,8 @@ int main(int argc, char **argv)
       //-----------------------------------------------------------------------
       if (const int status = load_starting_gradient(options, &editor))
          return status;
+      if (const int status = load_starting_background(options, &editor))
+         return status;
    } catch (const std::bad_alloc &) {
       return fail(EXIT_TROUBLE, "not enough memory");
    }
@@ -205,6 +220,7 @@ int main(int argc, char **argv)
    }
    editor.ask_path = asking(ask_save_path);
    editor.ask_open_path = asking(ask_open_path);
+   editor.ask_background_path = asking(ask_background_path);
    editor.confirm_replace = [](const std::string &path) {
       pause_input();
       const bool replace = confirm_replace(path);

@@ -4,6 +4,7 @@
 
 #include "edit/picture_renders.h"
 
+#include "edit/light_over.h"
 #include "edit/list_mirror.h"
 
 #include "common/job_threads.h"
@@ -51,6 +52,26 @@ GRADIENT_CANVAS canvas_for(std::uint32_t *pixels, int left, int top, int width, 
    canvas.green_shift = l.green_shift;
    canvas.blue_shift = l.blue_shift;
    return canvas;
+}
+
+// The background under the light, where there is one of the picture's size.
+const BACKGROUND_PIXELS *background_of(const RENDER_JOB &job)
+{
+   const BACKGROUND_PIXELS *b = job.under->pixels.get();
+   return b && b->width == job.tiles->width && b->height == job.tiles->height ? b : nullptr;
+}
+
+// Renders a region of the plane into its pixels: the light alone, or laid
+// over the picture's pixels `under` of the same region.
+void render_region(const RENDER_JOB &job, const GRADIENT_LIST &list, std::uint32_t *pixels, int left, int top,
+                   int width, int height, const GRADIENT_PICTURE *under)
+{
+   if (under) {
+      render_light_over(pixels, left, top, *under, list, *job.options, job.under->blend, job.layout);
+      return;
+   }
+   const GRADIENT_CANVAS canvas = canvas_for(pixels, left, top, width, height, job.layout);
+   render_gradient_canvas_options(&canvas, &list, job.options);
 }
 
 // Adds to the list the sources that reach the region, in their order, each
@@ -115,14 +136,17 @@ void render_exact(const RENDER_JOB &job)
    PICTURE_STATUS exact = job.shown->status; // read unlocked: only the picture's renders change it
    exact.refining = false;
    exact.rendered_pixels = all_pixels;
+   const BACKGROUND_PIXELS *const background = background_of(job);
    const auto start = RENDER_CLOCK::now();
    run_jobs(job.threads, int(spans.size()), [&](int j) {
       if (job.stop())
          return; // stopped between tile rows: the rest waits for the next round
       const TILE_SPAN &s = spans[std::size_t(j)];
       std::vector<std::uint32_t> band(std::size_t(s.width) * s.rows);
-      const GRADIENT_CANVAS canvas = canvas_for(band.data(), s.left, s.top, s.width, s.rows, job.layout);
-      render_gradient_canvas_options(&canvas, &list, job.options);
+      GRADIENT_PICTURE under;
+      if (background)
+         under = background_region(*background, s.left, s.top, s.width, s.rows);
+      render_region(job, list, band.data(), s.left, s.top, s.width, s.rows, background ? &under : nullptr);
       done[std::size_t(j)] = 1;
       // The last tile row and the news that the picture is exact are shown together.
       const bool last = ++finished == spans.size();
@@ -160,10 +184,14 @@ void render_preview(const RENDER_JOB &job)
    GRADIENT_LIST list;
    init_gradient_list(&list);
    std::vector<std::uint32_t> preview;
+   const BACKGROUND_PIXELS *const background = background_of(job);
+   BACKGROUND_PIXELS sampled; // the background at the preview's scale
    const auto start = RENDER_CLOCK::now();
    bool filled = false;
    try {
       preview.resize(std::size_t(width) * height);
+      if (background)
+         sampled = sampled_background(*background, f, left, top, width, height);
       filled = fill_reaching(&list, job, bounds, f);
    } catch (const std::bad_alloc &) {
    }
@@ -177,9 +205,11 @@ void render_preview(const RENDER_JOB &job)
    const int bands = std::min(height, job.threads * 4);
    run_jobs(job.threads, bands, [&](int band) {
       const int y0 = height * band / bands, y1 = height * (band + 1) / bands;
-      const GRADIENT_CANVAS canvas =
-         canvas_for(preview.data() + std::size_t(y0) * width, left, top + y0, width, y1 - y0, job.layout);
-      render_gradient_canvas_options(&canvas, &list, job.options);
+      GRADIENT_PICTURE under;
+      if (background)
+         under = background_region(sampled, 0, y0, width, y1 - y0);
+      render_region(job, list, preview.data() + std::size_t(y0) * width, left, top + y0, width, y1 - y0,
+                    background ? &under : nullptr);
    });
    free_gradient_list(&list);
    job.costs->preview_rendered(milliseconds_since(rendering), double(width) * height);

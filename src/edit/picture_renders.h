@@ -7,6 +7,7 @@
 #ifndef VELMORA_EDIT_PICTURE_RENDERS_H
 #define VELMORA_EDIT_PICTURE_RENDERS_H
 
+#include "edit/background.h"
 #include "edit/picture_tiles.h"
 #include "edit/render_costs.h"
 
@@ -15,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -41,13 +43,21 @@ struct SHOWN_PICTURE {
    PICTURE_STATUS status;
 };
 
-// What a render may touch: it reads the picture thread's list and options,
-// marks clean the tiles it rendered exactly, measures itself into the costs,
-// and puts its pixels into the picture shown. Between tile rows it asks
+// The picture under the light, and the blend (background.h): none where
+// pixels is empty, or not of the picture's size.
+struct UNDER_LIGHT {
+   std::shared_ptr<const BACKGROUND_PIXELS> pixels;
+   int blend = GRADIENT_BLEND_ADD;
+};
+
+// What a render may touch: it reads the picture thread's list, options and
+// picture under the light, marks clean the tiles it rendered exactly,
+// measures itself into the costs, and puts its pixels into the picture shown. Between tile rows it asks
 // whether to stop (new changes wait): the rest is left for the next round.
 struct RENDER_JOB {
    const LIST_MIRROR *mirror;
    const GRADIENT_OPTIONS *options;
+   const UNDER_LIGHT *under;
    PIXEL_LAYOUT layout;
    int threads;
    DIRTY_TILES *tiles;

@@ -43,7 +43,7 @@ std::string selected_line(const EDITOR &e)
 std::string view_line(const EDITOR &e)
 {
    std::string line = "view " + std::to_string(zoom_percent(e.view)) + "% of " + std::to_string(e.width) + "x" +
-                      std::to_string(e.height);
+                      std::to_string(e.height) + background_words(e);
    if (in_view(e.view, e.pointer_x, e.pointer_y))
       line += ", pointer at " + std::to_string(plane_x(e.view, e.pointer_x)) + ", " +
               std::to_string(plane_y(e.view, e.pointer_y));

@@ -1,5 +1,6 @@
 // The status bar's text: the last message, what new sources are made of and
-// how the picture is coming on, the selected source, the view, and the
+// how the picture is coming on, the selected source, the view (and the
+// picture under the light), and the
 // sources that reach everywhere alike. Every line is wrapped to the window's
 // width at spaces; the message is always shown whole, and the other lines
 // make room for it, the last ones first.

@@ -435,7 +435,16 @@ INSTANTIATE_TEST_SUITE_P(
       BadStart{"standardInput", {"-"}, GOOD, 2, "standard input cannot be edited: give a file name" + SEE_HELP},
       BadStart{"unknownOption", {"--scale=2"}, GOOD, 2, "unknown option '--scale'" + SEE_HELP},
       BadStart{"optionTwice", {"--size=8x8", "--size", "9x9"}, GOOD, 2, "--size is given more than once" + SEE_HELP},
-      BadStart{"emptySize", {"--size="}, GOOD, 2, "--size needs a value" + SEE_HELP}),
+      BadStart{"emptySize", {"--size="}, GOOD, 2, "--size needs a value" + SEE_HELP},
+      BadStart{"blendWithoutOver", {"--blend=add", "in.txt"}, GOOD, 2, "--blend needs --over PICTURE" + SEE_HELP},
+      BadStart{"unknownBlend", {"--over=in.txt", "--blend", "overlay"}, GOOD, 2,
+               "--blend 'overlay' is not add, multiply or screen" + SEE_HELP},
+      BadStart{"overWithSize", {"--over=in.txt", "--size=8x8"}, GOOD, 2,
+               "--over takes the picture's size: --size does not go with it" + SEE_HELP},
+      BadStart{"overNotAPicture", {"--over", "in.txt", "in.txt"}, GOOD, 1,
+               "cannot open the background in.txt: not a PNG file"},
+      BadStart{"overMissing", {"--over=none.png"}, GOOD, 1,
+               "cannot open the background none.png: cannot open: No such file or directory"}),
    [](const ::testing::TestParamInfo<BadStart> &info) { return info.param.what; });
 
 class EditSourcesMistake : public ::testing::TestWithParam<SourcesMistake> {};

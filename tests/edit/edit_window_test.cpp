@@ -25,6 +25,7 @@
 #include "sources/examples.h"
 #include "sources/sources_writer.h"
 #include "support/png_reader.h"
+#include "support/png_writer.h"
 
 namespace {
 
@@ -276,6 +277,55 @@ TEST(EditWindow, FGivesTheSelectedPointItsNextCurve)
    Editor again({file}, "velmora-edit - glow.txt");
    ASSERT_NE(again.window, 0u) << again.process.err();
    EXPECT_EQ(again.shows_exactly({smooth, band}), "") << "opened with its curve";
+}
+
+// With --over, the window shows the light laid over the picture as
+// velmora-render --over renders it (the canvas takes the picture's size,
+// not the file's size line), the status bar names the picture and the
+// blend, B changes the blend, and Ctrl+E writes velmora-render --over's file
+// byte for byte.
+TEST(EditWindow, LightOverABackgroundShownAndExported)
+{
+   Scratch dir;
+   const std::string file = dir.file("glow.txt"), sky = dir.file("sky.png"), png = dir.file("glow.png");
+   const SOURCES sources = {{GS_POINT, 160, 120, 255, 160, 40, 150}, {GS_HLINE, 0, 180, 40, 60, 200, 70}};
+   write(file, velmora::sources_text(sources, {100, 100}));
+   ASSERT_TRUE(write_test_png(sky, {"rgb8", PNG_COLOR_TYPE_RGB, 8}, 320, 240));
+   auto render = [&](const std::string &blend) {
+      const std::string out = dir.file(blend + ".png");
+      EXPECT_EQ(std::system((std::string(VELMORA_RENDER) + " -q " + file + " --over " + sky + " --blend " + blend +
+                             " -o " + out)
+                               .c_str()),
+                0);
+      return out;
+   };
+   const std::string screen = render("screen"), add = render("add");
+   ASSERT_NE(frame_difference(read_png_frame(screen), read_png_frame(add)), "") << "the blends must differ";
+
+   Editor editor({file, "--over", sky, "--blend", "SCREEN"}, "velmora-edit - glow.txt");
+   ASSERT_NE(editor.window, 0u) << editor.process.err();
+   EXPECT_EQ(editor.says("background sky.png, 320x240, screen: B changes the blend, Ctrl+Shift+B drops it"), "");
+   auto shows = [&editor](const std::string &picture) {
+      const Frame expected = read_png_frame(picture);
+      std::string difference;
+      eventually([&] { return (difference = frame_difference(editor.canvas(), expected)).empty(); });
+      return difference;
+   };
+   editor.type("Tab"); // the handles hidden
+   EXPECT_EQ(shows(screen), "") << "the light over the picture, by screen";
+   editor.type("b");
+   EXPECT_EQ(editor.says("blend: add over sky.png"), "");
+   EXPECT_EQ(shows(add), "") << "by add";
+
+   editor.type("e", {"Control_L"});
+   ASSERT_EQ(editor.says("exported glow.png (320x240, over sky.png, add)"), "");
+   EXPECT_TRUE(read_file(png) == read_file(add)) << "velmora-render --over's file, byte for byte";
+
+   editor.type("b", {"Control_L", "Shift_L"});
+   EXPECT_EQ(editor.says("no background: the light alone, on the 320x240 canvas"), "");
+   EXPECT_EQ(editor.shows(sources), "") << "the light alone";
+   editor.type("Escape");
+   EXPECT_EQ(editor.process.wait_exit(), 0);
 }
 
 // A click while the help is shown closes it and adds nothing.

@@ -256,6 +256,15 @@ const KeyCase KEY_CASES[] = {
    {"Ctrl+O twice: nothing opened where nothing is chosen", {CTRL(KEY_O), CTRL(KEY_O)}, [](Seen &s) {
        s.message = "nothing opened";
     }},
+   {"Ctrl+B: no background where nothing is chosen", {CTRL(KEY_B)}, [](Seen &s) {
+       s.message = "no background opened";
+    }},
+   {"Ctrl+Shift+B: no background to drop", {{KEY_B, true, true}}, [](Seen &s) {
+       s.message = "no background picture: Ctrl+B opens one";
+    }},
+   {"B: no background to blend over", {KEY(KEY_B)}, [](Seen &s) {
+       s.message = "no background picture: Ctrl+B opens one";
+    }},
    {"Ctrl+N: asks first", {CTRL(KEY_N)}, [](Seen &s) {
        s.question = ASKED::NEW,
        s.message = "unsaved changes - press Ctrl+N again to start a new gradient without saving them, Ctrl+S to save";

@@ -3,7 +3,9 @@
 // adding, deleting and reordering sources of every kind, on and off the
 // canvas, some extreme), it settles on exactly the picture the canvas call
 // gives for the sources as they end up, on one thread and on several, for canvases whose sides are
-// no multiple of its tiles, slow enough to be previewed first or quick.
+// no multiple of its tiles, slow enough to be previewed first or quick;
+// and over a background picture, on exactly what render_gradient_over()
+// lays over the whole picture.
 
 #include <gtest/gtest.h>
 
@@ -11,11 +13,14 @@
 #include <chrono>
 #include <climits>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "edit/document.h"
 #include "edit/live_picture.h"
 #include "support/frame.h"
+#include "support/png_writer.h"
 #include "support/random_sources.h"
 
 namespace {
@@ -215,5 +220,121 @@ TEST(LivePicture, RendersAgainOnlyWhatAChangeReaches)
       EXPECT_EQ(difference(shown(picture), canvas_call_pixels(d.sources, width, height), width), "");
    }
 }
+
+// A background as the editor reads it, of the values the PNG reader gives
+// for a test picture of the kind (tests/support/png_writer.h).
+std::shared_ptr<const BACKGROUND_PIXELS> test_background(const PngKind &kind, int width, int height)
+{
+   const ExpandedPng png = expanded_test_png(kind, width, height);
+   auto b = std::make_shared<BACKGROUND_PIXELS>();
+   b->width = width;
+   b->height = height;
+   b->depth = png.depth;
+   b->channels = png.channels;
+   b->words.resize((png.values.size() * std::size_t(png.depth / 8) + 1) / 2);
+   for (std::size_t i = 0; i < png.values.size(); i++)
+      if (png.depth == 16)
+         b->words[i] = std::uint16_t(png.values[i]);
+      else
+         reinterpret_cast<std::uint8_t *>(b->words.data())[i] = std::uint8_t(png.values[i]);
+   return b;
+}
+
+// render_gradient_over()'s result for the whole picture and list, its
+// colours in the canvas's channel order (the alpha left out, as shown).
+std::vector<std::uint32_t> over_call_pixels(const std::vector<SOURCE> &sources, const BACKGROUND_PIXELS &b,
+                                            const GRADIENT_OPTIONS &options, int blend)
+{
+   GRADIENT_LIST list;
+   init_gradient_list(&list);
+   EXPECT_EQ(velmora::fill_gradient_list(&list, sources), 0);
+   const int values = b.channels % 2 == 0 ? 4 : 3;
+   std::vector<std::uint8_t> result_values(std::size_t(b.width) * b.height * values);
+   GRADIENT_PICTURE picture = {const_cast<std::uint16_t *>(b.words.data()), b.width, b.height, b.width * b.channels,
+                               b.depth, b.channels};
+   GRADIENT_PICTURE result = {result_values.data(), b.width, b.height, b.width * values, 8, values};
+   EXPECT_EQ(render_gradient_over(&result, &picture, 0, 0, &list, &options, blend), 0);
+   free_gradient_list(&list);
+   std::vector<std::uint32_t> pixels(std::size_t(b.width) * b.height);
+   for (std::size_t i = 0; i < pixels.size(); i++) {
+      const std::uint8_t *v = result_values.data() + i * values;
+      pixels[i] = std::uint32_t(v[0]) << 16 | std::uint32_t(v[1]) << 8 | v[2];
+   }
+   return pixels;
+}
+
+struct OverScene {
+   const char *what;
+   PngKind kind;
+   int blend;
+   GRADIENT_OPTIONS options;
+   int sources; // many: previewed first
+   unsigned seed;
+};
+
+void PrintTo(const OverScene &scene, std::ostream *os) { *os << scene.what; }
+
+class LivePictureOver : public ::testing::TestWithParam<OverScene> {};
+
+// With a background, every tile is the light laid over the picture's
+// pixels there, whatever changed and however the tiles came (previewed
+// first or not); a new blend renders it all again, and without the
+// background the light alone is back.
+TEST_P(LivePictureOver, SettlesOnTheOverCallsPixels)
+{
+   const OverScene &scene = GetParam();
+   const int width = 203, height = 97;
+   const std::shared_ptr<const BACKGROUND_PIXELS> background = test_background(scene.kind, width, height);
+   LIVE_PICTURE picture(width, height, PIXEL_LAYOUT(), 2);
+   ASSERT_TRUE(picture.usable());
+   SourceMaker maker(scene.seed);
+   DOCUMENT d;
+   std::vector<SOURCE> start;
+   while (int(start.size()) < scene.sources)
+      start.push_back(random_source(maker, width, height, false));
+   start_document(&d, start);
+   picture.set_options(scene.options);
+   picture.follow(take_journal(&d));
+   ASSERT_TRUE(picture.wait_until_exact(60s));
+   picture.set_background(background, scene.blend);
+   ASSERT_TRUE(picture.wait_until_exact(60s));
+   const std::vector<std::uint32_t> light_alone = canvas_call_pixels(d.sources, width, height, scene.options);
+   ASSERT_NE(difference(over_call_pixels(d.sources, *background, scene.options, scene.blend), light_alone, width), "")
+      << "the picture must change the light for this test to see it";
+   EXPECT_EQ(difference(shown(picture), over_call_pixels(d.sources, *background, scene.options, scene.blend), width),
+             "");
+   for (int round = 0; round < 6; round++) {
+      for (int change = 0; change < 3; change++)
+         change_at_random(&d, maker, width, height, round % 2 == 0);
+      picture.follow(take_journal(&d));
+      ASSERT_TRUE(picture.wait_until_exact(60s)) << "round " << round;
+      EXPECT_EQ(difference(shown(picture), over_call_pixels(d.sources, *background, scene.options, scene.blend), width),
+                "")
+         << "round " << round;
+   }
+   const int other = (scene.blend + 1) % 3;
+   picture.set_background(background, other);
+   ASSERT_TRUE(picture.wait_until_exact(60s));
+   EXPECT_EQ(difference(shown(picture), over_call_pixels(d.sources, *background, scene.options, other), width), "")
+      << "another blend";
+   picture.set_background(nullptr, other);
+   ASSERT_TRUE(picture.wait_until_exact(60s));
+   EXPECT_EQ(difference(shown(picture), canvas_call_pixels(d.sources, width, height, scene.options), width), "")
+      << "no background: the light alone";
+}
+
+const GRADIENT_OPTIONS DITHERED = {GRADIENT_FINE, 1, GRADIENT_LIGHT_SRGB};
+const GRADIENT_OPTIONS DITHERED_LINEAR = {GRADIENT_FINE, 1, GRADIENT_LIGHT_LINEAR};
+
+INSTANTIATE_TEST_SUITE_P(
+   Backgrounds, LivePictureOver,
+   ::testing::Values(OverScene{"rgb8Add", {"rgb8", PNG_COLOR_TYPE_RGB, 8}, GRADIENT_BLEND_ADD, CLASSIC, 2, 11},
+                     OverScene{"greyAlpha16MultiplyDithered", {"ga16", PNG_COLOR_TYPE_GRAY_ALPHA, 16},
+                               GRADIENT_BLEND_MULTIPLY, DITHERED, 12, 12},
+                     OverScene{"rgba8ScreenLinear", {"rgba8", PNG_COLOR_TYPE_RGB_ALPHA, 8}, GRADIENT_BLEND_SCREEN,
+                               DITHERED_LINEAR, 12, 13},
+                     OverScene{"grey8ManySourcesPreviewedFirst", {"g8", PNG_COLOR_TYPE_GRAY, 8},
+                               GRADIENT_BLEND_MULTIPLY, CLASSIC, 600, 14}),
+   [](const ::testing::TestParamInfo<OverScene> &info) { return info.param.what; });
 
 } // namespace
