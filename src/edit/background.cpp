@@ -2,14 +2,9 @@
 
 #include "files/png_reader.h"
 
-#include <strings.h>
-
 #include <new>
 
 namespace {
-
-const char *const BLEND_NAMES[] = {"add", "multiply", "screen"}; // by GRADIENT_BLEND_ADD, ...
-const int BLENDS = 3;
 
 // Bytes in words: whole MiB (rounded up) from one MiB on.
 std::string amount(std::uint64_t bytes)
@@ -66,22 +61,7 @@ GRADIENT_PICTURE background_region(const BACKGROUND_PIXELS &b, int left, int top
    return picture;
 }
 
-bool blend_named(const std::string &name, int *blend)
-{
-   for (int b = 0; b < BLENDS; b++)
-      if (strcasecmp(name.c_str(), BLEND_NAMES[b]) == 0) {
-         *blend = b;
-         return true;
-      }
-   return false;
-}
-
-const char *blend_name(int blend)
-{
-   return blend >= 0 && blend < BLENDS ? BLEND_NAMES[blend] : "?";
-}
-
 int next_blend(int blend)
 {
-   return (blend + 1) % BLENDS;
+   return (blend + 1) % 3; // add, multiply, screen, add
 }

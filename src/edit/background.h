@@ -9,6 +9,7 @@
 #define VELMORA_EDIT_BACKGROUND_H
 
 #include "edit/file_identity.h"
+#include "files/over_export.h"
 
 #include <velmora/gradient.h>
 
@@ -47,12 +48,9 @@ std::string read_background(const std::string &path, int max_side, std::uint64_t
 // (the region must lie within it).
 GRADIENT_PICTURE background_region(const BACKGROUND_PIXELS &background, int left, int top, int width, int height);
 
-// The blend with this name ("add", "multiply", "screen"; any case): false
-// for any other name.
-bool blend_named(const std::string &name, int *blend);
-
-// The blend's name in lower case.
-const char *blend_name(int blend);
+// The blends by name, as velmora-render takes them.
+using velmora::blend_name;
+using velmora::blend_named;
 
 // The blend after this one: add, multiply, screen, then add again.
 int next_blend(int blend);

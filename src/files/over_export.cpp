@@ -11,6 +11,8 @@
 #include "files/png_reader.h"
 #include "gradient/band_renderer.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
@@ -20,6 +22,28 @@
 #include <vector>
 
 namespace velmora {
+
+namespace {
+
+const char *const BLEND_NAMES[] = {"add", "multiply", "screen"}; // by GRADIENT_BLEND_ADD, ...
+const int BLENDS = 3;
+
+} // namespace
+
+bool blend_named(const std::string &name, int *blend)
+{
+   for (int b = 0; b < BLENDS; b++)
+      if (strcasecmp(name.c_str(), BLEND_NAMES[b]) == 0) {
+         *blend = b;
+         return true;
+      }
+   return false;
+}
+
+const char *blend_name(int blend)
+{
+   return blend >= 0 && blend < BLENDS ? BLEND_NAMES[blend] : "?";
+}
 
 namespace {
 

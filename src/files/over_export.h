@@ -15,7 +15,16 @@
 
 #include "files/image_export.h"
 
+#include <string>
+
 namespace velmora {
+
+// The blends by name, as both programs take them: "add", "multiply",
+// "screen" (GRADIENT_BLEND_ADD ...), in any case. False for another name.
+bool blend_named(const std::string &name, int *blend);
+
+// The blend's name, "?" for none of the three.
+const char *blend_name(int blend);
 
 // The file's values a pixel: 4 (RGBA) for a layer or a picture with alpha,
 // else 3.

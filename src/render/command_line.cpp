@@ -9,6 +9,7 @@
 #include "sources/examples.h"
 #include "common/gnu_command_line.h"
 #include "common/memory_budget.h"
+#include "files/over_export.h"
 #include "files/png_encoder.h"
 
 #include <strings.h>
@@ -138,23 +139,12 @@ std::string read_over(const std::string &v, OPTIONS *o, GIVEN *)
    return "";
 }
 
-const struct {
-   const char *name;
-   int blend;
-} BLEND_NAMES[] = {
-   {"add", GRADIENT_BLEND_ADD},
-   {"multiply", GRADIENT_BLEND_MULTIPLY},
-   {"screen", GRADIENT_BLEND_SCREEN},
-};
-
 std::string read_blend(const std::string &v, OPTIONS *o, GIVEN *g)
 {
-   for (const auto &b : BLEND_NAMES)
-      if (strcasecmp(v.c_str(), b.name) == 0) {
-         o->blend = b.blend;
-         g->blend = true;
-         return "";
-      }
+   if (velmora::blend_named(v, &o->blend)) {
+      g->blend = true;
+      return "";
+   }
    return "--blend " + quoted_argument(v) + " is not add, multiply or screen";
 }
 
