@@ -98,3 +98,34 @@ export interface Velmora {
 }
 
 export default function createVelmora(): Promise<Velmora>;
+
+// The engine's conformance self-test (self_test.mjs), merged into Velmora.
+
+/** One check of the self-test: a case of the corpus, or the random lists' checksum. */
+export interface SelfTestCheck {
+  /** "example 2, --dither", "random lists (20000)" */
+  case: string;
+  /** The kernel set: "portable" in WebAssembly. */
+  kernels: string;
+  threads: number;
+  passed: boolean;
+  /** The digest of what was rendered, and the published one (hexadecimal). */
+  got: string;
+  published: string;
+  /** velmora-render --self-test's line for it. */
+  line: string;
+}
+
+export interface SelfTestResult {
+  passed: boolean;
+  checks: SelfTestCheck[];
+  differing: SelfTestCheck[];
+  kernelSets: string[];
+  threads: number[];
+}
+
+export interface Velmora {
+  /** The corpus and the random lists held against the published digests;
+      a difference is passed: false, not thrown. full: a million lists. */
+  selfTest(options?: { full?: boolean }): SelfTestResult;
+}

@@ -25,6 +25,7 @@
 //     const layer = v.render(v.example(1), { width: 640, height: 480, alpha: true });
 
 import createVelmoraEngine from "./dist/velmora-engine.mjs";
+import { selfTest } from "./self_test.mjs";
 
 const SOURCE_FIELDS = 8; // a source in the engine's list: the seven given, and the curve
 const FIELD_NAMES = ["kind", "x", "y", "r", "g", "b", "radius", "curve"];
@@ -328,6 +329,15 @@ class Velmora {
       engine._vb_renderer_free(renderer);
       engine._free(scratch);
     }
+  }
+
+  /**
+   * The engine's conformance self-test (self_test.mjs): { passed, checks,
+   * differing, kernelSets, threads }; { full: true } checks a million random
+   * lists (minutes). A difference comes back as passed: false, not thrown.
+   */
+  selfTest(options = {}) {
+    return selfTest(this.#engine, options);
   }
 
   /** The bytes of the engine's WebAssembly memory, which grows and never shrinks. */

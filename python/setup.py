@@ -17,10 +17,13 @@ from setuptools.command.build_ext import build_ext
 HERE = Path(__file__).resolve().parent
 ROOT = HERE.parent
 
-# What the extension links, in link order: the plain C calls, the sources
-# layer, the helpers it uses, the engine.
+# What the extension links, in link order: the plain C calls, the engine's
+# self-test and band renderer, the sources layer, the helpers it uses, the
+# engine.
 LIBRARIES = [
     "src/bindings/libvelmora_bindings.a",
+    "src/gradient/libvelmora_self_test.a",
+    "src/gradient/libvelmora_bands.a",
     "src/sources/libvelmora_sources.a",
     "src/common/libvelmora_common.a",
     "src/gradient/libvelmora-gradient.a",

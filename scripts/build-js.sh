@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the WebAssembly package in js/: the engine with its portable row
-# kernels and the sources reader, compiled by Debian's emscripten (offline,
-# from its own prebuilt system libraries), into js/dist/velmora-engine.wasm
-# and its loader js/dist/velmora-engine.mjs, which js/index.mjs wraps.
+# kernels, the sources reader and the engine's self-test, compiled by
+# Debian's emscripten (offline, from its own prebuilt system libraries), into
+# js/dist/velmora-engine.wasm and its loader js/dist/velmora-engine.mjs,
+# which js/index.mjs wraps (addFunction for the self-test's report).
 # Installs what is missing. Afterwards `npm pack` in js/ makes the package.
 #
 # The arithmetic stays exact: WebAssembly has no fused multiply-add (relaxed
@@ -32,12 +33,14 @@ cmake --build "$tree" --target velmora_bindings -j "$(nproc)"
 exports=(vb_modes vb_renderer_new vb_renderer_render vb_renderer_over vb_renderer_layer vb_renderer_free
          vb_parse_text vb_parsed_mistake_line
          vb_parsed_mistake vb_parsed_count vb_parsed_sources vb_parsed_line vb_parsed_free
-         vb_example_count vb_example vb_kind_name vb_curve_name malloc free)
+         vb_example_count vb_example vb_kind_name vb_curve_name vb_self_test malloc free)
 mkdir -p js/dist
 emcc -O3 -fexceptions -o js/dist/velmora-engine.mjs \
-   "$tree/src/bindings/libvelmora_bindings.a" "$tree/src/sources/libvelmora_sources.a" \
+   "$tree/src/bindings/libvelmora_bindings.a" "$tree/src/gradient/libvelmora_self_test.a" \
+   "$tree/src/gradient/libvelmora_bands.a" "$tree/src/sources/libvelmora_sources.a" \
    "$tree/src/common/libvelmora_common.a" "$tree/src/gradient/libvelmora-gradient.a" \
    -sMODULARIZE=1 -sEXPORT_ES6=1 -sEXPORT_NAME=createVelmoraEngine -sENVIRONMENT=web,worker \
    -sINCOMING_MODULE_JS_API=instantiateWasm -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=2GB \
-   -sFILESYSTEM=0 -sEXPORTED_FUNCTIONS="$(printf '_%s,' "${exports[@]}" | sed 's/,$//')"
+   -sFILESYSTEM=0 -sEXPORTED_FUNCTIONS="$(printf '_%s,' "${exports[@]}" | sed 's/,$//')" \
+   -sALLOW_TABLE_GROWTH=1 -sEXPORTED_RUNTIME_METHODS=addFunction,removeFunction
 ls -l js/dist

@@ -28,7 +28,7 @@ test("the tarball installs and renders by the package's name", (t) => {
   const [packed] = JSON.parse(npm(["pack", "--json", "--pack-destination", work], packageDir));
   assert.deepEqual(packed.files.map((f) => f.path).sort(),
                    ["README.md", "dist/velmora-engine.mjs", "dist/velmora-engine.wasm", "index.d.ts", "index.mjs",
-                    "package.json"]);
+                    "package.json", "self_test.mjs"]);
 
   const project = join(work, "project");
   execFileSync("mkdir", [project]);

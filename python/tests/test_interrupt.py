@@ -1,7 +1,8 @@
-"""Ctrl+C stops a long render and a read from a pipe that nobody writes to:
-each runs in a process of its own (this interpreter), which says when it is
-about to start; SIGINT is sent then, and KeyboardInterrupt must come within
-INTERRUPTED_WITHIN seconds (not once the render or the read is over)."""
+"""Ctrl+C stops a long render, the self-test and a read from a pipe that
+nobody writes to: each runs in a process of its own (this interpreter), which
+says when it is about to start; SIGINT is sent then, and KeyboardInterrupt
+must come within INTERRUPTED_WITHIN seconds (not once the render, the test or
+the read is over)."""
 
 import os
 import signal
@@ -52,6 +53,16 @@ except KeyboardInterrupt:
 print("held", tracemalloc.get_traced_memory()[0], flush=True)
 """)
 
+# The self-test's checks each take a few hundredths of a second here.
+SELF_TEST = announcing(0.3, """
+try:
+    go.release()
+    velmora.self_test()
+    print("finished", flush=True)
+except KeyboardInterrupt:
+    print("interrupted", time.monotonic(), flush=True)
+""")
+
 READ = announcing(0, """
 try:
     go.release()
@@ -92,6 +103,12 @@ def test_ctrl_c_stops_a_long_render_and_gives_its_memory_back(tmp_path):
     assert took < INTERRUPTED_WITHIN
     # The picture (144 MB) is gone once the exception is.
     assert int(lines["held"]) < 1_000_000
+
+
+def test_ctrl_c_stops_the_self_test_between_checks(tmp_path):
+    took, _ = interrupt_when_started(SELF_TEST, cwd=tmp_path)
+    print("KeyboardInterrupt %.3f s after SIGINT" % took)
+    assert took < INTERRUPTED_WITHIN
 
 
 @pytest.mark.parametrize("writer", [False, True], ids=["nobody opened it", "a writer who is silent"])

@@ -54,6 +54,10 @@ __all__ = [
     "CURVE_LINEAR", "CURVE_SMOOTH", "CURVE_SHARP", "CURVE_SOFT", "CURVE_LIGHT", "BLENDS",
 ]
 
+# The engine's conformance self-test, in a module of its own.
+from ._self_test import SelfTestCheck, SelfTestError, SelfTestResult, self_test  # noqa: E402
+__all__ += ["self_test", "SelfTestError", "SelfTestResult", "SelfTestCheck"]
+
 __version__ = _velmora.VERSION
 
 AMBIENT = _velmora.AMBIENT

@@ -353,6 +353,51 @@ static PyObject *curve_names(PyObject *self, PyObject *unused)
    return out;
 }
 
+/* self_test(full, planted): the engine's self-test (vb_self_test()), run
+   without the GIL, which each check's report takes back to keep the check,
+   (case, kernels, threads, passed, got, published, line), and to look for
+   signals: Ctrl+C stops it between checks. Returns (differing, checks). */
+typedef struct SELF_TEST_RUN {
+   PyObject *checks;
+   PyThreadState *released; /* the GIL, while the engine works */
+   int failed;              /* an exception is set */
+} SELF_TEST_RUN;
+
+static int keep_check(const VB_SELF_TEST_CHECK *c, void *context)
+{
+   SELF_TEST_RUN *run = context;
+   PyEval_RestoreThread(run->released);
+   PyObject *check = Py_BuildValue("(ssiOsss)", c->what, c->kernels, c->threads, c->passed ? Py_True : Py_False,
+                                   c->got, c->published, c->line);
+   if (!check || PyList_Append(run->checks, check) < 0 || PyErr_CheckSignals() < 0)
+      run->failed = 1;
+   Py_XDECREF(check);
+   run->released = PyEval_SaveThread();
+   return run->failed;
+}
+
+static PyObject *self_test(PyObject *self, PyObject *args)
+{
+   int full, planted;
+   if (!PyArg_ParseTuple(args, "pi", &full, &planted))
+      return NULL;
+   SELF_TEST_RUN run = {PyList_New(0), NULL, 0};
+   if (!run.checks)
+      return NULL;
+   run.released = PyEval_SaveThread();
+   const int differing = vb_self_test(full, planted, keep_check, &run);
+   PyEval_RestoreThread(run.released);
+   PyObject *result = NULL;
+   if (differing >= 0)
+      result = Py_BuildValue("(iO)", differing, run.checks);
+   else if (differing == VB_NO_MEMORY)
+      PyErr_NoMemory();
+   else if (!run.failed)
+      PyErr_SetString(PyExc_RuntimeError, "the engine's self-test could not be run");
+   Py_DECREF(run.checks);
+   return result;
+}
+
 static PyMethodDef METHODS[] = {
    {"modes", modes, METH_NOARGS, "The modes this build renders in: (depth, dither, linear) tuples."},
    {"buffer_size", buffer_size, METH_VARARGS,
@@ -368,6 +413,7 @@ static PyMethodDef METHODS[] = {
    {"example", example, METH_VARARGS, "example(n) -> the sources of example n (empty if none)."},
    {"kind_names", kind_names, METH_NOARGS, "{kind code: name} for the named kinds."},
    {"curve_names", curve_names, METH_NOARGS, "The curves' names, in the order of their codes."},
+   {"self_test", self_test, METH_VARARGS, "self_test(full, planted) -> (differing, checks)."},
    {NULL, NULL, 0, NULL},
 };
 

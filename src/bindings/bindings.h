@@ -25,7 +25,8 @@ enum {
    VB_OK = 0,
    VB_INVALID = -1,    /* arguments the engine refuses (see render_gradient_canvas()) */
    VB_NO_MEMORY = -2,  /* the list could not be built */
-   VB_UNAVAILABLE = -3 /* a mode this build of the engine does not have */
+   VB_UNAVAILABLE = -3, /* a mode this build of the engine does not have */
+   VB_STOPPED = -4      /* the caller's report asked to stop (vb_self_test()) */
 };
 
 /* How the picture is computed and written. The classic arithmetic is depth 8,
@@ -173,6 +174,40 @@ const char *vb_kind_name(int kind);
    (GRADIENT_CURVE_LINEAR) without a gap: the first code with no name is past
    the last curve. */
 const char *vb_curve_name(int curve);
+
+/* The engine's conformance self-test (docs/conformance.md), as
+   velmora-render --self-test runs it: every picture of the corpus and the
+   random lists' checksum, on every kernel set this build has and this
+   processor runs, each on 1, 2 and as many threads as there are processors
+   (on one alone where the build has no threads, as in WebAssembly), held
+   against the published digests. */
+
+/* One check done. The texts last until the report returns. */
+typedef struct VB_SELF_TEST_CHECK {
+   const char *what;      /* the case: "example 2, --dither", "random lists (20000)" */
+   const char *kernels;   /* the kernel set: "portable", "avx2", ... */
+   int threads;           /* the threads it was rendered on */
+   int passed;            /* 1 when got is the published digest, else 0 */
+   const char *got;       /* the digest of what was rendered (hexadecimal) */
+   const char *published; /* the published one */
+   const char *line;      /* velmora-render's line for it: "ok      example 2, --dither: avx2, 2 threads" */
+} VB_SELF_TEST_CHECK;
+
+/* Called after each check, on the calling thread; nonzero stops the test. */
+typedef int (*VB_SELF_TEST_REPORT)(const VB_SELF_TEST_CHECK *check, void *context);
+
+/* Runs the self-test, the short random checksum or with full the one of a
+   million lists (minutes), calling report after each check. Returns how
+   many checks differ from what is published (0: all match), VB_STOPPED when
+   report asked to stop, VB_NO_MEMORY, or VB_INVALID for a wrong `planted`
+   (or, were it to happen, a picture of the corpus that the engine refused:
+   the test was not done).
+
+   planted is -1, except in the bindings' own tests, which show that a
+   difference is reported: then the published digest of the corpus's
+   picture number `planted` (from 0, in the order its checks come) is
+   replaced by a wrong one for this run. */
+int vb_self_test(int full, int planted, VB_SELF_TEST_REPORT report, void *context);
 
 #ifdef __cplusplus
 }

@@ -12,9 +12,11 @@ namespace velmora {
 
 int processor_count()
 {
+#ifndef __EMSCRIPTEN__ // WebAssembly's C library has no CPU affinity
    cpu_set_t allowed;
    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
       return CPU_COUNT(&allowed);
+#endif
    return int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
