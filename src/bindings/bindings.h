@@ -155,6 +155,11 @@ size_t vb_parsed_count(const VB_PARSED *parsed);
 const int *vb_parsed_sources(const VB_PARSED *parsed);
 size_t vb_parsed_line(const VB_PARSED *parsed, size_t index);
 
+/* The size line's WIDTH and HEIGHT (each 1 or more), the size the sources
+   were made for: 1 with *width and *height set, or 0 where the text has no
+   size line (or its mistake came before it). */
+int vb_parsed_size(const VB_PARSED *parsed, int *width, int *height);
+
 void vb_parsed_free(VB_PARSED *parsed);
 
 /* How many examples there are (numbered from 1). */
