@@ -252,15 +252,26 @@ static PyObject *source_tuple(const int *f)
    return Py_BuildValue("(iiiiiiii)", f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]);
 }
 
-/* (sources, lines, mistake_line, mistake): the sources as 8-tuples of ints. */
+/* The size line's (width, height), or None where the text has none. */
+static PyObject *size_of(const VB_PARSED *parsed)
+{
+   int width, height;
+   if (!vb_parsed_size(parsed, &width, &height))
+      Py_RETURN_NONE;
+   return Py_BuildValue("(ii)", width, height);
+}
+
+/* (sources, lines, mistake_line, mistake, size): the sources as 8-tuples of
+   ints, size as size_of() gives it. */
 static PyObject *parsed_result(VB_PARSED *parsed)
 {
    const size_t count = vb_parsed_count(parsed);
    const int *fields = vb_parsed_sources(parsed);
    PyObject *sources = PyList_New((Py_ssize_t)count);
    PyObject *lines = PyList_New((Py_ssize_t)count);
+   PyObject *size = size_of(parsed);
    PyObject *result = NULL;
-   if (!sources || !lines)
+   if (!sources || !lines || !size)
       goto done;
    for (size_t i = 0; i < count; i++) {
       const int *f = fields + i * VB_SOURCE_FIELDS;
@@ -274,11 +285,12 @@ static PyObject *parsed_result(VB_PARSED *parsed)
       PyList_SET_ITEM(sources, (Py_ssize_t)i, s);
       PyList_SET_ITEM(lines, (Py_ssize_t)i, line);
    }
-   result = Py_BuildValue("(OOns)", sources, lines, (Py_ssize_t)vb_parsed_mistake_line(parsed),
-                          vb_parsed_mistake(parsed));
+   result = Py_BuildValue("(OOnsO)", sources, lines, (Py_ssize_t)vb_parsed_mistake_line(parsed),
+                          vb_parsed_mistake(parsed), size);
 done:
    Py_XDECREF(sources);
    Py_XDECREF(lines);
+   Py_XDECREF(size);
    return result;
 }
 
@@ -364,7 +376,7 @@ static PyMethodDef METHODS[] = {
     "blend, out)."},
    {"layer", layer, METH_VARARGS, "layer(sources, width, height, left, top, depth, dither, linear, out)."},
    {"parse_text", parse_text, METH_VARARGS,
-    "parse_text(bytes) -> (sources, lines, mistake_line, mistake)."},
+    "parse_text(bytes) -> (sources, lines, mistake_line, mistake, size)."},
    {"example", example, METH_VARARGS, "example(n) -> the sources of example n (empty if none)."},
    {"kind_names", kind_names, METH_NOARGS, "{kind code: name} for the named kinds."},
    {"curve_names", curve_names, METH_NOARGS, "The curves' names, in the order of their codes."},
