@@ -1,9 +1,11 @@
-"""Builds velmora._velmora: the engine and the sources layer of the velmora
-checkout around this folder, built by their own CMake files (every kernel set
-with its flags, the exact-arithmetic options), linked into the extension.
+"""Builds velmora._velmora: the engine, the sources layer and velmora-render's
+PNG encoder and safe file writing, of the velmora checkout around this
+folder, built by their own CMake files (every kernel set with its flags, the
+exact-arithmetic options), linked into the extension.
 
-Needs a C++ compiler, cmake and pkg-config beside python3-dev; downloads
-nothing. The version is the project's, from the top-level CMakeLists.txt.
+Needs a C++ compiler, cmake, pkg-config and zlib's headers beside
+python3-dev; downloads nothing. The version is the project's, from the
+top-level CMakeLists.txt.
 """
 
 import os
@@ -17,14 +19,18 @@ from setuptools.command.build_ext import build_ext
 HERE = Path(__file__).resolve().parent
 ROOT = HERE.parent
 
-# What the extension links, in link order: the plain C calls, the sources
-# layer, the helpers it uses, the engine.
+# What the extension links, in link order: the plain C calls and the PNG
+# files, the sources layer, the band renderer the PNG encoder takes its bands
+# from, the helpers it uses, the engine.
 LIBRARIES = [
+    "src/bindings/libvelmora_bindings_png.a",
     "src/bindings/libvelmora_bindings.a",
     "src/sources/libvelmora_sources.a",
+    "src/gradient/libvelmora_bands.a",
     "src/common/libvelmora_common.a",
     "src/gradient/libvelmora-gradient.a",
 ]
+CMAKE_TARGETS = ["velmora_bindings", "velmora_bindings_png"]
 
 
 def project_version():
@@ -52,7 +58,7 @@ class BuildWithEngine(build_ext):
         ]
         jobs = os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL", str(min(os.cpu_count() or 1, 2)))
         subprocess.run(configure, check=True, stdout=subprocess.DEVNULL)
-        subprocess.run(["cmake", "--build", str(tree), "--target", "velmora_bindings",
+        subprocess.run(["cmake", "--build", str(tree), "--target", *CMAKE_TARGETS,
                         "-j", jobs], check=True)
         for ext in self.extensions:
             ext.include_dirs += [str(ROOT / "src"), str(ROOT / "include"),
@@ -67,7 +73,7 @@ setup(
     ext_modules=[Extension(
         "velmora._velmora",
         sources=["velmora/_velmora.c"],
-        libraries=["stdc++", "m"],
+        libraries=["z", "stdc++", "m", "pthread"],
         extra_compile_args=["-Wall", "-Wextra"],
     )],
     cmdclass={"build_ext": BuildWithEngine},

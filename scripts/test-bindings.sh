@@ -2,7 +2,7 @@
 # The Python module and the WebAssembly package held against the C library:
 # the C library's own renders (reference_renders of the build tree) against
 # the pytest suite (the module installed into a virtual environment as a user
-# installs it), the Node tests of the package (its tarball installed by name)
+# installs it; its PNG files against velmora-render's), the Node tests of the package (its tarball installed by name)
 # and the playground in headless Chromium, every byte equal. Installs what
 # is missing (Debian packages; the playground test's driver from the npm
 # registry, as js/package-lock.json pins it). Prints how long each part took.
@@ -26,9 +26,11 @@ lap "packages"
 
 renders=$(mktemp -d)
 trap 'rm -rf "$renders"' EXIT
-cmake --build "$main_tree" --target reference_renders -j "$(nproc)" >/dev/null
+cmake --build "$main_tree" --target reference_renders velmora-render -j "$(nproc)" >/dev/null
 "$main_tree/tests/bindings/reference_renders" "$renders"
 export VELMORA_C_RENDERS=$renders
+# save_png() is held against the program's own PNG files.
+export VELMORA_RENDER=$(cd "$main_tree" && pwd)/src/render/velmora-render
 
 echo "== the Python module: built and installed into a virtual environment, then its tests"
 # Debian's python3 (another may come first on PATH), nothing from an index.

@@ -52,9 +52,10 @@ import numpy
 
 from . import _velmora
 from ._sources import CURVES, Sources, flat_sources as _flat_sources, named as _named, c_int as _c_int
+from ._png import save_png
 
 __all__ = [
-    "render", "modes", "parse_sources", "read_sources", "example", "SourcesError", "Sources",
+    "render", "modes", "parse_sources", "read_sources", "example", "SourcesError", "Sources", "save_png",
     "AMBIENT", "POINT", "HLINE", "VLINE", "EXAMPLE_COUNT", "CURVES",
     "CURVE_LINEAR", "CURVE_SMOOTH", "CURVE_SHARP", "CURVE_SOFT", "CURVE_LIGHT", "BLENDS",
 ]

@@ -7,6 +7,7 @@
 
 #include <limits.h>
 #include <stdint.h>
+#include <string.h>
 #include <time.h>
 
 #include "bindings/bindings.h"
@@ -335,6 +336,43 @@ static PyObject *example(PyObject *self, PyObject *args)
    return out;
 }
 
+/* save_png(path, values, width, height, channels, depth): values the
+   picture's, contiguous, in the machine's byte order. None; or a string, why
+   the file could not be written. */
+static PyObject *save_png(PyObject *self, PyObject *args)
+{
+   Py_buffer path, values;
+   int width, height, channels, depth;
+   if (!PyArg_ParseTuple(args, "y*y*iiii", &path, &values, &width, &height, &channels, &depth))
+      return NULL;
+   PyObject *result = NULL;
+   const uint64_t bytes = (uint64_t)(width > 0 ? width : 0) * (uint64_t)(height > 0 ? height : 0) *
+                          (uint64_t)channels * (uint64_t)(depth / 8);
+   if (memchr(path.buf, 0, (size_t)path.len) || (uint64_t)values.len != bytes ||
+       ((uintptr_t)values.buf & (uintptr_t)(depth / 8 - 1)) != 0) {
+      PyErr_SetString(PyExc_ValueError, "the picture is not width x height pixels of its channels");
+   } else {
+      char problem[512];
+      char *const name = PyMem_Malloc((size_t)path.len + 1);
+      if (!name) {
+         PyErr_NoMemory();
+      } else {
+         memcpy(name, path.buf, (size_t)path.len);
+         name[path.len] = '\0';
+         int saved;
+         Py_BEGIN_ALLOW_THREADS
+         saved = vb_save_png(name, values.buf, width, height, channels, depth, problem, sizeof problem);
+         Py_END_ALLOW_THREADS
+         PyMem_Free(name);
+         result = saved == VB_NOT_WRITTEN ? PyUnicode_DecodeUTF8(problem, (Py_ssize_t)strlen(problem), "replace")
+                                          : result_of(saved);
+      }
+   }
+   PyBuffer_Release(&path);
+   PyBuffer_Release(&values);
+   return result;
+}
+
 /* kind_names(): {code: name} for the kinds that sources files name. */
 static PyObject *kind_names(PyObject *self, PyObject *unused)
 {
@@ -379,6 +417,8 @@ static PyMethodDef METHODS[] = {
     "parse_text(bytes) -> (sources, lines, mistake_line, mistake, size)."},
    {"example", example, METH_VARARGS, "example(n) -> the sources of example n (empty if none)."},
    {"kind_names", kind_names, METH_NOARGS, "{kind code: name} for the named kinds."},
+   {"save_png", save_png, METH_VARARGS,
+    "save_png(path, values, width, height, channels, depth) -> None, or why the file was not written."},
    {"curve_names", curve_names, METH_NOARGS, "The curves' names, in the order of their codes."},
    {NULL, NULL, 0, NULL},
 };

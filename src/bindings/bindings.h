@@ -25,7 +25,8 @@ enum {
    VB_OK = 0,
    VB_INVALID = -1,    /* arguments the engine refuses (see render_gradient_canvas()) */
    VB_NO_MEMORY = -2,  /* the list could not be built */
-   VB_UNAVAILABLE = -3 /* a mode this build of the engine does not have */
+   VB_UNAVAILABLE = -3, /* a mode this build of the engine does not have */
+   VB_NOT_WRITTEN = -4  /* a file could not be written (vb_save_png()) */
 };
 
 /* How the picture is computed and written. The classic arithmetic is depth 8,
@@ -178,6 +179,20 @@ const char *vb_kind_name(int kind);
    (GRADIENT_CURVE_LINEAR) without a gap: the first code with no name is past
    the last curve. */
 const char *vb_curve_name(int curve);
+
+/* A picture as a PNG file at path, by velmora-render's PNG encoder with its
+   compression level (6) and band size, so a picture's file has the bytes of
+   the program's: values holds width * height pixels (each 1 or more) of
+   `channels` values, 3 (RGB) or 4 (RGBA), uint8_t at depth 8 or uint16_t in
+   the machine's byte order at depth 16, row after row from the top. The file
+   is replaced safely (src/files/safe_file.h): written beside the target,
+   synced and renamed into place, nothing left where it fails. Returns VB_OK;
+   VB_INVALID for arguments that are none of these (nothing written);
+   VB_NO_MEMORY; VB_NOT_WRITTEN with why in problem (capacity bytes, ending
+   in a NUL byte; "" otherwise): "Permission denied", "No space left on
+   device", ... Not in the WebAssembly package, which has no files. */
+int vb_save_png(const char *path, const void *values, int width, int height, int channels, int depth,
+                char *problem, size_t capacity);
 
 #ifdef __cplusplus
 }
