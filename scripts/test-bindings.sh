@@ -13,7 +13,8 @@ source "$(dirname "$0")/lib.sh"
 cd "$ROOT"
 
 main_tree=${1:?usage: test-bindings.sh BUILD_TREE}
-BINDINGS_PACKAGES=(python3-dev python3-numpy python3-setuptools python3-pytest python3-venv chromium)
+BINDINGS_PACKAGES=(python3-dev python3-numpy python3-setuptools python3-pytest python3-venv zlib1g-dev chromium
+                   node-typescript)
 started=$SECONDS
 lap() {
    echo "   ($1: $((SECONDS - started)) s)"
