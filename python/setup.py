@@ -6,11 +6,19 @@ exact-arithmetic options), linked into the extension.
 Needs a C++ compiler, cmake, pkg-config and zlib's headers beside
 python3-dev; downloads nothing. The version is the project's, from the
 top-level CMakeLists.txt.
+
+Nothing is written into the checkout: the build (the engine's CMake tree,
+the extension, the metadata) goes to a temporary folder removed at the end,
+or to the folder VELMORA_PYTHON_BUILD names, which is kept for the next
+build. A read-only checkout builds.
 """
 
+import atexit
 import os
 import re
+import shutil
 import subprocess
+import tempfile
 from pathlib import Path
 
 from setuptools import Extension, setup
@@ -31,6 +39,18 @@ LIBRARIES = [
     "src/gradient/libvelmora-gradient.a",
 ]
 CMAKE_TARGETS = ["velmora_bindings", "velmora_bindings_png"]
+
+
+def build_folder():
+    """Where the build goes: VELMORA_PYTHON_BUILD, or a new temporary folder
+    removed when this run ends."""
+    kept = os.environ.get("VELMORA_PYTHON_BUILD")
+    if kept:
+        os.makedirs(kept, exist_ok=True)
+        return os.path.abspath(kept)
+    folder = tempfile.mkdtemp(prefix="velmora-python-build-")
+    atexit.register(shutil.rmtree, folder, ignore_errors=True)
+    return folder
 
 
 def project_version():
@@ -68,6 +88,8 @@ class BuildWithEngine(build_ext):
         super().run()
 
 
+BUILD = build_folder()
+
 setup(
     version=project_version(),
     ext_modules=[Extension(
@@ -77,4 +99,5 @@ setup(
         extra_compile_args=["-Wall", "-Wextra"],
     )],
     cmdclass={"build_ext": BuildWithEngine},
+    options={"build": {"build_base": BUILD}, "egg_info": {"egg_base": BUILD}},
 )

@@ -35,9 +35,23 @@ export VELMORA_RENDER=$(cd "$main_tree" && pwd)/src/render/velmora-render
 
 echo "== the Python module: built and installed into a virtual environment, then its tests"
 # Debian's python3 (another may come first on PATH), nothing from an index.
+# It is installed from a read-only copy of what it builds from, whose files
+# are the same afterwards: pip writes nothing into the source tree (no
+# python/build, no velmora.egg-info). The build goes to build-python/work,
+# kept for the next run.
 venv=build-python/venv
+copy=build-python/source
+rm -rf "$copy" && mkdir -p "$copy"
+git ls-files -z --cached --others --exclude-standard -- CMakeLists.txt LICENSE README.md cmake include src python |
+   xargs -0 cp -a --parents -t "$copy"
+chmod -R a-w "$copy"
+find "$copy" -printf '%P %s %T@\n' | sort >build-python/source-files
 /usr/bin/python3 -m venv --system-site-packages --clear "$venv"
-"$venv/bin/pip" install --quiet --no-index --no-build-isolation --disable-pip-version-check ./python
+VELMORA_PYTHON_BUILD=$ROOT/build-python/work \
+   "$venv/bin/pip" install --quiet --no-index --no-build-isolation --disable-pip-version-check "./$copy/python"
+find "$copy" -printf '%P %s %T@\n' | sort | diff -u build-python/source-files - ||
+   { echo "the Python module's build wrote into its source tree (above)" >&2; exit 1; }
+chmod -R u+w "$copy"
 (cd build-python && venv/bin/python -m pytest -q -p no:cacheprovider "$ROOT/python/tests")
 lap "Python"
 
