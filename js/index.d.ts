@@ -1,12 +1,26 @@
 // Types of velmora-gradient (index.mjs).
 
-/** "ambient", "point", "hline", "vline" (any case), or any whole number. */
-export type Kind = "ambient" | "point" | "hline" | "vline" | string | number;
+/** The kinds sources files name (any case is taken, too). */
+export type KindName = "ambient" | "point" | "hline" | "vline";
+
+/** A kind by its name, or any whole number (a kind without a name reaches everywhere). */
+export type Kind = KindName | number;
+
+/** RGBA bytes as render() makes them: Uint8ClampedArray<ArrayBuffer> where
+    TypeScript types a typed array's buffer (5.7 and later; what ImageData
+    takes), Uint8ClampedArray before. */
+export type PictureBytes = ReturnType<Uint8ClampedArray["slice"]>;
+
+/** 16-bit channels as render() makes them: Uint16Array<ArrayBuffer> where
+    TypeScript types a typed array's buffer, Uint16Array before. */
+export type PictureChannels = ReturnType<Uint16Array["slice"]>;
 
 /** A fall-off curve, as sources files name it (any case is taken, too). */
 export type Curve = "linear" | "smooth" | "sharp" | "soft" | "light";
 
 /** A source as the engine adds it; for ambient, x is the intensity in percent.
+    The values follow a sources file's rules: r, g, b 0..255, radius 0 or
+    more, an ambient intensity 0..100, every number a 32-bit integer.
     curve: linear where left out, by name or by its code 0 to 4 (never other
     than linear on ambient light). */
 export interface SourceObject {
@@ -27,6 +41,13 @@ export interface SourceRead {
 /** A source read from text, with the line it is on (from 1). */
 export interface ParsedSource extends SourceRead { line: number; }
 
+/** The picture sources were made for: a sources text's size line. */
+export interface Size { width: number; height: number; }
+
+/** Sources with the size they were made for (not an element: spreading and
+    JSON leave it out); render() renders at it when given no width and height. */
+export type Design<T> = T[] & { size: Size | null };
+
 export interface Mode { depth: 8 | 16; dither: boolean; light: "srgb" | "linear"; }
 
 /** How the light is laid over a picture (any case is taken, too): add, multiply (a light map), screen. */
@@ -40,13 +61,15 @@ export interface Picture {
 }
 
 export interface RenderOptions {
-  width: number;
-  height: number;
+  /** Both, or neither for the sources' size (a Design's). */
+  width?: number;
+  height?: number;
   /** Where the picture lies on the gradient's plane. */
   left?: number;
   top?: number;
   depth?: 8 | 16;
   dither?: boolean;
+  /** Any case is taken, too. */
   light?: "srgb" | "linear";
   /** Filled instead of a new array: width * height * 4 bytes at depth 8,
       width * height * 3 channels at depth 16 (4 over a picture, or as a layer). */
@@ -86,15 +109,17 @@ export interface Velmora {
   curves(): Curve[];
   /** Over a picture, or as a layer: RGBA, bytes at depth 8, a Uint16Array at depth 16. */
   render<T extends Uint8ClampedArray | Uint8Array>(sources: Iterable<Source>, options: (OverOptions | LayerOptions) & { depth?: 8; output: T }): T;
-  render(sources: Iterable<Source>, options: (OverOptions | LayerOptions) & { depth?: 8 }): Uint8ClampedArray;
-  render(sources: Iterable<Source>, options: (OverOptions | LayerOptions) & { depth: 16 }): Uint16Array;
-  /** RGBA with alpha 255 at depth 8; RGB in a Uint16Array at depth 16. */
+  render(sources: Iterable<Source>, options: (OverOptions | LayerOptions) & { depth?: 8 }): PictureBytes;
+  render(sources: Iterable<Source>, options: (OverOptions | LayerOptions) & { depth: 16 }): PictureChannels;
+  /** RGBA with alpha 255 at depth 8; RGB in a Uint16Array at depth 16. Unknown option names are a TypeError. */
   render<T extends Uint8ClampedArray | Uint8Array>(sources: Iterable<Source>, options: RenderOptions & { depth?: 8; output: T }): T;
-  render(sources: Iterable<Source>, options: RenderOptions & { depth?: 8 }): Uint8ClampedArray;
-  render(sources: Iterable<Source>, options: RenderOptions & { depth: 16 }): Uint16Array;
-  render(sources: Iterable<Source>, options: RenderOptions | OverOptions | LayerOptions): Uint8ClampedArray | Uint16Array;
-  parseSources(text: string): ParsedSource[];
-  example(n: number): SourceRead[];
+  render(sources: Iterable<Source>, options?: RenderOptions & { depth?: 8 }): PictureBytes;
+  render(sources: Iterable<Source>, options: RenderOptions & { depth: 16 }): PictureChannels;
+  render(sources: Iterable<Source>, options?: RenderOptions | OverOptions | LayerOptions): PictureBytes | PictureChannels;
+  /** The text's sources, with its size line as their size (null where it has none). */
+  parseSources(text: string): Design<ParsedSource>;
+  /** Example n's sources, made for 640 x 480 (their size). */
+  example(n: number): Design<SourceRead>;
 }
 
 export default function createVelmora(): Promise<Velmora>;

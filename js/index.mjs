@@ -6,12 +6,16 @@
 //     const v = await createVelmora();
 //     const rgba = v.render(v.example(2), { width: 640, height: 480 });
 //     context.putImageData(new ImageData(rgba, 640, 480), 0, 0);
+//     const design = v.parseSources("size 64 48\npoint 32 24 255 0 0 30\n");
+//     const small = v.render(design);   // 64 x 48: design.size, its size line
 //
 // A source is [kind, x, y, r, g, b, radius] or { kind, x, y, r, g, b, radius },
 // in the order the sources are added (the last one added is applied first);
 // kind is "ambient", "point", "hline", "vline" (any case) or a whole number.
 // For an ambient source x is its intensity in percent and radius is ignored.
-// The numbers go to the engine as they are, whole numbers that fit 32 bits.
+// The values follow a sources file's rules (r, g, b 0..255, radius 0 or
+// more, an ambient intensity 0..100, whole numbers that fit 32 bits); a
+// source that breaks one is refused with the sources reader's reason.
 // An eighth element, or the key curve, is the source's fall-off curve:
 // "linear" (as when it is left out), "smooth", "sharp", "soft" or "light"
 // (any case), or its code 0 to 4; ambient light takes none but linear.
@@ -47,6 +51,13 @@ const BAND_BYTES = 1 << 20; // the engine's memory for one band of a picture
 // long: the engine's own working memory for a call grows with them.
 const OVER_COLUMNS = 16384;
 const BLENDS = ["add", "multiply", "screen"]; // at their GRADIENT_BLEND_ codes
+const OPTION_NAMES = ["width", "height", "left", "top", "depth", "dither", "light", "output", "over", "blend", "alpha"];
+const EXAMPLE_SIZE = { width: 640, height: 480 }; // the picture the examples were made for
+// The sources reader's rules for a source's values, and its reasons.
+const COMPONENTS = { 3: "R", 4: "G", 5: "B" }; // fields held to 0..255, by index
+const RADIUS = 6;
+const INTENSITY = [0, 100]; // an ambient source's x, in percent
+const UNKNOWN_KIND = "(use ambient, point, hline, vline or a number)";
 
 /** A mistake in a sources text: `line` (from 1) and `reason` say where and what. */
 export class SourcesError extends SyntaxError {
@@ -95,6 +106,16 @@ function wholeNumber(what, value) {
   return value;
 }
 
+// Field f of source i, a whole number within the sources reader's range for
+// it, or its reason.
+function sourceNumber(i, f, value) {
+  const number = wholeNumber(`sources[${i}].${FIELD_NAMES[f]}`, value);
+  if (f in COMPONENTS && (number < 0 || number > 255))
+    throw new RangeError(`sources[${i}]: ${COMPONENTS[f]} ${number} is out of range 0..255`);
+  if (f === RADIUS && number < 0) throw new RangeError(`sources[${i}]: RADIUS ${number} is negative`);
+  return number;
+}
+
 // An array to render into: the right type and length for the depth.
 function checkOutput(output, depth, length) {
   const fits = depth === 8 ? output instanceof Uint8ClampedArray || output instanceof Uint8Array
@@ -123,6 +144,33 @@ function pictureUnder(over) {
   return { data, width, height };
 }
 
+// render()'s options: an object of the names it knows (a misspelt one would
+// go unnoticed).
+function checkOptionNames(options) {
+  if (options === null || typeof options !== "object")
+    throw new TypeError(`options must be an object such as { width, height }, not ${describe(options)}`);
+  const unknown = Object.keys(options).filter((name) => !OPTION_NAMES.includes(name));
+  if (unknown.length)
+    throw new TypeError(`render() has no option ${unknown.map((n) => JSON.stringify(n)).join(", ")}; ` +
+                        `its options are ${OPTION_NAMES.join(", ")}`);
+}
+
+// width and height, or where neither is given the size the sources were
+// made for (parseSources()'s size: a size line).
+function designSize(sources, width, height) {
+  if (width === undefined && height === undefined) {
+    const size = sources?.size;
+    if (size === undefined || size === null)
+      throw new TypeError("render() needs width and height: these sources have no size " +
+                          "(a sources text's size line, or a picture to take it from, over)");
+    return size;
+  }
+  if (width === undefined || height === undefined)
+    throw new TypeError(`render() needs width and height, both or neither (${width === undefined ? "width" : "height"} ` +
+                        "is missing)");
+  return { width, height };
+}
+
 // The picture's width or height, which one given must equal.
 function sizeOfPicture(what, given, size) {
   if (given !== undefined && wholeNumber(what, given) !== size)
@@ -139,6 +187,13 @@ function newPicture(depth, length, width, height) {
     if (e instanceof RangeError) throw new RangeError(`a ${width} x ${height} picture does not fit in memory`);
     throw e;
   }
+}
+
+// The sources with the size they were made for, a property of the array
+// that is not one of its elements (JSON and spreading leave it out).
+function withSize(sources, size) {
+  Object.defineProperty(sources, "size", { value: size, writable: true, configurable: true, enumerable: false });
+  return sources;
 }
 
 function describe(value) {
@@ -220,6 +275,10 @@ class Velmora {
   /**
    * Renders the sources: pixel (i, j) of the picture (column i, row j) has
    * the colour of position (left + i, top + j) on the gradient's plane.
+   * Without width and height the picture is of the sources' size, the one
+   * they were made for (parseSources()'s and example()'s `size`); options
+   * of other names than these are a TypeError. Names (light, blend) are
+   * taken in any case.
    * Returns RGBA bytes with alpha 255 (a Uint8ClampedArray, ready for
    * ImageData) at depth 8, or RGB in a Uint16Array at depth 16: a new array,
    * or `output` filled (at depth 8 a Uint8ClampedArray or Uint8Array of
@@ -237,9 +296,8 @@ class Velmora {
    * The engine renders the picture in bands of at most a mebibyte, copied
    * out as they come, so its memory stays small whatever the picture's size.
    */
-  render(sources, options) {
-    if (options === null || typeof options !== "object")
-      throw new TypeError(`options must be an object such as { width, height }, not ${describe(options)}`);
+  render(sources, options = {}) {
+    checkOptionNames(options);
     let { width, height, left = 0, top = 0, depth = 8, dither = false, light = "srgb", output } = options;
     const { over, blend, alpha = false } = options;
     const mode = this.#mode(depth, dither, light);
@@ -248,6 +306,8 @@ class Velmora {
     if (job.under) {
       width = sizeOfPicture("width", width, job.under.width);
       height = sizeOfPicture("height", height, job.under.height);
+    } else {
+      ({ width, height } = designSize(sources, width, height));
     }
     width = wholeNumber("width", width);
     height = wholeNumber("height", height);
@@ -351,6 +411,7 @@ class Velmora {
    * (the rules of velmora-render and velmora-edit). Returns
    * [{ kind, x, y, r, g, b, radius, curve, line }], kind by its name where it
    * has one, curve (by its name in lower case) only where it is not linear.
+   * The array's `size` is the text's size line, { width, height }, or null.
    * Throws SourcesError at the first mistake.
    */
   parseSources(text) {
@@ -367,7 +428,7 @@ class Velmora {
       if (mistakeLine) throw new SourcesError(mistakeLine, this.#string(engine._vb_parsed_mistake(parsed)));
       const count = engine._vb_parsed_count(parsed) >>> 0;
       const fields = this.#ints(engine._vb_parsed_sources(parsed), count * SOURCE_FIELDS);
-      const sources = [];
+      const sources = withSize([], this.#parsedSize(parsed));
       for (let i = 0; i < count; i++) {
         const source = this.#source(fields.subarray(i * SOURCE_FIELDS, (i + 1) * SOURCE_FIELDS));
         source.line = engine._vb_parsed_line(parsed, i) >>> 0;
@@ -380,7 +441,19 @@ class Velmora {
     }
   }
 
-  /** The sources of example n (1 .. exampleCount), made for 640 x 480. */
+  // The text's size line as { width, height }, or null.
+  #parsedSize(parsed) {
+    const at = this.#alloc(8);
+    try {
+      if (!this.#engine._vb_parsed_size(parsed, at, at + 4)) return null;
+      const [width, height] = this.#ints(at, 2);
+      return { width, height };
+    } finally {
+      this.#engine._free(at);
+    }
+  }
+
+  /** The sources of example n (1 .. exampleCount), with size 640 x 480, the picture they were made for. */
   example(n) {
     n = wholeNumber("n", n);
     if (n < 1 || n > this.exampleCount)
@@ -391,7 +464,7 @@ class Velmora {
     try {
       engine._vb_example(n, at, count);
       const fields = this.#ints(at, count * SOURCE_FIELDS);
-      const sources = [];
+      const sources = withSize([], { ...EXAMPLE_SIZE });
       for (let i = 0; i < count; i++)
         sources.push(this.#source(fields.subarray(i * SOURCE_FIELDS, (i + 1) * SOURCE_FIELDS)));
       return sources;
@@ -404,8 +477,10 @@ class Velmora {
     depth = wholeNumber("depth", depth);
     if (typeof dither !== "boolean") throw new TypeError(`dither must be true or false, not ${describe(dither)}`);
     if (typeof light !== "string") throw new TypeError(`light must be "srgb" or "linear", not ${describe(light)}`);
-    if (!Object.hasOwn(LIGHTS, light))
-      throw new RangeError(`light is ${JSON.stringify(light)}; use "srgb" or "linear"`);
+    const named = light.toLowerCase();
+    if (!Object.hasOwn(LIGHTS, named))
+      throw new RangeError(`light is ${JSON.stringify(light)}; use "srgb" or "linear" (any case)`);
+    light = named;
     if (!this.#modes.some((m) => m.depth === depth && m.dither === dither && m.light === light)) {
       const available = this.#modes.map((m) => modeName(m.depth, m.dither, m.light === "linear"));
       throw new RangeError(`${modeName(depth, dither, light === "linear")} is not a mode this build renders; ` +
@@ -431,11 +506,13 @@ class Velmora {
       } else {
         throw new TypeError(`sources[${i}] must be an array or an object, not ${describe(source)}`);
       }
-      const kind = this.#kindCode(`sources[${i}].kind`, values[0]);
+      const kind = this.#kindCode(i, values[0]);
       fields[i * SOURCE_FIELDS] = kind;
-      for (let f = 1; f < CURVE_FIELD; f++)
-        fields[i * SOURCE_FIELDS + f] = wholeNumber(`sources[${i}].${FIELD_NAMES[f]}`, values[f]);
+      for (let f = 1; f < CURVE_FIELD; f++) fields[i * SOURCE_FIELDS + f] = sourceNumber(i, f, values[f]);
       fields[i * SOURCE_FIELDS + CURVE_FIELD] = this.#curveCode(i, kind, values[CURVE_FIELD]);
+      const intensity = fields[i * SOURCE_FIELDS + 1];
+      if (kind === AMBIENT && (intensity < INTENSITY[0] || intensity > INTENSITY[1]))
+        throw new RangeError(`sources[${i}]: ambient intensity X ${intensity} is out of range ${INTENSITY.join("..")}`);
     });
     return fields;
   }
@@ -475,15 +552,15 @@ class Velmora {
     return `'${shown}${bytes.length > QUOTED_BYTES ? "..." : ""}'`;
   }
 
-  #kindCode(what, kind) {
+  // Source i's kind by name (any case) or code; RangeError with the sources
+  // reader's reason for a name it has not.
+  #kindCode(i, kind) {
     if (typeof kind === "string") {
-      const code = this.#kindCodes.get(kind.toLowerCase());
-      if (code === undefined)
-        throw new RangeError(`${what} is ${JSON.stringify(kind)}; use ${[...this.#kindCodes.keys()].join(", ")} ` +
-                             "or a whole number");
+      const code = /^[\x00-\x7f]*$/.test(kind) ? this.#kindCodes.get(kind.toLowerCase()) : undefined;
+      if (code === undefined) throw new RangeError(`sources[${i}]: unknown kind ${this.#quoted(kind)} ${UNKNOWN_KIND}`);
       return code;
     }
-    return wholeNumber(what, kind);
+    return wholeNumber(`sources[${i}].kind`, kind);
   }
 
   // A source of the engine's list as the package gives it: the kind by name

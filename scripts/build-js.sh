@@ -4,7 +4,8 @@
 # Debian's emscripten (offline, from its own prebuilt system libraries), into
 # js/dist/velmora-engine.wasm and its loader js/dist/velmora-engine.mjs,
 # which js/index.mjs wraps (addFunction for the self-test's report).
-# Installs what is missing. Afterwards `npm pack` in js/ makes the package.
+# Installs what is missing. Afterwards `npm pack` in js/ makes the package
+# (with js/LICENSE, the project's LICENSE copied here).
 #
 # The arithmetic stays exact: WebAssembly has no fused multiply-add (relaxed
 # SIMD, which has, is not enabled), the engine's files keep -ffp-contract=off,
@@ -31,10 +32,13 @@ emcmake cmake -S "$ROOT" -B "$tree" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS
 cmake --build "$tree" --target velmora_bindings -j "$(nproc)"
 
 exports=(vb_modes vb_renderer_new vb_renderer_render vb_renderer_over vb_renderer_layer vb_renderer_free
-         vb_parse_text vb_parsed_mistake_line
+         vb_parse_text vb_parsed_mistake_line vb_parsed_size
          vb_parsed_mistake vb_parsed_count vb_parsed_sources vb_parsed_line vb_parsed_free
          vb_example_count vb_example vb_kind_name vb_curve_name vb_self_test malloc free)
 mkdir -p js/dist
+# The package's tarball carries the project's licence, which npm takes from
+# the package's own folder.
+cp LICENSE js/LICENSE
 emcc -O3 -fexceptions -o js/dist/velmora-engine.mjs \
    "$tree/src/bindings/libvelmora_bindings.a" "$tree/src/gradient/libvelmora_self_test.a" \
    "$tree/src/gradient/libvelmora_bands.a" "$tree/src/sources/libvelmora_sources.a" \

@@ -2,9 +2,13 @@
 // rendered again as you type; points and lines dragged on the picture move
 // their line in the text, which keeps its kind, curve and comment as written
 // (a drag is one step of the text's undo history; while the text has a
-// mistake, nothing can be dragged). ?example=N starts
-// from example N, &dither=1 and &light=linear in those modes (the fine
-// arithmetic's 8-bit channels). A picture dropped on the page (or picked)
+// mistake, nothing can be dragged). The address holds the text after a #,
+// URL-encoded, kept up to date as it changes, and read at load, so a link
+// opens the design it was made of; ?example=N starts from example N (where
+// no text follows), &dither=1 and &light=linear in those modes (the fine
+// arithmetic's 8-bit channels). A size line (size W H) sets the picture's
+// size, as it does velmora-render's; without one the width and height fields
+// do. A picture dropped on the page (or picked)
 // lies under the light, blended as the blend selector says, at its own size,
 // until "no picture": the browser decodes it (createImageBitmap, without
 // colour conversion, and a canvas's getImageData, whose premultiplied alpha
@@ -37,6 +41,8 @@ let frames = 0;
 let scheduled = false;
 let image = null; // the ImageData the engine renders into, kept while the size stays
 let under = null; // the picture under the light: an ImageData and its file's name, or null
+let designSize = null; // the text's size line, { width, height }, or null
+let addressText = null; // the text as the address holds it
 
 // A source's line as the sources files write it, in columns, with the kind
 // and the curve (if any) as given.
@@ -61,19 +67,51 @@ function overPicture() {
   return under ? { over: under.image, blend: blendChoice.value } : {};
 }
 
-// The address says what is shown: the example chosen, and the mode.
+// The address says what is shown: the example chosen (while its text is
+// as it came), the mode, and the text after the #.
 function rememberInAddress() {
+  if (exampleChoice.value && text.value !== exampleText(Number(exampleChoice.value))) exampleChoice.value = "";
   const query = new URLSearchParams();
   if (exampleChoice.value) query.set("example", exampleChoice.value);
   if (ditherBox.checked) query.set("dither", "1");
   if (lightChoice.value !== "srgb") query.set("light", lightChoice.value);
-  history.replaceState(null, "", `?${query}`);
+  history.replaceState(null, "", `?${query}#${encodeURIComponent(text.value)}`);
+  addressText = text.value;
 }
+
+// The text the address holds after its #, or null where it holds none (or
+// what cannot be decoded).
+function textInAddress() {
+  if (location.hash.length < 2) return null;
+  try {
+    return decodeURIComponent(location.hash.slice(1));
+  } catch {
+    return null;
+  }
+}
+
+// A width or height as the playground takes it: 1 .. MAX_SIZE.
+const withinLimits = (value) => Math.min(MAX_SIZE, Math.max(1, Math.trunc(Number(value)) || 1));
 
 function pictureSize() {
   if (under) return { width: under.image.width, height: under.image.height };
-  const size = (input) => Math.min(MAX_SIZE, Math.max(1, Math.trunc(Number(input.value)) || 1));
-  return { width: size(widthInput), height: size(heightInput) };
+  if (designSize) return { width: withinLimits(designSize.width), height: withinLimits(designSize.height) };
+  return { width: withinLimits(widthInput.value), height: withinLimits(heightInput.value) };
+}
+
+// The width and height fields show the size a size line or a picture sets,
+// and take none while one does.
+function showSizeControls() {
+  const { width, height } = pictureSize();
+  const set = under !== null || designSize !== null;
+  for (const input of [widthInput, heightInput]) {
+    input.disabled = set;
+    input.title = under ? "the picture's size" : designSize ? "the size line's size" : "";
+  }
+  if (set) {
+    widthInput.value = String(width);
+    heightInput.value = String(height);
+  }
 }
 
 // One picture pixel to one device pixel.
@@ -162,6 +200,9 @@ function renderNow() {
   showMistake(0, "");
   handles.classList.remove("stale");
   sources = parsed;
+  designSize = parsed.size;
+  showSizeControls();
+  if (drag === null && text.value !== addressText) rememberInAddress();
   const { width, height } = pictureSize();
   fitCanvases(width, height);
   if (!image || image.width !== width || image.height !== height) image = new ImageData(width, height);
@@ -173,7 +214,9 @@ function renderNow() {
   picture.dataset.frame = String(frames);
   picture.dataset.renderMs = took.toFixed(2);
   const arithmetic = ditherBox.checked ? "dithered" : lightChoice.value === "linear" ? "fine" : "classic";
-  statusLine.textContent = `${sources.length} sources · ${width} × ${height} · ${arithmetic}` +
+  const cut = designSize && (designSize.width > MAX_SIZE || designSize.height > MAX_SIZE)
+    ? ` (the size line's ${designSize.width} × ${designSize.height}, cut to at most ${MAX_SIZE} a side)` : "";
+  statusLine.textContent = `${sources.length} sources · ${width} × ${height}${cut} · ${arithmetic}` +
                            `${lightChoice.value === "linear" ? ", linear light" : ""}` +
                            `${under ? ` · ${blendChoice.value} over ${under.name}` : ""} · ${took.toFixed(1)} ms`;
 }
@@ -296,6 +339,7 @@ handles.addEventListener("pointermove", (event) => {
 function endDrag() {
   drag = null;
   handles.classList.remove("dragging");
+  if (text.value !== addressText) rememberInAddress();
 }
 handles.addEventListener("pointerup", endDrag);
 handles.addEventListener("pointercancel", endDrag);
@@ -380,7 +424,7 @@ async function usePicture(file) {
 }
 
 function showPictureControls() {
-  for (const input of [widthInput, heightInput]) input.disabled = under !== null;
+  showSizeControls();
   blendChoice.disabled = under === null;
   clearPicture.hidden = under === null;
   if (under) picture.dataset.over = under.name;
@@ -425,5 +469,5 @@ ditherBox.checked = query.get("dither") === "1";
 lightChoice.value = query.get("light") === "linear" ? "linear" : "srgb";
 const first = Number.isInteger(asked) && asked >= 1 && asked <= velmora.exampleCount ? asked : 1;
 exampleChoice.value = String(first);
-text.value = exampleText(first);
+text.value = textInAddress() ?? exampleText(first);
 renderNow();

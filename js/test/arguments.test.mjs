@@ -28,7 +28,7 @@ const BAD_CALLS = [
   ["a curve that is true", [[...POINT, true]], size, TypeError, "sources[0].curve"],
   ["a source that is a number", [7], size, TypeError, "sources[0]"],
   ["a source that is null", [POINT, null], size, TypeError, "sources[1]"],
-  ["a kind of no name", [["star", ...POINT.slice(1)]], size, RangeError, '"star"'],
+  ["a kind of no name", [["star", ...POINT.slice(1)]], size, RangeError, "'star'"],
   ["an object without a radius", [{ kind: "point", x: 1, y: 1, r: 1, g: 1, b: 1 }], size, TypeError, "sources[0].radius"],
   ["a fractional x", [["point", 1.5, ...POINT.slice(2)]], size, TypeError, "sources[0].x"],
   ["a y given as text", [["point", 1, "2", ...POINT.slice(3)]], size, TypeError, "sources[0].y"],
@@ -46,7 +46,7 @@ const BAD_CALLS = [
   ["a depth of no mode", [POINT], { ...size, depth: 12 }, RangeError, "depth 12"],
   ["a depth as text", [POINT], { ...size, depth: "8" }, TypeError, "depth"],
   ["dither as a number", [POINT], { ...size, dither: 1 }, TypeError, "dither"],
-  ["a light of no name", [POINT], { ...size, light: "LINEAR" }, RangeError, '"LINEAR"'],
+  ["a light of no name", [POINT], { ...size, light: "Lineal" }, RangeError, '"Lineal"'],
   ["an output of the wrong length", [POINT], { ...size, output: new Uint8ClampedArray(4 * 4 * 3) }, RangeError, "output"],
   ["an output of the wrong type", [POINT], { ...size, output: new Float32Array(4 * 4 * 4) }, TypeError, "output"],
   ["an 8-bit output at depth 16", [POINT], { ...size, depth: 16, output: new Uint8ClampedArray(4 * 4 * 3) }, TypeError, "output"],
@@ -115,9 +115,9 @@ test("example refuses what is no example", () => {
     assert.throws(() => v.example(n), error, String(n));
 });
 
-test("unknown kind codes and any components go to the engine as they are", () => {
-  // Kind 7 has no distance: its colour reaches everywhere; components past
-  // 255 are clamped by the engine at the end.
-  const rgba = v.render([[7, 0, 0, 300, -20, 40, 0]], { width: 2, height: 1 });
+test("unknown kind codes go to the engine as they are", () => {
+  // Kind 7 has no distance: its colour reaches everywhere. (Components are
+  // held to 0..255 as in a sources file: design.test.mjs.)
+  const rgba = v.render([[7, 0, 0, 255, 0, 40, 0]], { width: 2, height: 1 });
   assert.deepEqual([...rgba], [255, 0, 40, 255, 255, 0, 40, 255]);
 });

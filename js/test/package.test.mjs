@@ -1,5 +1,5 @@
 // The package as a user gets it: `npm pack` makes a tarball with the module,
-// its types and the .wasm and nothing else; installed into an empty project
+// its types, the .wasm and the project's LICENSE, and nothing else; installed into an empty project
 // (no registry needed: it has no dependencies), it is imported by its name
 // and renders.
 import { test } from "node:test";
@@ -27,8 +27,10 @@ test("the tarball installs and renders by the package's name", (t) => {
 
   const [packed] = JSON.parse(npm(["pack", "--json", "--pack-destination", work], packageDir));
   assert.deepEqual(packed.files.map((f) => f.path).sort(),
-                   ["README.md", "dist/velmora-engine.mjs", "dist/velmora-engine.wasm", "index.d.ts", "index.mjs",
-                    "package.json", "self_test.mjs"]);
+                   ["LICENSE", "README.md", "dist/velmora-engine.mjs", "dist/velmora-engine.wasm", "index.d.ts",
+                    "index.mjs", "package.json", "self_test.mjs"]);
+  const licence = JSON.parse(npm(["pack", "--dry-run", "--json"], packageDir))[0].files.find((f) => f.path === "LICENSE");
+  assert.equal(licence.size, readFileSync(join(packageDir, "..", "LICENSE")).length, "the project's LICENSE");
 
   const project = join(work, "project");
   execFileSync("mkdir", [project]);

@@ -7,7 +7,8 @@
 // and nothing is dragged while the text has a mistake; the PNG downloads are
 // the picture and its 16-bit channels. A picture dropped on the page, or
 // picked, lies under the light as the C library lays it, by each blend and
-// dithered too, until it is cleared.
+// dithered too, until it is cleared. The address holds the text, and a link
+// opens it; a size line sets the picture's size.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { createServer } from "node:http";
@@ -110,6 +111,41 @@ test("each example on screen is the C render, shown at its own size", async () =
     assert.deepEqual(shown, [c.width, c.height], `${c.name} is scaled on screen`);
     await page.close();
   }
+});
+
+test("the address holds the text as typed, a link opens it, and its size line sets the size", async () => {
+  const v = await createVelmora();
+  const page = await openPlayground("?example=1&dither=1");
+  const design = "# a small one\nsize 64 48\npoint 32 24 255 160 40 30 smooth\nhline 0 40 0 90 255 20\n";
+  let frames = await frameCount(page);
+  await page.fill("#sources", design);
+  await nextFrame(page, frames);
+  frames = await frameCount(page);
+  await page.click("#sources");
+  await page.keyboard.press("Control+End");
+  await page.keyboard.type("# é & #?");
+  await nextFrame(page, frames);
+  const text = `${design}# é & #?`;
+  const address = new URL(page.url());
+  assert.equal(address.hash, `#${encodeURIComponent(text)}`);
+  assert.equal(address.search, "?dither=1", "the example is no longer what is shown; the mode stays");
+  const expected = v.render(v.parseSources(text), { dither: true });
+  assert.equal(firstDifference(await screenPixels(page), expected), -1, "the size line's 64 x 48, dithered");
+  await page.close();
+
+  const opened = await openPlayground(`${address.search}${address.hash}`);
+  assert.equal(await opened.inputValue("#sources"), text);
+  assert.equal(firstDifference(await screenPixels(opened), expected), -1);
+  assert.deepEqual(await opened.evaluate(() => [document.getElementById("width").value,
+                                                 document.getElementById("width").disabled]), ["64", true]);
+  // Without the size line the fields set the size again.
+  frames = await frameCount(opened);
+  await opened.fill("#sources", text.replace("size 64 48\n", ""));
+  await nextFrame(opened, frames);
+  await opened.fill("#width", "20");
+  await opened.waitForFunction(() => document.getElementById("picture").width === 20);
+  assert.equal(await opened.evaluate(() => document.getElementById("picture").height), 48);
+  await opened.close();
 });
 
 test("texts with curves are read and drawn as the C library draws them", async () => {

@@ -17,7 +17,8 @@ test("every C render is matched byte for byte", () => {
   const curves = new Set(galleries.flat().map((s) => s.curve).filter((curve) => curve !== undefined));
   assert.deepEqual([...curves].sort(), ["light", "sharp", "smooth", "soft"], "the curves of the galleries, as read");
   for (const c of cases) {
-    const got = v.render(c.sources(v), c);
+    const { width, height, left, top, depth, dither, light } = c;
+    const got = v.render(c.sources(v), { width, height, left, top, depth, dither, light });
     const expected = asPackageGivesIt(c);
     assert.equal(got.constructor, expected.constructor, c.name);
     assert.equal(firstDifference(got, expected), -1, c.name);

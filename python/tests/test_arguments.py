@@ -47,7 +47,7 @@ BAD_CALLS = [
     ("a depth of no mode", ([POINT], 1, 1), {"depth": 12}, ValueError, "depth=12"),
     ("a depth as text", ([POINT], 1, 1), {"depth": "8"}, TypeError, "depth"),
     ("dither as a number", ([POINT], 1, 1), {"dither": 1}, TypeError, "dither"),
-    ("a light of no name", ([POINT], 1, 1), {"light": "LINEAR"}, ValueError, "'LINEAR'"),
+    ("a light of no name", ([POINT], 1, 1), {"light": "Lineal"}, ValueError, "'Lineal'"),
     ("light as None", ([POINT], 1, 1), {"light": None}, TypeError, "light"),
     ("a keyword it does not have", ([POINT], 1, 1), {"gamma": 2.2}, TypeError, "gamma"),
 ]
@@ -103,10 +103,10 @@ def test_example_refuses(n, error):
         velmora.example(n)
 
 
-def test_unknown_kind_codes_and_any_components_go_to_the_engine_as_they_are():
-    # Kind 7 has no distance: its colour reaches everywhere; components past
-    # 255 are clamped by the engine at the end.
-    picture = velmora.render([(7, 0, 0, 300, -20, 40, 0)], 2, 2)
+def test_unknown_kind_codes_go_to_the_engine_as_they_are():
+    # Kind 7 has no distance: its colour reaches everywhere. (Components are
+    # held to 0..255 as in a sources file: test_design.py.)
+    picture = velmora.render([(7, 0, 0, 255, 0, 40, 0)], 2, 2)
     assert picture.tolist() == [[[255, 0, 40]] * 2] * 2
 
 

@@ -4,12 +4,16 @@ A gradient is a list of colour sources. Each source is a tuple
 
     (kind, x, y, r, g, b, radius)   or   (kind, x, y, r, g, b, radius, curve)
 
-in the order the sources are added (the last one added is applied first), with
-``kind`` one of ``"ambient"``, ``"point"``, ``"hline"``, ``"vline"`` (or its
-code, ``velmora.AMBIENT`` ... ``velmora.VLINE``; any other whole number is a
-kind too, whose full colour reaches everywhere). For an ambient source ``x`` is
-its intensity in percent and ``radius`` is ignored. The numbers go to the
-engine as they are, as ``add_gradient_source()`` takes them in C.
+or a dict of those keys (``{"kind": "point", "x": 320, ..., "curve": "smooth"}``,
+``curve`` optional), in the order the sources are added (the last one added is
+applied first), with ``kind`` one of ``"ambient"``, ``"point"``, ``"hline"``,
+``"vline"`` (any case, or its code, ``velmora.AMBIENT`` ... ``velmora.VLINE``;
+any other whole number is a kind too, whose full colour reaches everywhere).
+For an ambient source ``x`` is its intensity in percent and ``radius`` is
+ignored. The values follow the rules of a sources file: ``r``, ``g`` and
+``b`` 0..255, ``radius`` 0 or more, an ambient intensity 0..100, every
+number within a C int; a source that breaks one is refused with the sources
+reader's reason.
 
 ``curve`` is how the source's weight falls off to its radius: ``"linear"``
 (the default, as when it is left out), ``"smooth"``, ``"sharp"``, ``"soft"``
@@ -21,6 +25,8 @@ fall-off: it takes no curve but linear.
     >>> picture = velmora.render(velmora.example(1), 640, 480)
     >>> picture.shape, picture.dtype
     ((480, 640, 3), dtype('uint8'))
+    >>> velmora.render(velmora.parse_sources("size 64 48\npoint 32 24 255 0 0 30\n")).shape
+    (48, 64, 3)
 
 The pixels are those of the C library (``render_gradient_canvas()``), bit for
 bit, on every processor, and those of the WebAssembly package in a browser,
@@ -39,17 +45,17 @@ transparent layer, as the C library's ``render_gradient_over()`` and
     ((480, 640, 3), (480, 640, 4))
 """
 
-import operator
 import os
 import sys
-from array import array
 
 import numpy
 
 from . import _velmora
+from ._sources import CURVES, Sources, flat_sources as _flat_sources, named as _named, c_int as _c_int
+from ._png import save_png
 
 __all__ = [
-    "render", "modes", "parse_sources", "read_sources", "example", "SourcesError",
+    "render", "modes", "parse_sources", "read_sources", "example", "SourcesError", "Sources", "save_png",
     "AMBIENT", "POINT", "HLINE", "VLINE", "EXAMPLE_COUNT", "CURVES",
     "CURVE_LINEAR", "CURVE_SMOOTH", "CURVE_SHARP", "CURVE_SOFT", "CURVE_LIGHT", "BLENDS",
 ]
@@ -70,18 +76,9 @@ CURVE_SMOOTH = _velmora.CURVE_SMOOTH
 CURVE_SHARP = _velmora.CURVE_SHARP
 CURVE_SOFT = _velmora.CURVE_SOFT
 CURVE_LIGHT = _velmora.CURVE_LIGHT
-CURVES = tuple(_velmora.curve_names())  # each curve's name at its code
-
-_KIND_NAMES = _velmora.kind_names()  # {code: name}
-_KIND_CODES = {name: code for code, name in _KIND_NAMES.items()}
-_CURVE_CODES = {name: code for code, name in enumerate(CURVES)}
-_FIELDS = ("kind", "x", "y", "r", "g", "b", "radius")  # and, where given, the curve
-# The sources reader's reasons, for the same mistakes in a source's tuple.
-_UNKNOWN_CURVE = "unknown curve %%s (use %s or %s)" % (", ".join(CURVES[:-1]), CURVES[-1])
-_CURVE_ON_AMBIENT = "ambient light has no fall-off: no CURVE on an ambient line"
-_QUOTED_BYTES = 40  # of a wrong name, as the reader quotes it
-_INT_MIN, _INT_MAX = -2**31, 2**31 - 1
+_INT_MAX = 2**31 - 1
 _LIGHTS = {"srgb": False, "linear": True}
+_EXAMPLE_SIZE = (640, 480)  # the picture the examples were made for
 # The blends of light over a picture, by name, at their codes in the C library.
 _BLEND_CODES = {"add": _velmora.BLEND_ADD, "multiply": _velmora.BLEND_MULTIPLY, "screen": _velmora.BLEND_SCREEN}
 BLENDS = tuple(sorted(_BLEND_CODES, key=_BLEND_CODES.get))  # ("add", "multiply", "screen")
@@ -100,91 +97,6 @@ class SourcesError(ValueError):
         self.filename = filename
 
 
-def _c_int(what, value):
-    """value as an int that fits a C int: TypeError if it is no whole number,
-    ValueError if it does not fit."""
-    try:
-        number = operator.index(value)
-    except TypeError:
-        raise TypeError("%s must be a whole number, not %s" % (what, type(value).__name__)) from None
-    if not _INT_MIN <= number <= _INT_MAX:
-        raise ValueError("%s is %d, beyond the range of a C int" % (what, number))
-    return number
-
-
-def _kind_code(what, kind):
-    if isinstance(kind, str):
-        code = _KIND_CODES.get(kind.lower())
-        if code is None:
-            raise ValueError("%s is %r; use %s or a whole number"
-                             % (what, kind, ", ".join(map(repr, _KIND_CODES))))
-        return code
-    return _c_int(what, kind)
-
-
-def _quoted(text):
-    """text quoted as the sources reader quotes a field: its first bytes of
-    UTF-8, each one that is not printable ASCII as \\xhh and a backslash
-    doubled, and "..." where it is cut."""
-    data = text.encode("utf-8", "surrogatepass")
-    shown = "".join("\\\\" if b == 0x5C else chr(b) if 0x20 <= b < 0x7F else "\\x%02x" % b
-                    for b in data[:_QUOTED_BYTES])
-    return "'%s%s'" % (shown, "..." if len(data) > _QUOTED_BYTES else "")
-
-
-def _curve_code(i, kind, curve):
-    """The code of source i's curve, by name (any case) or code; ValueError
-    with the sources reader's reason for a curve it has not, or one other than
-    linear on ambient light."""
-    if isinstance(curve, str):
-        code = _CURVE_CODES.get(curve.lower()) if curve.isascii() else None
-        text = curve
-    else:
-        try:
-            code = operator.index(curve)
-        except TypeError:
-            raise TypeError("sources[%d] curve must be a name or a whole number, not %s"
-                            % (i, type(curve).__name__)) from None
-        text = str(code)
-        code = code if 0 <= code < len(CURVES) else None
-    if code is None:
-        raise ValueError("sources[%d]: %s" % (i, _UNKNOWN_CURVE % _quoted(text)))
-    if kind == AMBIENT and code != CURVE_LINEAR:
-        raise ValueError("sources[%d]: %s" % (i, _CURVE_ON_AMBIENT))
-    return code
-
-
-def _flat_sources(sources):
-    """The sources as C ints, eight a source (the curve last)."""
-    if isinstance(sources, (str, bytes)):
-        raise TypeError("sources must be a sequence of (kind, x, y, r, g, b, radius)")
-    try:
-        items = list(sources)
-    except TypeError:
-        raise TypeError("sources must be a sequence of (kind, x, y, r, g, b, radius), not %s"
-                        % type(sources).__name__) from None
-    flat = array("i")
-    for i, source in enumerate(items):
-        if isinstance(source, (str, bytes)):
-            raise TypeError("sources[%d] must be a sequence of 7 or 8 fields, not %s"
-                            % (i, type(source).__name__))
-        try:
-            fields = tuple(source)
-        except TypeError:
-            raise TypeError("sources[%d] must be a sequence of 7 or 8 fields, not %s"
-                            % (i, type(source).__name__)) from None
-        if len(fields) not in (len(_FIELDS), len(_FIELDS) + 1):
-            raise ValueError("sources[%d] has %d fields; a source has 7 or 8: "
-                             "(kind, x, y, r, g, b, radius[, curve])" % (i, len(fields)))
-        kind = _kind_code("sources[%d] kind" % i, fields[0])
-        flat.append(kind)
-        for name, value in zip(_FIELDS[1:], fields[1:]):
-            flat.append(_c_int("sources[%d] %s" % (i, name), value))
-        curve = fields[len(_FIELDS)] if len(fields) > len(_FIELDS) else CURVE_LINEAR
-        flat.append(_curve_code(i, kind, curve))
-    return flat
-
-
 def _describe_mode(depth, dither, linear):
     return "depth=%d, dither=%s, light=%r" % (depth, dither, "linear" if linear else "srgb")
 
@@ -196,9 +108,10 @@ def _mode(depth, dither, light):
         raise TypeError("dither must be True or False, not %s" % type(dither).__name__)
     if not isinstance(light, str):
         raise TypeError("light must be 'srgb' or 'linear', not %s" % type(light).__name__)
-    if light not in _LIGHTS:
-        raise ValueError("light is %r; use 'srgb' or 'linear'" % light)
-    mode = (depth, bool(dither), _LIGHTS[light])
+    linear = _LIGHTS.get(light.lower()) if light.isascii() else None
+    if linear is None:
+        raise ValueError("light is %r; use 'srgb' or 'linear' (any case)" % light)
+    mode = (depth, bool(dither), linear)
     if mode not in _velmora.modes():
         raise ValueError("%s is not a mode this build of velmora renders; it renders %s"
                          % (_describe_mode(*mode),
@@ -210,6 +123,10 @@ def render(sources, width=None, height=None, *, left=0, top=0, depth=8, dither=F
            over=None, blend=None, alpha=False):
     """Renders the sources into a new array of shape (height, width, 3), red,
     green and blue, ``uint8`` at depth 8 and ``uint16`` at depth 16.
+
+    Without width and height the picture is of the size the sources were
+    made for, ``sources.size`` (a sources text's ``size`` line; the
+    examples' 640 x 480): a TypeError where they have none.
 
     The array's pixel (i, j) (row i, column j) has the colour of position
     (left + j, top + i) on the gradient's plane; the examples are made for
@@ -223,8 +140,8 @@ def render(sources, width=None, height=None, *, left=0, top=0, depth=8, dither=F
     ``dither=True`` 8-bit ones dithered with velmora's fixed tile (which
     follows the plane, so pieces of a picture agree with the whole), and
     ``light="linear"`` adds the sources in linear light (without dither its
-    8-bit channels are rounded to the nearest). 16-bit channels are never
-    dithered. ``velmora.modes()`` lists what this build has.
+    8-bit channels are rounded to the nearest; ``light`` in any case).
+    16-bit channels are never dithered. ``velmora.modes()`` lists what this build has.
 
     ``over`` lays the light over a picture: a numpy array of ``uint8`` or
     ``uint16``, of shape (height, width, 3) or (height, width, 4) (RGB, RGBA),
@@ -244,8 +161,9 @@ def render(sources, width=None, height=None, *, left=0, top=0, depth=8, dither=F
     at the same time; the picture is computed in bands of a few hundredths of
     a second, between which Ctrl+C raises KeyboardInterrupt. Raises TypeError
     or ValueError for arguments it cannot take (a picture beyond the address
-    space is a ValueError; so is a curve the sources reader would refuse,
+    space is a ValueError; so is a source the sources reader would refuse,
     with its reason: ``sources[2]: unknown curve 'bright' (use linear, ...)``,
+    ``sources[0]: R 300 is out of range 0..255``,
     and a blend or picture the library refuses, with why), MemoryError when
     memory runs out.
     """
@@ -261,8 +179,7 @@ def render(sources, width=None, height=None, *, left=0, top=0, depth=8, dither=F
         under = _picture_under(over)
         width = _size_of_picture("width", width, under.shape[1])
         height = _size_of_picture("height", height, under.shape[0])
-    if width is None or height is None:
-        raise TypeError("render() needs width and height (or a picture to take them from, over=)")
+    width, height = _design_size(sources, width, height)
     width = _c_int("width", width)
     height = _c_int("height", height)
     left = _c_int("left", left)
@@ -289,6 +206,21 @@ def render(sources, width=None, height=None, *, left=0, top=0, depth=8, dither=F
         out = _picture_array(width, height, 3, dtype)
         _velmora.render(flat, width, height, left, top, 3, *mode, out)
     return out
+
+
+def _design_size(sources, width, height):
+    """width and height, or where neither is given the size the sources were
+    made for (Sources.size: a sources text's size line)."""
+    if width is None and height is None:
+        size = getattr(sources, "size", None)
+        if size is None:
+            raise TypeError("render() needs width and height: these sources have no size "
+                            "(a sources text's size line, or a picture to take it from, over=)")
+        return size
+    if width is None or height is None:
+        raise TypeError("render() needs width and height, both or neither (%s is missing)"
+                        % ("width" if width is None else "height"))
+    return width, height
 
 
 def _blend_code(blend, over):
@@ -352,30 +284,23 @@ def modes():
     return [(d, dither, "linear" if linear else "srgb") for d, dither, linear in _velmora.modes()]
 
 
-def _named(source):
-    """A source of the C calls as the module gives it: its kind by name where
-    it has one, and its curve by name where it is not linear."""
-    kind = _KIND_NAMES.get(source[0], source[0])
-    named = (kind,) + tuple(source[1:7])
-    curve = source[7]
-    return named if curve == CURVE_LINEAR else named + (CURVES[curve],)
-
-
 def _sources_or_mistake(parsed, filename=None):
-    sources, _lines, mistake_line, reason = parsed
+    sources, _lines, mistake_line, reason, size = parsed
     if mistake_line:
         raise SourcesError(mistake_line, reason, filename)
-    return [_named(s) for s in sources]
+    return Sources((_named(s) for s in sources), size)
 
 
 def parse_sources(text):
     """Reads sources from text in the sources file format, one source a line,
     ``KIND X Y R G B RADIUS [CURVE]``, ``#`` comments and blank lines allowed
     (the rules of velmora-render and velmora-edit). ``text`` is a str or bytes
-    (UTF-8). Returns a list of (kind, x, y, r, g, b, radius) tuples, each
-    kind by its name ("point") or, where it has none, its number; a source
-    whose curve is not linear has it as an eighth element, by its name in
-    lower case ("smooth"), as the line has it written.
+    (UTF-8). Returns a list (``Sources``) of (kind, x, y, r, g, b, radius)
+    tuples, each kind by its name ("point") or, where it has none, its
+    number; a source whose curve is not linear has it as an eighth element,
+    by its name in lower case ("smooth"), as the line has it written. Its
+    ``size`` is the text's ``size WIDTH HEIGHT`` line, ``(width, height)``,
+    or None where it has none.
 
     Raises SourcesError (a ValueError) at the first mistake, whose message
     names the line: ``line 3: R 300 is out of range 0..255``.
@@ -409,8 +334,9 @@ def read_sources(path):
 
 def example(n):
     """The sources of example n (1 .. EXAMPLE_COUNT), the demo's five
-    gradients, made for a 640 x 480 picture, in the order they are added."""
+    gradients, in the order they are added: ``Sources`` made for a 640 x 480
+    picture (their ``size``)."""
     n = _c_int("n", n)
     if not 1 <= n <= EXAMPLE_COUNT:
         raise ValueError("there is no example %d; they are 1 to %d" % (n, EXAMPLE_COUNT))
-    return [_named(s) for s in _velmora.example(n)]
+    return Sources((_named(s) for s in _velmora.example(n)), _EXAMPLE_SIZE)

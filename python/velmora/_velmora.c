@@ -7,6 +7,7 @@
 
 #include <limits.h>
 #include <stdint.h>
+#include <string.h>
 #include <time.h>
 
 #include "bindings/bindings.h"
@@ -252,15 +253,26 @@ static PyObject *source_tuple(const int *f)
    return Py_BuildValue("(iiiiiiii)", f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]);
 }
 
-/* (sources, lines, mistake_line, mistake): the sources as 8-tuples of ints. */
+/* The size line's (width, height), or None where the text has none. */
+static PyObject *size_of(const VB_PARSED *parsed)
+{
+   int width, height;
+   if (!vb_parsed_size(parsed, &width, &height))
+      Py_RETURN_NONE;
+   return Py_BuildValue("(ii)", width, height);
+}
+
+/* (sources, lines, mistake_line, mistake, size): the sources as 8-tuples of
+   ints, size as size_of() gives it. */
 static PyObject *parsed_result(VB_PARSED *parsed)
 {
    const size_t count = vb_parsed_count(parsed);
    const int *fields = vb_parsed_sources(parsed);
    PyObject *sources = PyList_New((Py_ssize_t)count);
    PyObject *lines = PyList_New((Py_ssize_t)count);
+   PyObject *size = size_of(parsed);
    PyObject *result = NULL;
-   if (!sources || !lines)
+   if (!sources || !lines || !size)
       goto done;
    for (size_t i = 0; i < count; i++) {
       const int *f = fields + i * VB_SOURCE_FIELDS;
@@ -274,11 +286,12 @@ static PyObject *parsed_result(VB_PARSED *parsed)
       PyList_SET_ITEM(sources, (Py_ssize_t)i, s);
       PyList_SET_ITEM(lines, (Py_ssize_t)i, line);
    }
-   result = Py_BuildValue("(OOns)", sources, lines, (Py_ssize_t)vb_parsed_mistake_line(parsed),
-                          vb_parsed_mistake(parsed));
+   result = Py_BuildValue("(OOnsO)", sources, lines, (Py_ssize_t)vb_parsed_mistake_line(parsed),
+                          vb_parsed_mistake(parsed), size);
 done:
    Py_XDECREF(sources);
    Py_XDECREF(lines);
+   Py_XDECREF(size);
    return result;
 }
 
@@ -321,6 +334,43 @@ static PyObject *example(PyObject *self, PyObject *args)
    }
    PyMem_Free(fields);
    return out;
+}
+
+/* save_png(path, values, width, height, channels, depth): values the
+   picture's, contiguous, in the machine's byte order. None; or a string, why
+   the file could not be written. */
+static PyObject *save_png(PyObject *self, PyObject *args)
+{
+   Py_buffer path, values;
+   int width, height, channels, depth;
+   if (!PyArg_ParseTuple(args, "y*y*iiii", &path, &values, &width, &height, &channels, &depth))
+      return NULL;
+   PyObject *result = NULL;
+   const uint64_t bytes = (uint64_t)(width > 0 ? width : 0) * (uint64_t)(height > 0 ? height : 0) *
+                          (uint64_t)channels * (uint64_t)(depth / 8);
+   if (memchr(path.buf, 0, (size_t)path.len) || (uint64_t)values.len != bytes ||
+       ((uintptr_t)values.buf & (uintptr_t)(depth / 8 - 1)) != 0) {
+      PyErr_SetString(PyExc_ValueError, "the picture is not width x height pixels of its channels");
+   } else {
+      char problem[512];
+      char *const name = PyMem_Malloc((size_t)path.len + 1);
+      if (!name) {
+         PyErr_NoMemory();
+      } else {
+         memcpy(name, path.buf, (size_t)path.len);
+         name[path.len] = '\0';
+         int saved;
+         Py_BEGIN_ALLOW_THREADS
+         saved = vb_save_png(name, values.buf, width, height, channels, depth, problem, sizeof problem);
+         Py_END_ALLOW_THREADS
+         PyMem_Free(name);
+         result = saved == VB_NOT_WRITTEN ? PyUnicode_DecodeUTF8(problem, (Py_ssize_t)strlen(problem), "replace")
+                                          : result_of(saved);
+      }
+   }
+   PyBuffer_Release(&path);
+   PyBuffer_Release(&values);
+   return result;
 }
 
 /* kind_names(): {code: name} for the kinds that sources files name. */
@@ -409,9 +459,11 @@ static PyMethodDef METHODS[] = {
     "blend, out)."},
    {"layer", layer, METH_VARARGS, "layer(sources, width, height, left, top, depth, dither, linear, out)."},
    {"parse_text", parse_text, METH_VARARGS,
-    "parse_text(bytes) -> (sources, lines, mistake_line, mistake)."},
+    "parse_text(bytes) -> (sources, lines, mistake_line, mistake, size)."},
    {"example", example, METH_VARARGS, "example(n) -> the sources of example n (empty if none)."},
    {"kind_names", kind_names, METH_NOARGS, "{kind code: name} for the named kinds."},
+   {"save_png", save_png, METH_VARARGS,
+    "save_png(path, values, width, height, channels, depth) -> None, or why the file was not written."},
    {"curve_names", curve_names, METH_NOARGS, "The curves' names, in the order of their codes."},
    {"self_test", self_test, METH_VARARGS, "self_test(full, planted) -> (differing, checks)."},
    {NULL, NULL, 0, NULL},

@@ -26,7 +26,8 @@ enum {
    VB_INVALID = -1,    /* arguments the engine refuses (see render_gradient_canvas()) */
    VB_NO_MEMORY = -2,  /* the list could not be built */
    VB_UNAVAILABLE = -3, /* a mode this build of the engine does not have */
-   VB_STOPPED = -4      /* the caller's report asked to stop (vb_self_test()) */
+   VB_STOPPED = -4,     /* the caller's report asked to stop (vb_self_test()) */
+   VB_NOT_WRITTEN = -5  /* a file could not be written (vb_save_png()) */
 };
 
 /* How the picture is computed and written. The classic arithmetic is depth 8,
@@ -156,6 +157,11 @@ size_t vb_parsed_count(const VB_PARSED *parsed);
 const int *vb_parsed_sources(const VB_PARSED *parsed);
 size_t vb_parsed_line(const VB_PARSED *parsed, size_t index);
 
+/* The size line's WIDTH and HEIGHT (each 1 or more), the size the sources
+   were made for: 1 with *width and *height set, or 0 where the text has no
+   size line (or its mistake came before it). */
+int vb_parsed_size(const VB_PARSED *parsed, int *width, int *height);
+
 void vb_parsed_free(VB_PARSED *parsed);
 
 /* How many examples there are (numbered from 1). */
@@ -208,6 +214,19 @@ typedef int (*VB_SELF_TEST_REPORT)(const VB_SELF_TEST_CHECK *check, void *contex
    picture number `planted` (from 0, in the order its checks come) is
    replaced by a wrong one for this run. */
 int vb_self_test(int full, int planted, VB_SELF_TEST_REPORT report, void *context);
+/* A picture as a PNG file at path, by velmora-render's PNG encoder with its
+   compression level (6) and band size, so a picture's file has the bytes of
+   the program's: values holds width * height pixels (each 1 or more) of
+   `channels` values, 3 (RGB) or 4 (RGBA), uint8_t at depth 8 or uint16_t in
+   the machine's byte order at depth 16, row after row from the top. The file
+   is replaced safely (src/files/safe_file.h): written beside the target,
+   synced and renamed into place, nothing left where it fails. Returns VB_OK;
+   VB_INVALID for arguments that are none of these (nothing written);
+   VB_NO_MEMORY; VB_NOT_WRITTEN with why in problem (capacity bytes, ending
+   in a NUL byte; "" otherwise): "Permission denied", "No space left on
+   device", ... Not in the WebAssembly package, which has no files. */
+int vb_save_png(const char *path, const void *values, int width, int height, int channels, int depth,
+                char *problem, size_t capacity);
 
 #ifdef __cplusplus
 }

@@ -26,11 +26,20 @@ struct VB_PARSED {
    size_t mistake_line = 0;
    std::string mistake;
    int error = 0;
+   velmora::CANVAS_SIZE size; // the size line's, 0 x 0 where the text has none
 };
 
 namespace {
 
 static_assert(VB_SOURCE_FIELDS == 8, "a source is the eight fields of velmora::SOURCE");
+
+// The reading notes the size line into the result.
+velmora::SOURCES_READING reading_of(VB_PARSED &parsed)
+{
+   velmora::SOURCES_READING reading;
+   reading.size = &parsed.size;
+   return reading;
+}
 
 void append_fields(std::vector<int> &fields, const velmora::SOURCE &s)
 {
@@ -40,7 +49,7 @@ void append_fields(std::vector<int> &fields, const velmora::SOURCE &s)
 // The reader, told where each line ends so that each source read gets its line.
 class LINE_KEEPING_READER {
  public:
-   explicit LINE_KEEPING_READER(VB_PARSED &parsed) : parsed_(parsed), reader_(&sources_) {}
+   explicit LINE_KEEPING_READER(VB_PARSED &parsed) : parsed_(parsed), reader_(&sources_, reading_of(parsed)) {}
 
    // Reads the next piece of the text; false once a mistake is found.
    bool read(const char *bytes, size_t count)
@@ -174,6 +183,15 @@ const int *vb_parsed_sources(const VB_PARSED *parsed)
 size_t vb_parsed_line(const VB_PARSED *parsed, size_t index)
 {
    return index < parsed->lines.size() ? parsed->lines[index] : 0;
+}
+
+int vb_parsed_size(const VB_PARSED *parsed, int *width, int *height)
+{
+   if (!parsed->size.given())
+      return 0;
+   *width = parsed->size.width;
+   *height = parsed->size.height;
+   return 1;
 }
 
 void vb_parsed_free(VB_PARSED *parsed)

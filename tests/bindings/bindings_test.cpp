@@ -556,6 +556,37 @@ TEST(Bindings, ParsedSourcesKeepTheirLines)
    }
 }
 
+// The size line's width and height, where the text has one before any
+// mistake; the sources around it are read as without it.
+TEST(Bindings, ParsedTextsGiveTheirSizeLine)
+{
+   const struct {
+      std::string text;
+      int given, width, height;
+      std::size_t sources;
+   } cases[] = {
+      {"point 1 2 3 4 5 6\n", 0, 0, 0, 1},
+      {"# made for a wide screen\nSize 1920 1080\npoint 1 2 3 4 5 6\n", 1, 1920, 1080, 1},
+      {"point 1 2 3 4 5 6\nsize 1 2147483647", 1, 1, 2147483647, 1},
+      {"size 0 480\n", 0, 0, 0, 0},
+      {"point 1 2 3 4 5 -1\nsize 64 48\n", 0, 0, 0, 0},
+      {"size 64 48\nsize 64 48\n", 1, 64, 48, 0},
+   };
+   for (const auto &c : cases) {
+      SCOPED_TRACE(c.text);
+      VB_PARSED *p = vb_parse_text(c.text.data(), c.text.size());
+      ASSERT_NE(p, nullptr);
+      int width = -1, height = -1;
+      EXPECT_EQ(vb_parsed_size(p, &width, &height), c.given);
+      if (c.given)
+         EXPECT_EQ(std::make_pair(width, height), std::make_pair(c.width, c.height));
+      else
+         EXPECT_EQ(std::make_pair(width, height), std::make_pair(-1, -1));
+      EXPECT_EQ(vb_parsed_count(p), c.sources);
+      vb_parsed_free(p);
+   }
+}
+
 // A file is read like the same text; one that cannot be read says why.
 TEST(Bindings, FilesAreReadLikeTextOrSayWhyNot)
 {
