@@ -14,7 +14,7 @@ cd "$ROOT"
 
 main_tree=${1:?usage: test-bindings.sh BUILD_TREE}
 BINDINGS_PACKAGES=(python3-dev python3-numpy python3-setuptools python3-pytest python3-venv zlib1g-dev chromium
-                   node-typescript)
+                   node-typescript python3-mypy)
 started=$SECONDS
 lap() {
    echo "   ($1: $((SECONDS - started)) s)"

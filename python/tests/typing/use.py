@@ -21,6 +21,9 @@ def use(folder: Path) -> None:
     velmora.save_png(str(folder / "deep.png"), deep)
     first = velmora.example(1)[0]
     print(size, first[0], velmora.CURVES[0], velmora.modes()[0][2])
+    checked: velmora.SelfTestResult = velmora.self_test()
+    print(checked.kernel_sets[0], [c.line for c in checked.differing], checked.passed)
+    velmora.self_test(full="yes")  # type: ignore[arg-type]
     velmora.render(design, 2, 2, dither="yes")  # type: ignore[call-overload]
     velmora.render([{"kind": "point", "x": 1}], 2, 2)  # type: ignore[list-item]
     velmora.save_png(folder / "x.png")  # type: ignore[call-arg]
