@@ -238,6 +238,27 @@ TEST(Conformance, SelfTestNamesAWrongDigest)
    }
 }
 
+// The self-test as a packager runs it (velmora-render --self-test), here
+// also where the programs are not built, as under an emulator: every
+// picture of the corpus and the short checksum, on every kernel set this
+// processor runs, match what is published.
+TEST(Conformance, EveryKernelSetGivesThePublishedDigests)
+{
+   SELF_TEST_PLAN plan = self_test_plan(false);
+   plan.threads = {2};
+   std::vector<std::string> differing;
+   std::size_t checks = 0;
+   const int differ = run_self_test(plan, [&](const SELF_TEST_CHECK &c) {
+      checks++;
+      if (!c.passed())
+         differing.push_back(self_test_line(c));
+   });
+   EXPECT_EQ(checks, runnable_kernel_sets().size() * (plan.pictures.size() + 1));
+   EXPECT_EQ(differ, 0);
+   for (const std::string &line : differing)
+      ADD_FAILURE() << line;
+}
+
 // docs/conformance.md holds the corpus's tables as the source publishes them.
 TEST(Conformance, DocsTablesAreUpToDate)
 {
