@@ -26,6 +26,7 @@
 #include <vector>
 
 #include <velmora/gradient.h>
+#include "gradient/conformance_corpus.h"
 #include "gradient/render_internal.h"
 #include "sources/examples.h"
 #include "support/frame.h"
@@ -84,19 +85,6 @@ std::uint64_t fine_hash(const GRADIENT_LIST &list, const FINE_MODE_NAME &mode, c
    return hash;
 }
 
-// The curve gallery: with each curve, a point, a horizontal and a vertical
-// line, side by side and overlapping, over dim ambient light.
-std::vector<SOURCE> curve_gallery()
-{
-   std::vector<SOURCE> sources = {{GS_AMBIENT, 15, 0, 60, 80, 160, 0}};
-   for (int c = GRADIENT_CURVE_LINEAR; c <= GRADIENT_CURVE_LIGHT; c++) {
-      sources.push_back({GS_POINT, 64 + 128 * c, 120, 255, 150 + 20 * c, 40, 70 + 25 * c, c});
-      sources.push_back({GS_HLINE, 0, 260 + 40 * c, 20 * c, 200, 255 - 30 * c, 30 + 5 * c, c});
-      sources.push_back({GS_VLINE, 40 + 128 * c, 0, 200, 40 * c, 90, 50, c});
-   }
-   return sources;
-}
-
 // Prints the hash of each fine mode of the list, named as given, once every
 // way of computing it agrees; returns 1 where one does not.
 int print_fine_hashes(const std::string &name, const std::vector<SOURCE> &sources)
@@ -134,7 +122,7 @@ int main()
    std::vector<std::pair<std::string, std::vector<SOURCE>>> pictures;
    for (int n = 1; n <= EXAMPLE_COUNT; n++)
       pictures.push_back({"example " + std::to_string(n), example_sources(n)});
-   pictures.push_back({"curve gallery", curve_gallery()});
+   pictures.push_back({"curve gallery", corpus_list("curve gallery").sources}); // the published one
    for (const auto &[name, sources] : pictures) {
       try {
          const Frame picture = canvas_frame(sources, WIDTH, HEIGHT);
